@@ -1,0 +1,153 @@
+#include "app/principal.h"
+
+#include "catalogs/emoticons.h"
+
+#include <QFontDatabase>
+#include <QIcon>
+
+using platform::placeTwips;
+
+namespace {
+
+constexpr platform::ColorRef kBlue = 0x00FF0000, kWhite = 0x00FFFFFF, kYellow = 0x0000FFFF,
+                             kBlack = 0x00000000, kRed = 0x000000FF, kOnTopBack = 0x00CD8844;
+
+// The faces the window asks for, or the closest free face where they are missing.
+QFont faceFont(const QString &face, double points, bool bold) {
+    QFont font;
+    if (QFontDatabase::hasFamily(face)) {
+        font.setFamily(face);
+    } else if (face == QLatin1String("Times New Roman")) {
+        font.setFamilies({QStringLiteral("Liberation Serif"), QStringLiteral("DejaVu Serif")});
+    } else if (face == QLatin1String("Arial Black")) {
+        font.setFamilies({QStringLiteral("DejaVu Sans"), QStringLiteral("Liberation Sans")});
+        bold = true;  // a heavy sans stands in for the black face
+    } else {
+        font.setFamily(face);
+    }
+    font.setPointSizeF(points);
+    font.setBold(bold);
+    return font;
+}
+
+// The toolkit's default dialog font, for the list boxes and the check box.
+QFont dialogFont() {
+    QFont font;
+    font.setFamilies({QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
+    font.setPointSizeF(8);
+    return font;
+}
+
+} // namespace
+
+principal::principal(platform::IClipboard *clipboard)
+    : Form(5295, 3585),
+      m_ownClipboard(clipboard ? nullptr : std::make_unique<platform::QtClipboard>()),
+      m_clipboard(clipboard ? *clipboard : *m_ownClipboard) {
+    setWindowIcon(QIcon(QStringLiteral(":/icon")));
+    buildStrip();
+    buildPage();
+    buildMenu();
+
+    // Keyboard order: onTop, Lista1, Lista2, Picture1, ListaB, ListaA; labels and images
+    // never take the focus, and neither does the strip.
+    QWidget::setTabOrder(onTop, Lista1);
+    QWidget::setTabOrder(Lista1, Lista2);
+    QWidget::setTabOrder(Lista2, Picture1);
+    QWidget::setTabOrder(Picture1, ListaB);
+    QWidget::setTabOrder(ListaB, ListaA);
+
+    Lista1->onClick([this] { Lista1_Click(); });
+}
+
+principal::~principal() = default;
+
+void principal::buildStrip() {
+    barra = new platform::PictureBox(client(), 0, 0, 5385, 360, false);
+    barra->inner()->setBackColor(kRed);
+    QWidget *strip = barra->inner();
+
+    // Created back to front: a later sibling is drawn over an earlier one.
+    auto caption = [strip](platform::ColorRef color, int left) {
+        auto *label = new platform::Label(strip);
+        placeTwips(label, left, -15, 1440, 315);
+        label->setTransparent(color);
+        QFont font = faceFont(QStringLiteral("Arial Black"), 12, false);
+        font.setStyleStrategy(QFont::NoAntialias);  // keeps the one-pixel shadow crisp
+        label->setFont(font);
+        label->setCaption(QStringLiteral("ZIB v1.0"));
+        return label;
+    };
+    Label1[1] = caption(kBlack, 915);
+    Image2 = new platform::ImageBox(strip, QStringLiteral(":/glyphs"));
+    Image2->move(4425 / platform::kTwipsPerPixel, 60 / platform::kTwipsPerPixel);
+    Image1 = new platform::ImageBox(strip, QStringLiteral(":/logo"));
+    Image1->move(150 / platform::kTwipsPerPixel, 30 / platform::kTwipsPerPixel);
+    Label1[0] = caption(kYellow, 900);
+    lbl_salir = new platform::Label(strip);
+    placeTwips(lbl_salir, 4950, 0, 315, 315);
+    lbl_minimo = new platform::Label(strip);
+    placeTwips(lbl_minimo, 4425, 0, 240, 315);
+}
+
+void principal::buildPage() {
+    QWidget *area = client();
+    const QFont listFont = dialogFont();
+
+    Lista1 = new platform::ListBox(area, false);
+    placeTwips(Lista1, 75, 450, 2490, 1230);
+    Lista1->setFont(listFont);
+
+    muestra = new platform::Label(area);
+    placeTwips(muestra, 2700, 675, 2490, 540);
+    muestra->setColors(kBlue, platform::kSystemWindowBackground);
+    muestra->setFont(faceFont(QStringLiteral("Times New Roman"), 18, true));
+    muestra->setSingleBorder(true);
+    muestra->setAlignment(Qt::AlignCenter);
+    muestra->setWordWrap(true);  // the longest meanings take two lines at 10 points
+    muestra->setCaption(QStringLiteral("*<:-)"));
+
+    lbl_X = new platform::Label(area);
+    placeTwips(lbl_X, 2700, 1425, 1215, 285);
+    lbl_X->setColors(kBlue, kWhite);
+    lbl_X->setFont(faceFont(QStringLiteral("Times New Roman"), 9.75, false));
+    lbl_X->setSingleBorder(true);
+    lbl_X->setAlignment(Qt::AlignCenter);
+    lbl_X->setCaption(QStringLiteral("Acronimos"));
+
+    onTop = new platform::CheckBox(area, QStringLiteral("On Top"));
+    placeTwips(onTop, 4200, 1425, 1065, 270);
+    onTop->setFont(listFont);
+    onTop->setColors(kWhite, kOnTopBack);
+    onTop->setValue(1);
+
+    Picture1 = new platform::PictureBox(area, 75, 1800, 5115, 1665, true);
+    Picture1->inner()->setBackColor(kWhite);
+    Picture1->setFocusPolicy(Qt::TabFocus);
+
+    ListaA = new platform::ListBox(area, false);
+    placeTwips(ListaA, 75, 4425, 2490, 1620);
+    ListaA->setFont(listFont);
+    ListaA->setForeColor(kRed);
+
+    ListaB = new platform::ListBox(area, true);
+    placeTwips(ListaB, 2700, 4425, 2490, 1620);
+    ListaB->setFont(listFont);
+    ListaB->setForeColor(kBlue);
+
+    Lista2 = new platform::ListBox(area, false);
+    placeTwips(Lista2, 300, 6225, 3090, 840);
+    Lista2->setFont(listFont);
+}
+
+void principal::buildMenu() {
+    mnu_top.setVisible(false);
+    mnushow = new platform::MenuItem(QStringLiteral("Mostrar"), &mnu_top);
+    mnuTray = new platform::MenuItem(QStringLiteral("Minimizar"), &mnu_top);
+    xx = new platform::MenuItem(QStringLiteral("-"), &mnu_top);
+    mnuexit = new platform::MenuItem(QStringLiteral("E&xit"), &mnu_top);
+}
+
+void principal::Form_Load() { zib::FillEmoticonLists(*Lista1, *Lista2); }
+
+void principal::Lista1_Click() { zib::Lista1_Click(*Lista1, *Lista2, *muestra, m_clipboard); }

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "platform/clipboard.h"
+#include "platform/forms.h"
+
+#include <array>
+#include <memory>
+
+// The program's one window, laid out as designed, with its handlers. Controls keep the names
+// the rest of the program knows them by.
+class principal : public platform::Form {
+public:
+    explicit principal(platform::IClipboard *clipboard = nullptr);
+    ~principal() override;
+
+    // The title strip and its children, front to back: lbl_minimo, lbl_salir, Label1(0),
+    // Image1, Image2, Label1(1).
+    platform::PictureBox *barra;
+    platform::Label *lbl_minimo;
+    platform::Label *lbl_salir;
+    std::array<platform::Label *, 2> Label1;
+    platform::ImageBox *Image1;
+    platform::ImageBox *Image2;
+
+    platform::ListBox *Lista1;
+    platform::Label *muestra;
+    platform::Label *lbl_X;
+    platform::CheckBox *onTop;
+    platform::PictureBox *Picture1;
+    platform::ListBox *ListaA;
+    platform::ListBox *ListaB;
+    platform::ListBox *Lista2;
+
+    // The tray pop-up; the root is never shown as a menu bar.
+    platform::MenuItem mnu_top{QStringLiteral("Opciones")};
+    platform::MenuItem *mnushow;
+    platform::MenuItem *mnuTray;
+    platform::MenuItem *xx;
+    platform::MenuItem *mnuexit;
+
+    void Lista1_Click();
+
+protected:
+    void Form_Load() override;
+
+private:
+    void buildStrip();
+    void buildPage();
+    void buildMenu();
+
+    std::unique_ptr<platform::IClipboard> m_ownClipboard;
+    platform::IClipboard &m_clipboard;
+};

@@ -1,0 +1,18 @@
+#pragma once
+
+namespace zib {
+
+// One row of the acronym page: the acronym and its Spanish meaning.
+struct AcronymRow {
+    const char *acronym; // UTF-8 text
+    const char *meaning; // UTF-8 text
+};
+
+inline constexpr int kAcronymCount = 306;
+
+// Rows in display order; a row's index is its position in the acronym list.
+// Acronyms and meanings both repeat (see the unit test for the exact sets), so
+// neither column is a key on its own.
+extern const AcronymRow kAcronymRows[kAcronymCount];
+
+} // namespace zib

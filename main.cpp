@@ -1,0 +1,38 @@
+#include "app/principal.h"
+#include "platform/x11.h"
+
+#include <QApplication>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+// Qt's fatal errors abort with a core dump; a desktop user wants one line and a status.
+void messageHandler(QtMsgType type, const QMessageLogContext &, const QString &message) {
+    std::fprintf(stderr, "zib: %s\n", qPrintable(message));
+    if (type == QtFatalMsg)
+        std::_Exit(EXIT_FAILURE);
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    QString why;
+    if (!platform::x11::displayReachable(&why)) {
+        std::fprintf(stderr, "zib: %s\n", qPrintable(why));
+        return EXIT_FAILURE;
+    }
+    qInstallMessageHandler(messageHandler);
+
+    // The program takes no command line: Qt gets the program name only.
+    int qtArgc = argc > 0 ? 1 : 0;
+    char *qtArgv[] = {argc > 0 ? argv[0] : nullptr, nullptr};
+    QApplication app(qtArgc, qtArgv);
+    QApplication::setApplicationName(QStringLiteral("zib"));
+    QApplication::setApplicationDisplayName(QStringLiteral("ZIB"));
+
+    principal window;
+    window.Show();
+    return app.exec();
+}

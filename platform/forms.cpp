@@ -1,0 +1,381 @@
+#include "platform/forms.h"
+
+#include "platform/x11.h"
+
+#include <QCollator>
+#include <QGuiApplication>
+#include <QLocale>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+
+namespace platform {
+
+QColor toQColor(ColorRef color) {
+    if ((color & 0xFF000000u) == 0x80000000u) {
+        // The system colours the program names: the window background and the face of
+        // three-dimensional controls.
+        const QPalette palette = QGuiApplication::palette();
+        return palette.color(color == kSystemWindowBackground ? QPalette::Base : QPalette::Button);
+    }
+    return QColor(int(color & 0xFF), int((color >> 8) & 0xFF), int((color >> 16) & 0xFF));
+}
+
+int buttonCode(Qt::MouseButton button) {
+    switch (button) {
+    case Qt::LeftButton: return 1;
+    case Qt::RightButton: return 2;
+    case Qt::MiddleButton: return 4;
+    default: return 0;
+    }
+}
+
+int shiftCode(Qt::KeyboardModifiers modifiers) {
+    return (modifiers & Qt::ShiftModifier ? 1 : 0) | (modifiers & Qt::ControlModifier ? 2 : 0) |
+           (modifiers & Qt::AltModifier ? 4 : 0);
+}
+
+static int toPixels(int twips) { return qRound(double(twips) / kTwipsPerPixel); }
+
+void placeTwips(QWidget *widget, int left, int top, int width, int height) {
+    widget->setGeometry(toPixels(left), toPixels(top), toPixels(width), toPixels(height));
+}
+
+const QColor kFaceGrey(212, 208, 200);
+
+// One ring of a 3D edge, `inset` pixels in from the outside.
+static void drawEdge(QPainter &p, QSize size, int inset, QColor topLeft, QColor bottomRight) {
+    const int right = size.width() - 1 - inset, bottom = size.height() - 1 - inset;
+    p.setPen(topLeft);
+    p.drawLine(inset, inset, right, inset);
+    p.drawLine(inset, inset, inset, bottom);
+    p.setPen(bottomRight);
+    p.drawLine(inset, bottom, right, bottom);
+    p.drawLine(right, inset, right, bottom);
+}
+
+static int topTwips(const QWidget *widget) { return widget->y() * kTwipsPerPixel; }
+static void moveTopTwips(QWidget *widget, int twips) { widget->move(widget->x(), toPixels(twips)); }
+
+// ---- Surface
+
+Surface::Surface(QWidget *parent) : QWidget(parent) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void Surface::setBackColor(ColorRef color) {
+    m_backColor = color;
+    Cls();
+}
+
+void Surface::Cls() {
+    image().fill(toQColor(m_backColor));
+    update();
+}
+
+void Surface::Refresh() { repaint(); }
+
+void Surface::paintEvent(QPaintEvent *event) {
+    QPainter painter(this);
+    painter.drawImage(event->rect(), image(), event->rect());
+}
+
+QImage &Surface::image() {
+    if (m_image.size() != size()) {
+        // A hidden widget gets no resize events, yet it is painted on before it is shown.
+        QImage grown(size(), QImage::Format_RGB32);
+        grown.fill(toQColor(m_backColor));
+        QPainter painter(&grown);
+        painter.drawImage(0, 0, m_image);
+        painter.end();
+        m_image = grown;
+    }
+    return m_image;
+}
+
+void Surface::mousePressEvent(QMouseEvent *event) {
+    event->accept();
+    if (m_mouseDown)
+        m_mouseDown(buttonCode(event->button()), shiftCode(event->modifiers()),
+                    float(event->position().x()), float(event->position().y()));
+}
+
+// ---- PictureBox
+
+PictureBox::PictureBox(QWidget *container, int left, int top, int width, int height,
+                       bool sunkenBorder)
+    : QWidget(container), m_sunken(sunkenBorder), m_inner(new Surface(this)) {
+    placeTwips(this, left, top, width, height);
+    const int border = m_sunken ? 2 : 0;
+    m_inner->setGeometry(border, border, this->width() - 2 * border,
+                         this->height() - 2 * border);
+}
+
+int PictureBox::Top() const { return topTwips(this); }
+void PictureBox::setTop(int twips) { moveTopTwips(this, twips); }
+
+void PictureBox::paintEvent(QPaintEvent *) {
+    if (!m_sunken)
+        return;
+    // The classic sunken edge: grey over dark grey at the top left, white over light grey at
+    // the bottom right.
+    QPainter p(this);
+    drawEdge(p, size(), 0, QColor(128, 128, 128), QColor(255, 255, 255));
+    drawEdge(p, size(), 1, QColor(64, 64, 64), kFaceGrey);
+}
+
+// ---- Label
+
+Label::Label(QWidget *container) : QLabel(container) {
+    setTextFormat(Qt::PlainText);
+    setAlignment(Qt::AlignLeft | Qt::AlignTop);
+}
+
+void Label::setFontSize(double points) {
+    QFont f = font();
+    f.setPointSizeF(points);
+    setFont(f);
+}
+
+int Label::Top() const { return topTwips(this); }
+void Label::setTop(int twips) { moveTopTwips(this, twips); }
+
+void Label::setColors(ColorRef foreground, ColorRef background) {
+    QPalette pal = palette();
+    pal.setColor(QPalette::WindowText, toQColor(foreground));
+    pal.setColor(QPalette::Window, toQColor(background));
+    setPalette(pal);
+    setAutoFillBackground(true);
+}
+
+void Label::setTransparent(ColorRef foreground) {
+    QPalette pal = palette();
+    pal.setColor(QPalette::WindowText, toQColor(foreground));
+    setPalette(pal);
+    setAutoFillBackground(false);
+}
+
+void Label::setSingleBorder(bool on) {
+    m_border = on;
+    setContentsMargins(on ? 1 : 0, on ? 1 : 0, on ? 1 : 0, on ? 1 : 0);
+    update();
+}
+
+void Label::paintEvent(QPaintEvent *event) {
+    QLabel::paintEvent(event);
+    if (m_border) {
+        QPainter p(this);
+        p.setPen(Qt::black);
+        p.drawRect(rect().adjusted(0, 0, -1, -1));
+    }
+}
+
+// A label takes every press itself, so a press on it never reaches its container.
+void Label::mousePressEvent(QMouseEvent *event) {
+    event->accept();
+    m_pressed = event->button() == Qt::LeftButton;
+}
+
+void Label::mouseReleaseEvent(QMouseEvent *event) {
+    event->accept();
+    const bool click = m_pressed && event->button() == Qt::LeftButton &&
+                       rect().contains(event->position().toPoint());
+    m_pressed = false;
+    if (click && m_click)
+        m_click();
+}
+
+// ---- ImageBox
+
+ImageBox::ImageBox(QWidget *container, const QString &picture) : QLabel(container) {
+    // QImage reads only the first frame of an animated picture.
+    const QImage first(picture);
+    setPixmap(QPixmap::fromImage(first));
+    resize(first.size());
+    setAttribute(Qt::WA_TranslucentBackground);
+}
+
+int ImageBox::Top() const { return topTwips(this); }
+void ImageBox::setTop(int twips) { moveTopTwips(this, twips); }
+
+void ImageBox::mousePressEvent(QMouseEvent *event) {
+    event->accept();
+    m_pressed = event->button() == Qt::LeftButton;
+    if (m_mouseDown)
+        m_mouseDown(buttonCode(event->button()), shiftCode(event->modifiers()),
+                    float(event->position().x()), float(event->position().y()));
+}
+
+void ImageBox::mouseReleaseEvent(QMouseEvent *event) {
+    event->accept();
+    const bool click = m_pressed && event->button() == Qt::LeftButton &&
+                       rect().contains(event->position().toPoint());
+    m_pressed = false;
+    if (click && m_click)
+        m_click();
+}
+
+// ---- ListBox
+
+ListBox::ListBox(QWidget *container, bool sorted) : QListWidget(container) {
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setUniformItemSizes(true);
+    if (sorted) {
+        // Code-point order would put "¿" and accented letters after "Z".
+        m_collator = std::make_unique<QCollator>(QLocale(QLocale::Spanish, QLocale::Spain));
+        m_collator->setCaseSensitivity(Qt::CaseInsensitive);
+        m_collator->setIgnorePunctuation(true);
+    }
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this] { selectionMoved(); });
+}
+
+ListBox::~ListBox() = default;
+
+void ListBox::AddItem(const QString &text) {
+    int at = count();
+    if (m_collator) {
+        // After every item that does not sort after the new one, so equal items keep their
+        // order of insertion.
+        int lo = 0, hi = count();
+        while (lo < hi) {
+            const int mid = (lo + hi) / 2;
+            if (m_collator->compare(item(mid)->text(), text) <= 0)
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        at = lo;
+    }
+    insertItem(at, text);
+    if (m_listIndex >= at)
+        ++m_listIndex;  // the same item stays selected, one place further down
+}
+
+QString ListBox::List(int index) const {
+    const QListWidgetItem *it = index >= 0 ? item(index) : nullptr;
+    return it ? it->text() : QString();
+}
+
+void ListBox::setListIndex(int index) {
+    if (index < 0 || index >= count())
+        clearSelection();
+    else
+        setCurrentRow(index, QItemSelectionModel::ClearAndSelect);
+}
+
+void ListBox::selectionMoved() {
+    const QModelIndexList selected = selectionModel()->selectedIndexes();
+    const int index = selected.isEmpty() ? -1 : selected.first().row();
+    if (index == m_listIndex)
+        return;
+    m_listIndex = index;
+    if (index >= 0)
+        scrollToItem(item(index));
+    if (m_click)
+        m_click();
+}
+
+int ListBox::Top() const { return topTwips(this); }
+void ListBox::setTop(int twips) { moveTopTwips(this, twips); }
+
+void ListBox::setForeColor(ColorRef color) {
+    QPalette pal = palette();
+    pal.setColor(QPalette::Text, toQColor(color));
+    setPalette(pal);
+}
+
+// ---- CheckBox
+
+CheckBox::CheckBox(QWidget *container, const QString &caption) : QCheckBox(caption, container) {
+    connect(this, &QCheckBox::stateChanged, this, [this] {
+        if (m_click)
+            m_click();
+    });
+}
+
+int CheckBox::Value() const {
+    switch (checkState()) {
+    case Qt::Checked: return 1;
+    case Qt::PartiallyChecked: return 2;
+    default: return 0;
+    }
+}
+
+void CheckBox::setValue(int value) {
+    setCheckState(value == 1 ? Qt::Checked : value == 2 ? Qt::PartiallyChecked : Qt::Unchecked);
+}
+
+int CheckBox::Top() const { return topTwips(this); }
+void CheckBox::setTop(int twips) { moveTopTwips(this, twips); }
+
+void CheckBox::setColors(ColorRef foreground, ColorRef background) {
+    // A button fills its background with the Button role, not Window.
+    QPalette pal = palette();
+    pal.setColor(QPalette::WindowText, toQColor(foreground));
+    pal.setColor(QPalette::ButtonText, toQColor(foreground));
+    pal.setColor(QPalette::Button, toQColor(background));
+    setPalette(pal);
+    setAutoFillBackground(true);
+}
+
+// ---- MenuItem
+
+MenuItem::MenuItem(QString caption, MenuItem *parent) : m_caption(std::move(caption)) {
+    if (parent) {
+        parent->m_owned.emplace_back(this);
+        parent->m_children.push_back(this);
+    }
+}
+
+void MenuItem::Click() const {
+    if (m_click)
+        m_click();
+}
+
+// ---- Form
+
+Form::Form(int clientWidthTwips, int clientHeightTwips)
+    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint), m_client(new Surface(this)) {
+    m_client->setBackColor(kSystemButtonFace);
+    setFixedSize(toPixels(clientWidthTwips) + 2 * kFramePixels,
+                 toPixels(clientHeightTwips) + 2 * kFramePixels);
+    layoutClient();
+}
+
+void Form::setHeightTwips(int twips) {
+    setFixedHeight(toPixels(twips));
+    layoutClient();
+}
+
+void Form::Show() {
+    if (!m_loaded) {
+        m_loaded = true;
+        Form_Load();
+    }
+    if (!m_placed) {
+        m_placed = true;
+        if (const QScreen *screen = QGuiApplication::primaryScreen())
+            move(screen->geometry().center() - QPoint(width() / 2, height() / 2));
+    }
+    if (!isVisible())
+        x11::keepOutOfTaskbar(this);
+    show();
+}
+
+void Form::layoutClient() {
+    m_client->setGeometry(kFramePixels, kFramePixels, width() - 2 * kFramePixels,
+                          height() - 2 * kFramePixels);
+}
+
+void Form::paintEvent(QPaintEvent *) {
+    // The fixed dialog frame: a raised edge of light, white and face grey over dark grey and
+    // grey, then a row of face grey.
+    QPainter p(this);
+    drawEdge(p, size(), 0, kFaceGrey, QColor(64, 64, 64));
+    drawEdge(p, size(), 1, QColor(255, 255, 255), QColor(128, 128, 128));
+    drawEdge(p, size(), 2, kFaceGrey, kFaceGrey);
+}
+
+} // namespace platform

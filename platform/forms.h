@@ -1,0 +1,219 @@
+#pragma once
+
+// The forms toolkit the window is built from: a frameless form with a drawn dialog frame,
+// persistent drawing surfaces, labels, images, list boxes, a check box and a menu tree.
+// Places and sizes are given in twips and kept in whole pixels.
+
+#include "platform/controls.h"
+
+#include <QCheckBox>
+#include <QImage>
+#include <QLabel>
+#include <QListWidget>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QCollator;
+
+namespace platform {
+
+// Colours are 0x00BBGGRR; a value with the top byte 0x80 names a system colour.
+using ColorRef = quint32;
+inline constexpr ColorRef kSystemWindowBackground = 0x80000005u;
+inline constexpr ColorRef kSystemButtonFace = 0x8000000Fu;
+QColor toQColor(ColorRef color);
+
+// The mouse as the handlers receive it: 1 left, 2 right, 4 middle; Shift 1, Ctrl 2, Alt 4.
+int buttonCode(Qt::MouseButton button);
+int shiftCode(Qt::KeyboardModifiers modifiers);
+using MouseDownHandler = std::function<void(int button, int shift, float x, float y)>;
+using ClickHandler = std::function<void()>;
+
+// Gives a widget its place in twips inside its container.
+void placeTwips(QWidget *widget, int left, int top, int width, int height);
+
+// A drawing surface whose drawing is kept in an image and survives being covered.
+class Surface : public QWidget {
+public:
+    explicit Surface(QWidget *parent);
+
+    ColorRef BackColor() const { return m_backColor; }
+    void setBackColor(ColorRef color);
+    void Cls();        // wipes the kept drawing to the background colour
+    void Refresh();    // shows the kept drawing at once
+    QImage &image();   // the kept drawing, always as large as the surface
+    void onMouseDown(MouseDownHandler handler) { m_mouseDown = std::move(handler); }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+
+private:
+    QImage m_image;
+    ColorRef m_backColor = 0x00FFFFFFu;
+    MouseDownHandler m_mouseDown;
+};
+
+// A picture box: a surface, with or without the standard sunken border; its children live
+// in the inner surface.
+class PictureBox : public QWidget, public IControl {
+public:
+    // Placed in twips at construction, so its inner surface has its size before it is shown.
+    PictureBox(QWidget *container, int left, int top, int width, int height, bool sunkenBorder);
+
+    Surface *inner() const { return m_inner; }
+    int Top() const override;
+    void setTop(int twips) override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    bool m_sunken;
+    Surface *m_inner;
+};
+
+// A label; a transparent one paints no background but still takes the mouse in its whole
+// rectangle. Text is always plain: "&" and "<" show as themselves.
+class Label : public QLabel, public ILabel {
+public:
+    explicit Label(QWidget *container);
+
+    QString Caption() const override { return text(); }
+    void setCaption(const QString &text) override { setText(text); }
+    double FontSize() const override { return font().pointSizeF(); }
+    void setFontSize(double points) override;
+    int Top() const override;
+    void setTop(int twips) override;
+
+    void setColors(ColorRef foreground, ColorRef background);  // opaque
+    void setTransparent(ColorRef foreground);
+    void setSingleBorder(bool on);
+    void onClick(ClickHandler handler) { m_click = std::move(handler); }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    bool m_border = false;
+    bool m_pressed = false;
+    ClickHandler m_click;
+};
+
+// An image control: exactly as large as its picture, showing the first frame still.
+class ImageBox : public QLabel, public IControl {
+public:
+    ImageBox(QWidget *container, const QString &picture);
+
+    int Top() const override;
+    void setTop(int twips) override;
+    void onMouseDown(MouseDownHandler handler) { m_mouseDown = std::move(handler); }
+    void onClick(ClickHandler handler) { m_click = std::move(handler); }
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    bool m_pressed = false;
+    MouseDownHandler m_mouseDown;
+    ClickHandler m_click;
+};
+
+// A single-selection list box.
+class ListBox : public QListWidget, public IListBox {
+public:
+    ListBox(QWidget *container, bool sorted);
+    ~ListBox() override;
+
+    void AddItem(const QString &text) override;
+    int ListCount() const override { return count(); }
+    QString List(int index) const override;
+    int ListIndex() const override { return m_listIndex; }
+    void setListIndex(int index) override;
+    QString Text() const override { return List(m_listIndex); }
+    void Refresh() override { viewport()->repaint(); }
+    int Top() const override;
+    void setTop(int twips) override;
+
+    void setForeColor(ColorRef color);
+    void onClick(ClickHandler handler) { m_click = std::move(handler); }
+
+private:
+    void selectionMoved();
+
+    std::unique_ptr<QCollator> m_collator;  // set for a sorted list
+    int m_listIndex = -1;
+    ClickHandler m_click;
+};
+
+// A check box whose click event follows every change of its value, by user or code.
+class CheckBox : public QCheckBox, public IControl {
+public:
+    CheckBox(QWidget *container, const QString &caption);
+
+    int Value() const;             // 0 clear, 1 checked, 2 grayed
+    void setValue(int value);
+    int Top() const override;
+    void setTop(int twips) override;
+    void setColors(ColorRef foreground, ColorRef background);
+    void onClick(ClickHandler handler) { m_click = std::move(handler); }
+
+private:
+    ClickHandler m_click;
+};
+
+// A menu tree with visible flags. The root is never a menu bar; it pops up its visible
+// children.
+class MenuItem {
+public:
+    explicit MenuItem(QString caption, MenuItem *parent = nullptr);
+
+    const QString &Caption() const { return m_caption; }
+    bool Visible() const { return m_visible; }
+    void setVisible(bool visible) { m_visible = visible; }
+    bool isSeparator() const { return m_caption == QLatin1String("-"); }
+    const std::vector<MenuItem *> &children() const { return m_children; }
+    void onClick(ClickHandler handler) { m_click = std::move(handler); }
+    void Click() const;
+
+private:
+    QString m_caption;
+    bool m_visible = true;
+    std::vector<MenuItem *> m_children;
+    std::vector<std::unique_ptr<MenuItem>> m_owned;
+    ClickHandler m_click;
+};
+
+// The one top-level window: no title bar, a fixed 3-pixel dialog frame drawn by the form
+// itself, kept out of the taskbar and pager, centred on the screen when first shown.
+class Form : public QWidget {
+public:
+    static constexpr int kFramePixels = 3;
+
+    Form(int clientWidthTwips, int clientHeightTwips);
+
+    Surface *client() const { return m_client; }
+    void setHeightTwips(int twips);  // outer height
+    void Show();                     // loads the form on first use, then shows it
+    void Hide() { hide(); }
+    bool Loaded() const { return m_loaded; }
+
+protected:
+    virtual void Form_Load() {}
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void layoutClient();
+
+    Surface *m_client;
+    bool m_loaded = false;
+    bool m_placed = false;
+};
+
+} // namespace platform

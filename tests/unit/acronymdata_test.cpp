@@ -1,0 +1,219 @@
+#include "catalogs/acronymdata.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <iterator>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+using zib::kAcronymCount;
+using zib::kAcronymRows;
+
+using Groups = std::map<std::string, std::vector<int>>;
+
+// Decodes UTF-8 into code points; false on any malformed or overlong sequence.
+bool decodeUtf8(const std::string &text, std::u32string &out)
+{
+    out.clear();
+    for (std::size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        int extra = 0;
+        char32_t cp = 0;
+        char32_t min = 0;
+        if (lead < 0x80) {
+            cp = lead;
+        } else if ((lead & 0xE0) == 0xC0) {
+            extra = 1; cp = lead & 0x1F; min = 0x80;
+        } else if ((lead & 0xF0) == 0xE0) {
+            extra = 2; cp = lead & 0x0F; min = 0x800;
+        } else if ((lead & 0xF8) == 0xF0) {
+            extra = 3; cp = lead & 0x07; min = 0x10000;
+        } else {
+            return false;
+        }
+        if (i + extra >= text.size())
+            return false;
+        for (int k = 1; k <= extra; ++k) {
+            const auto cont = static_cast<unsigned char>(text[i + k]);
+            if ((cont & 0xC0) != 0x80)
+                return false;
+            cp = (cp << 6) | (cont & 0x3F);
+        }
+        if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+            return false;
+        out.push_back(cp);
+        i += extra + 1;
+    }
+    return true;
+}
+
+Groups groupRows(bool byMeaning)
+{
+    Groups groups;
+    for (int r = 0; r < kAcronymCount; ++r)
+        groups[byMeaning ? kAcronymRows[r].meaning : kAcronymRows[r].acronym].push_back(r);
+    for (auto it = groups.begin(); it != groups.end();)
+        it = it->second.size() > 1 ? std::next(it) : groups.erase(it);
+    return groups;
+}
+
+// Row order of the acronym list, ten rows a line.
+const char *const kExpectedAcronyms[] = {
+    "!=", "::POOF::", "?", "?4U", ">U!", "2L8", "2U2", "404", "411", "4GM",
+    "4RL?", "A/S/L?", "AAMOF", "AAYF", "ADN", "AFAICT", "AFAIK", "AFK", "AIUI", "AKA",
+    "ASAP", "ASL", "ASLP", "ATM", "ATSL", "ATYS", "AWA", "B4", "B4N", "BAC",
+    "BBL", "BBN", "BBS", "BCNU", "BD", "BF", "BFF", "BFN", "BIBO", "BIL",
+    "BION", "BIOYIOP", "BLVMOT", "BME", "BOT", "BRB", "BTW", "BW", "BYTM", "CICO",
+    "CMIIW", "CNP", "CRBT", "CRZ", "CU", "CUL", "CUS", "CWOT", "CYA", "CYA",
+    "CYE", "CYO", "DBEYR", "DD", "DH", "DHYB", "DIKU", "DIY", "DL", "DL",
+    "DQOTD", "DS", "DTRT", "DW", "DWB", "DYFI", "EAK", "EMSG", "EOD", "EOL",
+    "EOM", "F2F", "FAQ", "FC", "FIL", "FITB", "FMTYEWTK", "FNB", "FOCL", "FOFL",
+    "FTBOMH", "FTR", "FWIW", "FYA", "FYI", "G4U", "GA", "GA", "GAS", "GBH",
+    "GE", "GF", "GFN", "GG", "GGP", "GI", "GICBTS", "GICNBY", "GIGO", "GIWISI",
+    "GJ", "GL", "GM", "GM", "GMAB", "GMTA", "GN", "GOK", "GOL", "GR8",
+    "GTRM", "GTSY", "H", "H&K", "HAGD", "HAGN", "HAND", "HF", "HH", "HH1/2KO",
+    "HHIS", "HHSF", "HHVF", "HIG", "HO", "HOAS", "HT", "HTH", "IAC", "IAE",
+    "IAG", "IAGW", "IANAL", "IAYF", "IC", "ICOCBW", "IDGI", "IDK", "IDNDT", "IDNK",
+    "IHA", "IHU", "IIRC", "IK", "IKWUM", "ILU", "ILY", "ILUB", "IM", "IMO",
+    "IMOT", "IMS", "INRS", "IOW", "IRL", "IRT", "IS", "ISO", "ISTM", "ISWYM",
+    "ITIGBS", "ITMT", "ITYM", "IWALU", "J/K", "J4G", "JIC", "JK", "JLMK", "JMO",
+    "JTLYK", "KHYF", "KIT", "KOTC", "KOTL", "KWIM", "L8", "L8R", "LDR", "LLTA",
+    "LMK", "LOFL", "LSHMBH", "LTM", "LTNS", "LTR", "LULAB", "LULAS", "LUWAMH", "LY",
+    "LY4E", "LYL", "M8", "ME2", "MIL", "MMA", "MMAMP", "MOO", "MorF", "MOSS",
+    "MOTOS", "MTF", "MUSM", "MYOB", "N/T", "N2M", "N8KD", "NBD", "NE1", "NIFOC",
+    "NLT", "NM", "NM", "NNITO", "NO1", "NP", "NRN", "NSISR", "NW", "OIC",
+    "OMG", "OMOHOD", "ONNA", "OTTOMH", "PAW", "PITA", "PLZ", "PLZRD", "PM", "PMFJIB",
+    "POS", "POS", "POV", "PPL", "PYSIMPY", "RESQ", "RL", "RT", "RW", "S/B",
+    "SETE", "SIL", "SLY", "SNAFU", "SOB", "SOS", "SOT", "SSDD", "STPD", "STW",
+    "SU", "SUAKM", "SUP", "SWAK", "SWDYWTTA", "SYS", "TA", "TAFN", "TBC", "TBH",
+    "TC", "TCOY", "TGIF", "THX", "TIA", "TIC", "TLK2UL8R", "TMI", "TNT", "TNX",
+    "TOH", "TOY", "TTYL", "TTYS", "TWIMC", "TYVM", "U2", "UAPITA", "UW", "W/O",
+    "W8", "W8AM", "WAEFRD", "WAYD", "WAYDT", "WC", "WDALYIC", "WDMB", "WFM", "WIBNI",
+    "WNDITWB", "WUF?", "XOXOXO", "YMBJ", "YVW", "YW",
+};
+static_assert(std::size(kExpectedAcronyms) == 306);
+
+TEST(AcronymData, HoldsAllRowsWithAcronymsInRowOrder)
+{
+    ASSERT_EQ(kAcronymCount, 306);
+    ASSERT_EQ(std::size(kAcronymRows), 306u);
+    for (int r = 0; r < kAcronymCount; ++r) {
+        ASSERT_NE(kAcronymRows[r].acronym, nullptr) << "row " << r;
+        ASSERT_NE(kAcronymRows[r].meaning, nullptr) << "row " << r;
+        EXPECT_STREQ(kAcronymRows[r].acronym, kExpectedAcronyms[r]) << "row " << r;
+    }
+}
+
+TEST(AcronymData, FixedMeaningsStandAtTheirRows)
+{
+    struct Case { int row; const char *acronym; const char *meaning; };
+    const Case cases[] = {
+        {0, "!=", "Diferente"},
+        {1, "::POOF::", "Adios (salir sala de chat)"},
+        {2, "?", "¿como?"},
+        {3, "?4U", "Una pregunta para ti"},
+        {39, "BIL", "Cuñado"},
+        {45, "BRB", "Tiempo para ir al baño"},
+        {58, "CYA", "Cuida tu trasero"},
+        {59, "CYA", "Nos vemos"},
+        {68, "DL", "Enlace roto"},
+        {69, "DL", "Descarga"},
+        {75, "DYFI", "¿Lo encontraste"},
+        {78, "EOD", "Fin de la discusión"},
+        {96, "GA", "Sigue adelante"},
+        {97, "GA", "Buenas tardes"},
+        {112, "GM", "Buenos dias"},
+        {113, "GM", "Buena movida"},
+        {123, "H&K", "Besos y abrazos"},
+        {144, "IC", "ya veo"},
+        {192, "LSHMBH", "Riendome tanto que me duele el ombligo"},
+        {202, "M8", "Compañero / amigo"},
+        {208, "MorF", "¿Hombre o mujer?"},
+        {212, "MUSM", "Te extraño mucho"},
+        {221, "NM", "No te preocupes"},
+        {222, "NM", "No mucho"},
+        {240, "POS", "Padre vigilando"},
+        {241, "POS", "Pedazo de m***a"},
+        {251, "SIL", "Cuñada"},
+        {289, "W/O", "Sin"},
+    };
+    for (const Case &c : cases) {
+        EXPECT_STREQ(kAcronymRows[c.row].acronym, c.acronym) << "row " << c.row;
+        EXPECT_STREQ(kAcronymRows[c.row].meaning, c.meaning) << "row " << c.row;
+    }
+}
+
+TEST(AcronymData, CellsKeepTheirCharacterSetAndLength)
+{
+    const std::u32string allowedNonAscii = U"ñó¿";
+    for (int r = 0; r < kAcronymCount; ++r) {
+        const std::string acronym = kAcronymRows[r].acronym;
+        EXPECT_GE(acronym.size(), 1u) << "row " << r;
+        EXPECT_LE(acronym.size(), 8u) << "row " << r;
+        for (char ch : acronym) {
+            const bool alnum = (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') ||
+                               (ch >= '0' && ch <= '9');
+            EXPECT_TRUE(alnum || std::strchr("!=:?&/>", ch) != nullptr)
+                << "row " << r << " acronym " << acronym;
+        }
+
+        const std::string meaning = kAcronymRows[r].meaning;
+        std::u32string chars;
+        ASSERT_TRUE(decodeUtf8(meaning, chars)) << "row " << r << " is not UTF-8";
+        EXPECT_GE(chars.size(), 3u) << "row " << r << ": " << meaning;
+        EXPECT_LE(chars.size(), 38u) << "row " << r << ": " << meaning;
+        for (char32_t cp : chars)
+            EXPECT_TRUE(cp < 0x80 || allowedNonAscii.find(cp) != std::u32string::npos)
+                << "row " << r << ": " << meaning;
+        // The meaning search compares untrimmed text, so stray blanks would
+        // leave a meaning that reads the same but matches nothing typed.
+        EXPECT_FALSE(chars.empty() || chars.front() == U' ' || chars.back() == U' ')
+            << "row " << r << ": '" << meaning << "'";
+        EXPECT_EQ(meaning.find("  "), std::string::npos) << "row " << r << ": " << meaning;
+    }
+}
+
+TEST(AcronymData, OnlyTheListedMeaningsAreShared)
+{
+    const Groups expected = {
+        {"Adios por ahora", {28, 31, 37}},     // B4N, BBN, BFN
+        {"Nos vemos", {54, 59}},               // CU, CYA
+        {"Nos vemos pronto", {56, 265}},       // CUS, SYS
+        {"No te preocupes", {73, 221}},        // DW, NM
+        {"Besos y abrazos", {123, 302}},       // H&K, XOXOXO
+        {"No lo se", {147, 149}},              // IDK, IDNK
+        {"Te amo", {155, 156, 199}},           // ILU, ILY, LY
+        {"Lo siento", {161, 166}},             // IMS, IS
+        {"Solo bromeaba", {174, 177}},         // J/K, JK
+        {"Hazmelo saber", {178, 190}},         // JLMK, LMK
+        {"Tarde / mas tarde", {186, 187}},     // L8, L8R
+        {"No mucho", {215, 222}},              // N2M, NM
+        {"Gracias", {273, 279}},               // THX, TNX
+        {"Te hablo mas tarde", {276, 282}},    // TLK2UL8R, TTYL
+        {"Eres bienvenido", {304, 305}},       // YVW, YW
+    };
+    EXPECT_EQ(groupRows(true), expected);
+}
+
+TEST(AcronymData, OnlySixAcronymsRepeatEachWithDistinctMeanings)
+{
+    const Groups expected = {
+        {"CYA", {58, 59}}, {"DL", {68, 69}}, {"GA", {96, 97}},
+        {"GM", {112, 113}}, {"NM", {221, 222}}, {"POS", {240, 241}},
+    };
+    const Groups actual = groupRows(false);
+    EXPECT_EQ(actual, expected);
+    for (const auto &[acronym, rows] : actual) {
+        std::set<std::string> meanings;
+        for (int r : rows)
+            meanings.insert(kAcronymRows[r].meaning);
+        EXPECT_EQ(meanings.size(), rows.size()) << acronym;
+    }
+}
+
+} // namespace
