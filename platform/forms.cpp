@@ -11,119 +11,6 @@
 
 namespace platform {
 
-QColor toQColor(ColorRef color) {
-    if ((color & 0xFF000000u) == 0x80000000u) {
-        // The system colours the program names: the window background and the face of
-        // three-dimensional controls.
-        const QPalette palette = QGuiApplication::palette();
-        return palette.color(color == kSystemWindowBackground ? QPalette::Base : QPalette::Button);
-    }
-    return QColor(int(color & 0xFF), int((color >> 8) & 0xFF), int((color >> 16) & 0xFF));
-}
-
-int buttonCode(Qt::MouseButton button) {
-    switch (button) {
-    case Qt::LeftButton: return 1;
-    case Qt::RightButton: return 2;
-    case Qt::MiddleButton: return 4;
-    default: return 0;
-    }
-}
-
-int shiftCode(Qt::KeyboardModifiers modifiers) {
-    return (modifiers & Qt::ShiftModifier ? 1 : 0) | (modifiers & Qt::ControlModifier ? 2 : 0) |
-           (modifiers & Qt::AltModifier ? 4 : 0);
-}
-
-static int toPixels(int twips) { return qRound(double(twips) / kTwipsPerPixel); }
-
-void placeTwips(QWidget *widget, int left, int top, int width, int height) {
-    widget->setGeometry(toPixels(left), toPixels(top), toPixels(width), toPixels(height));
-}
-
-const QColor kFaceGrey(212, 208, 200);
-
-// One ring of a 3D edge, `inset` pixels in from the outside.
-static void drawEdge(QPainter &p, QSize size, int inset, QColor topLeft, QColor bottomRight) {
-    const int right = size.width() - 1 - inset, bottom = size.height() - 1 - inset;
-    p.setPen(topLeft);
-    p.drawLine(inset, inset, right, inset);
-    p.drawLine(inset, inset, inset, bottom);
-    p.setPen(bottomRight);
-    p.drawLine(inset, bottom, right, bottom);
-    p.drawLine(right, inset, right, bottom);
-}
-
-static int topTwips(const QWidget *widget) { return widget->y() * kTwipsPerPixel; }
-static void moveTopTwips(QWidget *widget, int twips) { widget->move(widget->x(), toPixels(twips)); }
-
-// ---- Surface
-
-Surface::Surface(QWidget *parent) : QWidget(parent) {
-    setAttribute(Qt::WA_OpaquePaintEvent);
-}
-
-void Surface::setBackColor(ColorRef color) {
-    m_backColor = color;
-    Cls();
-}
-
-void Surface::Cls() {
-    image().fill(toQColor(m_backColor));
-    update();
-}
-
-void Surface::Refresh() { repaint(); }
-
-void Surface::paintEvent(QPaintEvent *event) {
-    QPainter painter(this);
-    painter.drawImage(event->rect(), image(), event->rect());
-}
-
-QImage &Surface::image() {
-    if (m_image.size() != size()) {
-        // A hidden widget gets no resize events, yet it is painted on before it is shown.
-        QImage grown(size(), QImage::Format_RGB32);
-        grown.fill(toQColor(m_backColor));
-        QPainter painter(&grown);
-        painter.drawImage(0, 0, m_image);
-        painter.end();
-        m_image = grown;
-    }
-    return m_image;
-}
-
-void Surface::mousePressEvent(QMouseEvent *event) {
-    event->accept();
-    if (m_mouseDown)
-        m_mouseDown(buttonCode(event->button()), shiftCode(event->modifiers()),
-                    float(event->position().x()), float(event->position().y()));
-}
-
-// ---- PictureBox
-
-PictureBox::PictureBox(QWidget *container, int left, int top, int width, int height,
-                       bool sunkenBorder)
-    : QWidget(container), m_sunken(sunkenBorder), m_inner(new Surface(this)) {
-    placeTwips(this, left, top, width, height);
-    const int border = m_sunken ? 2 : 0;
-    m_inner->setGeometry(border, border, this->width() - 2 * border,
-                         this->height() - 2 * border);
-}
-
-int PictureBox::Top() const { return topTwips(this); }
-void PictureBox::setTop(int twips) { moveTopTwips(this, twips); }
-
-void PictureBox::paintEvent(QPaintEvent *) {
-    if (!m_sunken)
-        return;
-    // The classic sunken edge: grey over dark grey at the top left, white over light grey at
-    // the bottom right.
-    QPainter p(this);
-    drawEdge(p, size(), 0, QColor(128, 128, 128), QColor(255, 255, 255));
-    drawEdge(p, size(), 1, QColor(64, 64, 64), kFaceGrey);
-}
-
 // ---- Label
 
 Label::Label(QWidget *container) : QLabel(container) {
@@ -339,13 +226,13 @@ void MenuItem::Click() const {
 Form::Form(int clientWidthTwips, int clientHeightTwips)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint), m_client(new Surface(this)) {
     m_client->setBackColor(kSystemButtonFace);
-    setFixedSize(toPixels(clientWidthTwips) + 2 * kFramePixels,
-                 toPixels(clientHeightTwips) + 2 * kFramePixels);
+    setFixedSize(pixelsFromTwips(clientWidthTwips) + 2 * kFramePixels,
+                 pixelsFromTwips(clientHeightTwips) + 2 * kFramePixels);
     layoutClient();
 }
 
 void Form::setHeightTwips(int twips) {
-    setFixedHeight(toPixels(twips));
+    setFixedHeight(pixelsFromTwips(twips));
     layoutClient();
 }
 

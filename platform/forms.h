@@ -4,10 +4,10 @@
 // persistent drawing surfaces, labels, images, list boxes, a check box and a menu tree.
 // Places and sizes are given in twips and kept in whole pixels.
 
-#include "platform/controls.h"
+#include "platform/basics.h"
+#include "platform/surface.h"
 
 #include <QCheckBox>
-#include <QImage>
 #include <QLabel>
 #include <QListWidget>
 #include <QWidget>
@@ -19,62 +19,6 @@
 class QCollator;
 
 namespace platform {
-
-// Colours are 0x00BBGGRR; a value with the top byte 0x80 names a system colour.
-using ColorRef = quint32;
-inline constexpr ColorRef kSystemWindowBackground = 0x80000005u;
-inline constexpr ColorRef kSystemButtonFace = 0x8000000Fu;
-QColor toQColor(ColorRef color);
-
-// The mouse as the handlers receive it: 1 left, 2 right, 4 middle; Shift 1, Ctrl 2, Alt 4.
-int buttonCode(Qt::MouseButton button);
-int shiftCode(Qt::KeyboardModifiers modifiers);
-using MouseDownHandler = std::function<void(int button, int shift, float x, float y)>;
-using ClickHandler = std::function<void()>;
-
-// Gives a widget its place in twips inside its container.
-void placeTwips(QWidget *widget, int left, int top, int width, int height);
-
-// A drawing surface whose drawing is kept in an image and survives being covered.
-class Surface : public QWidget {
-public:
-    explicit Surface(QWidget *parent);
-
-    ColorRef BackColor() const { return m_backColor; }
-    void setBackColor(ColorRef color);
-    void Cls();        // wipes the kept drawing to the background colour
-    void Refresh();    // shows the kept drawing at once
-    QImage &image();   // the kept drawing, always as large as the surface
-    void onMouseDown(MouseDownHandler handler) { m_mouseDown = std::move(handler); }
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-
-private:
-    QImage m_image;
-    ColorRef m_backColor = 0x00FFFFFFu;
-    MouseDownHandler m_mouseDown;
-};
-
-// A picture box: a surface, with or without the standard sunken border; its children live
-// in the inner surface.
-class PictureBox : public QWidget, public IControl {
-public:
-    // Placed in twips at construction, so its inner surface has its size before it is shown.
-    PictureBox(QWidget *container, int left, int top, int width, int height, bool sunkenBorder);
-
-    Surface *inner() const { return m_inner; }
-    int Top() const override;
-    void setTop(int twips) override;
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    bool m_sunken;
-    Surface *m_inner;
-};
 
 // A label; a transparent one paints no background but still takes the mouse in its whole
 // rectangle. Text is always plain: "&" and "<" show as themselves.

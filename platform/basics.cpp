@@ -1,0 +1,55 @@
+#include "platform/basics.h"
+
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPalette>
+#include <QWidget>
+
+namespace platform {
+
+QColor toQColor(ColorRef color) {
+    if ((color & 0xFF000000u) == 0x80000000u) {
+        // The system colours the program names: the window background and the face of
+        // three-dimensional controls.
+        const QPalette palette = QGuiApplication::palette();
+        return palette.color(color == kSystemWindowBackground ? QPalette::Base : QPalette::Button);
+    }
+    return QColor(int(color & 0xFF), int((color >> 8) & 0xFF), int((color >> 16) & 0xFF));
+}
+
+int buttonCode(Qt::MouseButton button) {
+    switch (button) {
+    case Qt::LeftButton: return 1;
+    case Qt::RightButton: return 2;
+    case Qt::MiddleButton: return 4;
+    default: return 0;
+    }
+}
+
+int shiftCode(Qt::KeyboardModifiers modifiers) {
+    return (modifiers & Qt::ShiftModifier ? 1 : 0) | (modifiers & Qt::ControlModifier ? 2 : 0) |
+           (modifiers & Qt::AltModifier ? 4 : 0);
+}
+
+int pixelsFromTwips(int twips) { return qRound(double(twips) / kTwipsPerPixel); }
+
+void placeTwips(QWidget *widget, int left, int top, int width, int height) {
+    widget->setGeometry(pixelsFromTwips(left), pixelsFromTwips(top), pixelsFromTwips(width), pixelsFromTwips(height));
+}
+
+const QColor kFaceGrey(212, 208, 200);
+
+void drawEdge(QPainter &p, QSize size, int inset, QColor topLeft, QColor bottomRight) {
+    const int right = size.width() - 1 - inset, bottom = size.height() - 1 - inset;
+    p.setPen(topLeft);
+    p.drawLine(inset, inset, right, inset);
+    p.drawLine(inset, inset, inset, bottom);
+    p.setPen(bottomRight);
+    p.drawLine(inset, bottom, right, bottom);
+    p.drawLine(right, inset, right, bottom);
+}
+
+int topTwips(const QWidget *widget) { return widget->y() * kTwipsPerPixel; }
+void moveTopTwips(QWidget *widget, int twips) { widget->move(widget->x(), pixelsFromTwips(twips)); }
+
+} // namespace platform

@@ -1,0 +1,44 @@
+#pragma once
+
+// Colours, mouse codes and twips placement shared by every control.
+
+#include "platform/controls.h"
+
+#include <QColor>
+#include <QSize>
+#include <Qt>
+
+#include <functional>
+
+class QPainter;
+class QWidget;
+
+namespace platform {
+
+// Colours are 0x00BBGGRR; a value with the top byte 0x80 names a system colour.
+using ColorRef = quint32;
+inline constexpr ColorRef kSystemWindowBackground = 0x80000005u;
+inline constexpr ColorRef kSystemButtonFace = 0x8000000Fu;
+QColor toQColor(ColorRef color);
+
+// The mouse as the handlers receive it: 1 left, 2 right, 4 middle; Shift 1, Ctrl 2, Alt 4.
+int buttonCode(Qt::MouseButton button);
+int shiftCode(Qt::KeyboardModifiers modifiers);
+using MouseDownHandler = std::function<void(int button, int shift, float x, float y)>;
+using ClickHandler = std::function<void()>;
+
+int pixelsFromTwips(int twips);
+
+// Gives a widget its place in twips inside its container.
+void placeTwips(QWidget *widget, int left, int top, int width, int height);
+
+// The place of a widget in twips, read back from its pixels.
+int topTwips(const QWidget *widget);
+void moveTopTwips(QWidget *widget, int twips);
+
+// The face grey of three-dimensional controls, and one ring of a 3D edge drawn `inset`
+// pixels in from the outside of an area of `size`.
+extern const QColor kFaceGrey;
+void drawEdge(QPainter &p, QSize size, int inset, QColor topLeft, QColor bottomRight);
+
+} // namespace platform
