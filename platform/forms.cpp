@@ -231,6 +231,8 @@ Form::Form(int clientWidthTwips, int clientHeightTwips)
     layoutClient();
 }
 
+Handle Form::hWnd() { return handleOf(this); }
+
 void Form::setHeightTwips(int twips) {
     setFixedHeight(pixelsFromTwips(twips));
     layoutClient();

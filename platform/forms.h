@@ -5,6 +5,7 @@
 // Places and sizes are given in twips and kept in whole pixels.
 
 #include "platform/basics.h"
+#include "platform/handles.h"
 #include "platform/surface.h"
 
 #include <QCheckBox>
@@ -143,6 +144,7 @@ public:
     Form(int clientWidthTwips, int clientHeightTwips);
 
     Surface *client() const { return m_client; }
+    Handle hWnd();                   // the window's handle
     void setHeightTwips(int twips);  // outer height
     void Show();                     // loads the form on first use, then shows it
     void Hide() { hide(); }
