@@ -1,6 +1,7 @@
 #include "app/principal.h"
 
 #include "catalogs/emoticons.h"
+#include "catalogs/pages.h"
 
 #include <QFontDatabase>
 #include <QIcon>
@@ -58,6 +59,9 @@ principal::principal(platform::IClipboard *clipboard)
     QWidget::setTabOrder(ListaB, ListaA);
 
     Lista1->onClick([this] { Lista1_Click(); });
+    ListaA->onClick([this] { ListaA_Click(); });
+    ListaB->onClick([this] { ListaB_Click(); });
+    lbl_X->onClick([this] { lbl_X_Click(); });
 }
 
 principal::~principal() = default;
@@ -80,9 +84,9 @@ void principal::buildStrip() {
     };
     Label1[1] = caption(kBlack, 915);
     Image2 = new platform::ImageBox(strip, QStringLiteral(":/glyphs"));
-    Image2->move(4425 / platform::kTwipsPerPixel, 60 / platform::kTwipsPerPixel);
+    Image2->move(platform::pixelsFromTwips(4425), platform::pixelsFromTwips(60));
     Image1 = new platform::ImageBox(strip, QStringLiteral(":/logo"));
-    Image1->move(150 / platform::kTwipsPerPixel, 30 / platform::kTwipsPerPixel);
+    Image1->move(platform::pixelsFromTwips(150), platform::pixelsFromTwips(30));
     Label1[0] = caption(kYellow, 900);
     lbl_salir = new platform::Label(strip);
     placeTwips(lbl_salir, 4950, 0, 315, 315);
@@ -124,6 +128,7 @@ void principal::buildPage() {
     Picture1 = new platform::PictureBox(area, 75, 1800, 5115, 1665, true);
     Picture1->inner()->setBackColor(kWhite);
     Picture1->setFocusPolicy(Qt::TabFocus);
+    buildPalette();
 
     ListaA = new platform::ListBox(area, false);
     placeTwips(ListaA, 75, 4425, 2490, 1620);
@@ -140,6 +145,18 @@ void principal::buildPage() {
     Lista2->setFont(listFont);
 }
 
+void principal::buildPalette() {
+    for (int n = 0; n < zib::kPaletteCount; ++n) {
+        // Each cell is exactly as large as its picture.
+        auto *cell = new platform::ImageBox(Picture1->inner(),
+                                            QStringLiteral(":/palette/%1").arg(n, 2, 10, QChar('0')));
+        cell->move(platform::pixelsFromTwips(zib::PaletteCellLeft(n)),
+                   platform::pixelsFromTwips(zib::PaletteCellTop(n)));
+        cell->onClick([this, n] { iconoX_Click(n); });
+        iconoX[size_t(n)] = cell;
+    }
+}
+
 void principal::buildMenu() {
     mnu_top.setVisible(false);
     mnushow = new platform::MenuItem(QStringLiteral("Mostrar"), &mnu_top);
@@ -148,6 +165,17 @@ void principal::buildMenu() {
     mnuexit = new platform::MenuItem(QStringLiteral("E&xit"), &mnu_top);
 }
 
-void principal::Form_Load() { zib::FillEmoticonLists(*Lista1, *Lista2); }
+void principal::Form_Load() {
+    zib::FillEmoticonLists(*Lista1, *Lista2);
+    zib::FillAcronymLists(AcronymTable, *ListaA, *ListaB);
+}
+
+void principal::iconoX_Click(int Index) { zib::iconoX_Click(Index, *muestra, m_clipboard); }
+
+void principal::lbl_X_Click() { zib::lbl_X_Click(*lbl_X, *Picture1, *ListaA, *ListaB); }
 
 void principal::Lista1_Click() { zib::Lista1_Click(*Lista1, *Lista2, *muestra, m_clipboard); }
+
+void principal::ListaA_Click() { zib::ListaA_Click(AcronymTable, *ListaA, *muestra, m_clipboard); }
+
+void principal::ListaB_Click() { zib::ListaB_Click(AcronymTable, *ListaB, *muestra, m_clipboard); }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "catalogs/acronyms.h"
+#include "catalogs/palette.h"
 #include "platform/clipboard.h"
 #include "platform/forms.h"
 
@@ -27,6 +29,7 @@ public:
     platform::Label *lbl_X;
     platform::CheckBox *onTop;
     platform::PictureBox *Picture1;
+    std::array<platform::ImageBox *, zib::kPaletteCount> iconoX;  // inside Picture1
     platform::ListBox *ListaA;
     platform::ListBox *ListaB;
     platform::ListBox *Lista2;
@@ -38,7 +41,13 @@ public:
     platform::MenuItem *xx;
     platform::MenuItem *mnuexit;
 
+    zib::AcronymCells AcronymTable;
+
+    void iconoX_Click(int Index);
+    void lbl_X_Click();
     void Lista1_Click();
+    void ListaA_Click();
+    void ListaB_Click();
 
 protected:
     void Form_Load() override;
@@ -46,6 +55,7 @@ protected:
 private:
     void buildStrip();
     void buildPage();
+    void buildPalette();
     void buildMenu();
 
     std::unique_ptr<platform::IClipboard> m_ownClipboard;
