@@ -49,7 +49,20 @@ void drawEdge(QPainter &p, QSize size, int inset, QColor topLeft, QColor bottomR
     p.drawLine(right, inset, right, bottom);
 }
 
-int topTwips(const QWidget *widget) { return widget->y() * kTwipsPerPixel; }
-void moveTopTwips(QWidget *widget, int twips) { widget->move(widget->x(), pixelsFromTwips(twips)); }
+// A top set in twips that are no whole pixel (5000) reads back as set, as long as the widget
+// still stands on the pixel row it was put on.
+static const char *const kTopTwips = "zibTopTwips";
+
+int topTwips(const QWidget *widget) {
+    const QVariant set = widget->property(kTopTwips);
+    if (set.isValid() && pixelsFromTwips(set.toInt()) == widget->y())
+        return set.toInt();
+    return widget->y() * kTwipsPerPixel;
+}
+
+void moveTopTwips(QWidget *widget, int twips) {
+    widget->move(widget->x(), pixelsFromTwips(twips));
+    widget->setProperty(kTopTwips, twips);
+}
 
 } // namespace platform

@@ -1,31 +1,11 @@
-#include "app/principal.h"
-
-#include <QClipboard>
-#include <QGuiApplication>
-#include <QTest>
-
-#include <gtest/gtest.h>
+#include "window_fixture.h"
 
 namespace {
-
-QString clipboardText() { return QGuiApplication::clipboard()->text(QClipboard::Clipboard); }
 
 QRect twips(int left, int top, int width, int height) {
     const int t = platform::kTwipsPerPixel;
     return QRect(left / t, top / t, width / t, height / t);
 }
-
-struct Window : ::testing::Test {
-    principal w;
-};
-
-struct Shown : Window {
-    void SetUp() override {
-        QGuiApplication::clipboard()->setText(QStringLiteral("something else"));
-        w.Show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-    }
-};
 
 } // namespace
 
@@ -186,10 +166,7 @@ TEST_F(Shown, KeyboardAndMouseSelectionShowAndCopyTheCode) {
     QTest::keyClick(w.Lista1, Qt::Key_Home);
     EXPECT_EQ(clipboardText(), QStringLiteral("(A)"));
 
-    QListWidgetItem *beso = w.Lista1->item(6);
-    w.Lista1->scrollToItem(beso);
-    QTest::mouseClick(w.Lista1->viewport(), Qt::LeftButton, {},
-                      w.Lista1->visualItemRect(beso).center());
+    clickRow(w.Lista1, 6);
     EXPECT_EQ(w.muestra->Caption(), QStringLiteral(":-*"));
     EXPECT_EQ(clipboardText(), QStringLiteral(":-*"));
 }
