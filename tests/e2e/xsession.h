@@ -1,0 +1,202 @@
+#pragma once
+
+// A private X display for end-to-end tests: Xvfb, optionally openbox and
+// trayer, the programs a test starts on it, and the command-line X tools
+// (xdotool, xprop, xwininfo, xclip, import) that drive and read it.
+
+#include <QByteArray>
+#include <QImage>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include <sys/types.h>
+
+namespace e2e {
+
+using namespace std::chrono_literals;
+using Duration = std::chrono::milliseconds;
+
+// Evaluates cond until it holds or timeout has passed; true if it held.
+template <typename Cond>
+bool waitFor(Cond &&cond, Duration timeout = 10s, Duration interval = 25ms) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        if (cond())
+            return true;
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(interval);
+    }
+}
+
+struct ExitStatus {
+    bool exited = false; // false: ended by a signal
+    int code = -1;
+    int signal = 0;
+
+    bool success() const { return exited && code == 0; }
+    QString toString() const;
+};
+
+// A child process in a process group of its own, so that stop() also reaches
+// whatever it forked. It dies with the test process (PR_SET_PDEATHSIG).
+class Process {
+public:
+    struct Options {
+        QString name;
+        QStringList argv;
+        QStringList environment; // complete, "NAME=value"
+        QString workDir;
+        QString stdinFile;  // empty: /dev/null
+        QString stdoutFile; // empty: /dev/null
+        QString stderrFile; // empty: /dev/null
+        int inheritFd = -1; // kept open across exec, for Xvfb -displayfd
+    };
+
+    explicit Process(const Options &options); // throws if the program cannot be run
+    ~Process();
+    Process(const Process &) = delete;
+    Process &operator=(const Process &) = delete;
+
+    const QString &name() const { return m_options.name; }
+    pid_t pid() const { return m_pid; }
+
+    // Reaps the process if it has ended; never blocks.
+    std::optional<ExitStatus> exitStatus();
+    std::optional<ExitStatus> waitForExit(Duration timeout);
+    bool isRunning() { return !exitStatus().has_value(); }
+
+    // SIGTERM to the group, SIGKILL to all of it after the grace period.
+    void stop(Duration grace = 2s);
+
+    QByteArray output() const;
+    QByteArray errorOutput() const;
+
+private:
+    Options m_options;
+    pid_t m_pid = -1;
+    bool m_groupKilled = false;
+    std::optional<ExitStatus> m_status;
+};
+
+struct CommandResult {
+    ExitStatus status;
+    QByteArray out;
+    QByteArray err;
+};
+
+using WindowId = unsigned long;
+
+struct WindowInfo {
+    QRect geometry; // the inside on the root window, what a screenshot of it holds
+    int borderWidth = 0;
+    QRect outer() const {
+        return geometry.adjusted(-borderWidth, -borderWidth, borderWidth, borderWidth);
+    }
+    bool viewable = false; // mapped, and so are all its ancestors
+    bool overrideRedirect = false;
+};
+
+struct SessionOptions {
+    bool windowManager = true; // openbox
+    bool tray = true;          // trayer, owning _NET_SYSTEM_TRAY_S0
+    QSize screen{1024, 768};
+    Duration startTimeout = 15s;
+};
+
+class XSession {
+public:
+    explicit XSession(const SessionOptions &options = {});
+    ~XSession();
+    XSession(const XSession &) = delete;
+    XSession &operator=(const XSession &) = delete;
+
+    QString display() const { return m_display; }
+    const SessionOptions &options() const { return m_options; }
+    // Holds the logs, HOME and XDG_RUNTIME_DIR; removed with the session.
+    QString directory() const { return m_dir.path(); }
+    // "Xvfb", "openbox" or "trayer"; nullptr if the session did not start it.
+    Process *desktopProcess(const QString &name) const;
+    // DISPLAY of this session, HOME and XDG_RUNTIME_DIR fresh and empty.
+    QStringList environment() const;
+
+    // Starts a long-running program; its output goes to logs shown by diagnostics().
+    Process &start(const QString &name, const QStringList &argv,
+                   const QStringList &extraEnvironment = {});
+    // Runs a command to its end; throws if it outlasts the timeout.
+    CommandResult run(const QStringList &argv, Duration timeout = 10s,
+                      const QByteArray &input = {});
+    // As run(), but throws unless the command exits with 0.
+    QByteArray runChecked(const QStringList &argv, Duration timeout = 10s,
+                          const QByteArray &input = {});
+
+    WindowId root() const;
+    // Windows matching `xdotool search ARGS...`, e.g. {"--onlyvisible", "--pid", "42"}.
+    std::vector<WindowId> searchWindows(const QStringList &xdotoolSearchArgs);
+    std::optional<WindowInfo> windowInfo(WindowId window);
+    WindowId parentOf(WindowId window);
+    // Direct children, bottom of the stacking order first.
+    std::vector<WindowId> childrenOf(WindowId window);
+    // The direct child of the root that holds window: its frame under a window manager.
+    WindowId topLevelAncestor(WindowId window);
+    WindowId focusedWindow();
+    WindowId selectionOwner(const QString &selection);
+
+    // The value xprop prints for a property, without the name; nullopt when unset.
+    std::optional<QString> property(WindowId window, const QString &name);
+    std::optional<QStringList> atomsProperty(WindowId window, const QString &name);
+    std::optional<std::vector<long>> cardinalsProperty(WindowId window, const QString &name);
+    // The window named by a property of type WINDOW, such as _NET_SUPPORTING_WM_CHECK.
+    std::optional<WindowId> windowProperty(WindowId window, const QString &name);
+
+    // Positions are relative to the window's top-left corner.
+    void mouseMove(WindowId window, QPoint at);
+    void click(WindowId window, QPoint at, int button = 1);
+    void drag(WindowId window, QPoint from, QPoint to, int button = 1);
+    // Keys by X keysym names, pressed in order, to the window that has the focus.
+    void pressKeys(const QStringList &keysyms);
+
+    // CLIPBOARD as text; nullopt when no one owns it or it offers no text.
+    std::optional<QString> clipboard();
+    // Owns CLIPBOARD with text through a background xclip, until someone takes it.
+    void setClipboard(const QString &text);
+
+    // The window's contents as the screen shows them; the root by default.
+    QImage screenshot(WindowId window = 0);
+
+    // The end of every log of this session, for a failure message.
+    QString diagnostics() const;
+
+private:
+    Process &spawn(std::vector<std::unique_ptr<Process>> &into, const QString &name,
+                   const QStringList &argv, const QStringList &extraEnvironment, int inheritFd,
+                   const QString &stdinFile = {});
+    QString newFile(const QString &stem);
+    void startServer();
+    void startWindowManager();
+    bool managesWindows(Process &wm);
+    void startTray();
+    void stopAll();
+
+    SessionOptions m_options;
+    QTemporaryDir m_dir;
+    QString m_display;
+    WindowId m_root = 0;
+    int m_fileCounter = 0;
+    std::vector<std::unique_ptr<Process>> m_desktop;  // Xvfb, openbox, trayer
+    std::vector<std::unique_ptr<Process>> m_programs; // started by tests, and helpers
+};
+
+QString hexId(WindowId window);
+
+} // namespace e2e
