@@ -2,6 +2,8 @@
 
 #include "catalogs/emoticons.h"
 #include "catalogs/pages.h"
+#include "paint/spprog.h"
+#include "winutil/piens.h"
 
 #include <QFontDatabase>
 #include <QIcon>
@@ -62,6 +64,7 @@ principal::principal(platform::IClipboard *clipboard)
     ListaA->onClick([this] { ListaA_Click(); });
     ListaB->onClick([this] { ListaB_Click(); });
     lbl_X->onClick([this] { lbl_X_Click(); });
+    onTop->onClick([this] { onTop_Click(); });
 }
 
 principal::~principal() = default;
@@ -166,9 +169,24 @@ void principal::buildMenu() {
 }
 
 void principal::Form_Load() {
+    // Painted into the kept images before the window is first shown.
+    setHeightTwips(3675);
+    FadeBox(*client(), 0x00FFBC79, 0x008C4600);
+    qint16 percent = 100;
+    spProg(percent, *barra);
     zib::FillEmoticonLists(*Lista1, *Lista2);
     zib::FillAcronymLists(AcronymTable, *ListaA, *ListaB);
+    piens::SetTopMost(*this);
 }
+
+void principal::onTop_Click() {
+    if (onTop->Value() == 1)
+        piens::SetTopMost(*this);
+    else
+        piens::SetNotTopMost(*this);
+}
+
+void principal::spProg(qint16 &val, platform::PictureBox &qpic) { paint::spProg(val, qpic); }
 
 void principal::iconoX_Click(int Index) { zib::iconoX_Click(Index, *muestra, m_clipboard); }
 

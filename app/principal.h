@@ -2,6 +2,7 @@
 
 #include "catalogs/acronyms.h"
 #include "catalogs/palette.h"
+#include "paint/fadebox.h"
 #include "platform/clipboard.h"
 #include "platform/forms.h"
 
@@ -45,7 +46,16 @@ public:
 
     void iconoX_Click(int Index);
     void lbl_X_Click();
+    void onTop_Click();
     void Lista1_Click();
+
+    // Painters: a 64-band gradient over any surface with a scale and a device context, and
+    // the strip bar over val per cent of a picture box.
+    template <typename Frm>
+    void FadeBox(Frm &frm, const qint32 &colStart, const qint32 &colEnd) {
+        paint::FadeBox(frm, colStart, colEnd);
+    }
+    void spProg(qint16 &val, platform::PictureBox &qpic);
     void ListaA_Click();
     void ListaB_Click();
 

@@ -1,8 +1,15 @@
 #include "platform/forms.h"
 
+#include "platform/shell.h"
 #include "platform/x11.h"
 
 #include <QCollator>
+#include <QCursor>
+#include <QMenu>
+#include <QWindow>
+
+#include <cstdio>
+#include <cstdlib>
 #include <QGuiApplication>
 #include <QLocale>
 #include <QMouseEvent>
@@ -232,6 +239,61 @@ Form::Form(int clientWidthTwips, int clientHeightTwips)
 }
 
 Handle Form::hWnd() { return handleOf(this); }
+
+Handle Form::Icon() const { return m_icon ? handleOf(m_icon) : 0; }
+
+void Form::setIcon(const QString &picture) {
+    const QIcon icon(picture);
+    delete m_icon;
+    m_icon = new IconObject(icon, this);
+    setWindowIcon(icon);
+}
+
+void Form::PopupMenu(const MenuItem &menu) {
+    QMenu popup;
+    QHash<QAction *, const MenuItem *> commands;
+    for (const MenuItem *item : menu.children()) {
+        if (!item->Visible())
+            continue;
+        if (item->isSeparator())
+            popup.addSeparator();
+        else
+            commands.insert(popup.addAction(item->Caption()), item);
+    }
+    if (popup.isEmpty())
+        return;
+    QAction *chosen = popup.exec(QCursor::pos());
+    if (const MenuItem *item = commands.value(chosen))
+        item->Click();
+}
+
+void Form::beginCaptionMove() {
+    QWindow *window = windowHandle();
+    if (window && window->startSystemMove())
+        return;
+    m_following = true;
+    m_grabOffset = QCursor::pos() - pos();
+    grabMouse();
+}
+
+void Form::mouseMoveEvent(QMouseEvent *event) {
+    if (m_following)
+        move(event->globalPosition().toPoint() - m_grabOffset);
+    QWidget::mouseMoveEvent(event);
+}
+
+void Form::mouseReleaseEvent(QMouseEvent *event) {
+    if (m_following && event->button() == Qt::LeftButton) {
+        m_following = false;
+        releaseMouse();
+    }
+    QWidget::mouseReleaseEvent(event);
+}
+
+void EndProgram() {
+    std::fflush(nullptr);
+    std::_Exit(EXIT_SUCCESS);
+}
 
 void Form::setHeightTwips(int twips) {
     setFixedHeight(pixelsFromTwips(twips));

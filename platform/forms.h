@@ -145,21 +145,39 @@ public:
 
     Surface *client() const { return m_client; }
     Handle hWnd();                   // the window's handle
+    Handle Icon() const;             // the window's icon handle; 0 before setIcon
+    void setIcon(const QString &picture);
     void setHeightTwips(int twips);  // outer height
     void Show();                     // loads the form on first use, then shows it
     void Hide() { hide(); }
     bool Loaded() const { return m_loaded; }
 
+    // Pops up the visible items of a menu at the mouse; returns once the chosen item's
+    // command has run, or the menu closed without a choice.
+    void PopupMenu(const MenuItem &menu);
+
+    // The move a press on a title bar starts: the window manager's own where it offers one,
+    // else the form follows the mouse itself until the button is released.
+    void beginCaptionMove();
+
 protected:
     virtual void Form_Load() {}
     void paintEvent(QPaintEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
     void layoutClient();
 
     Surface *m_client;
+    QObject *m_icon = nullptr;
     bool m_loaded = false;
     bool m_placed = false;
+    bool m_following = false;
+    QPoint m_grabOffset;
 };
+
+// Ends the process at once: nothing else runs, no window is closed first.
+[[noreturn]] void EndProgram();
 
 } // namespace platform
