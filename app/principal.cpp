@@ -3,6 +3,10 @@
 #include "catalogs/emoticons.h"
 #include "catalogs/pages.h"
 #include "paint/spprog.h"
+#include "platform/dialogs.h"
+#include "platform/win32.h"
+#include "platform/wndproc.h"
+#include "tray/systray.h"
 #include "winutil/piens.h"
 
 #include <QFontDatabase>
@@ -11,6 +15,8 @@
 using platform::placeTwips;
 
 namespace {
+
+const QString kAppTitle = QStringLiteral("ZIB");
 
 constexpr platform::ColorRef kBlue = 0x00FF0000, kWhite = 0x00FFFFFF, kYellow = 0x0000FFFF,
                              kBlack = 0x00000000, kRed = 0x000000FF, kOnTopBack = 0x00CD8844;
@@ -47,7 +53,7 @@ principal::principal(platform::IClipboard *clipboard)
     : Form(5295, 3585),
       m_ownClipboard(clipboard ? nullptr : std::make_unique<platform::QtClipboard>()),
       m_clipboard(clipboard ? *clipboard : *m_ownClipboard) {
-    setWindowIcon(QIcon(QStringLiteral(":/icon")));
+    setIcon(QStringLiteral(":/icon"));
     buildStrip();
     buildPage();
     buildMenu();
@@ -65,6 +71,16 @@ principal::principal(platform::IClipboard *clipboard)
     ListaB->onClick([this] { ListaB_Click(); });
     lbl_X->onClick([this] { lbl_X_Click(); });
     onTop->onClick([this] { onTop_Click(); });
+    client()->onMouseDown([this](int b, int s, float x, float y) { Form_MouseDown(b, s, x, y); });
+    barra->inner()->onMouseDown(
+        [this](int b, int s, float x, float y) { barra_MouseDown(b, s, x, y); });
+    Image1->onMouseDown([this](int b, int s, float x, float y) { Image1_MouseDown(b, s, x, y); });
+    lbl_minimo->onClick([this] { lbl_minimo_Click(); });
+    lbl_salir->onClick([this] { lbl_salir_Click(); });
+    mnushow->onClick([this] { mnushow_Click(); });
+    mnuTray->onClick([this] { mnuTray_Click(); });
+    mnuexit->onClick([this] { mnuexit_Click(); });
+    SysTray::setMouseEventHandler([this] { SysTrayMouseEventHandler(); });
 }
 
 principal::~principal() = default;
@@ -169,14 +185,77 @@ void principal::buildMenu() {
 }
 
 void principal::Form_Load() {
-    // Painted into the kept images before the window is first shown.
     setHeightTwips(3675);
-    FadeBox(*client(), 0x00FFBC79, 0x008C4600);
-    qint16 percent = 100;
-    spProg(percent, *barra);
+    // Painted into the kept images before the window is first shown.
+    FadeBox(*this->client(), 0x00FFBC79, 0x008C4600);
+    qint16 full = 100;
+    spProg(full, *barra);
+    SysTray::HookWindow(hWnd());
+    SysTray::AddTrayIcon(hWnd(), Icon(), Icon(), kAppTitle);
+    Hide();
+    // Tray commands chosen in this second run inside it, "E&xit" among them.
+    const float second = 1.0f;
+    piens::WaitSeconds(second);
+    mnushow_Click();
+    piens::SetTopMost(*this);
     zib::FillEmoticonLists(*Lista1, *Lista2);
     zib::FillAcronymLists(AcronymTable, *ListaA, *ListaB);
+}
+
+void principal::SysTrayMouseEventHandler() {
+    platform::win32().SetForegroundWindow(hWnd());
+    PopupMenu(mnu_top);
+}
+
+void principal::dragWindow(int Button) {
+    if (Button != 1)
+        return;
+    platform::win32().ReleaseCapture();
+    platform::win32().SendMessageA(hWnd(), platform::WM_NCLBUTTONDOWN, platform::HTCAPTION, 0);
+}
+
+void principal::Form_MouseDown(int Button, int, float, float) { dragWindow(Button); }
+void principal::barra_MouseDown(int Button, int, float, float) { dragWindow(Button); }
+void principal::Image1_MouseDown(int Button, int, float, float) { dragWindow(Button); }
+
+void principal::lbl_minimo_Click() { mnuTray_Click(); }
+void principal::lbl_salir_Click() { mnuexit_Click(); }
+
+void principal::mnuTray_Click() {
+    piens::SetNotTopMost(*this);
+    mnuTray->setVisible(false);
+    mnushow->setVisible(true);
+    xx->setVisible(false);
+    mnuexit->setVisible(false);
+    SysTray::HookWindow(hWnd());
+    SysTray::AddTrayIcon(hWnd(), Icon(), Icon(), kAppTitle);
+    Hide();
+}
+
+void principal::mnushow_Click() {
+    mnuTray->setVisible(true);
+    mnushow->setVisible(false);
+    xx->setVisible(true);
+    mnuexit->setVisible(true);
+    SysTray::UnhookWindow();
+    Show();
+    SysTray::RemoveTrayIcon();
     piens::SetTopMost(*this);
+    onTop->setValue(1);  // raises onTop_Click only when the box was clear
+}
+
+QString principal::goodbyeText() {
+    return QStringLiteral("Mas utilidades en : ") + QStringLiteral(ZIB_MAKER_WEB_ADDRESS) +
+           QStringLiteral("\r\n\r\nSi el programa te es de utilidad, escribeme a:\r\n") +
+           QStringLiteral(ZIB_MAKER_MAIL_ADDRESS);
+}
+
+void principal::mnuexit_Click() {
+    Hide();
+    platform::win32().MsgBox(goodbyeText(), platform::vbInformation,
+                             QStringLiteral(" Dr. Vorlund's ZIB"));
+    deleteLater();  // unload
+    platform::win32().End();
 }
 
 void principal::onTop_Click() {

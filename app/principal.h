@@ -44,11 +44,6 @@ public:
 
     zib::AcronymCells AcronymTable;
 
-    void iconoX_Click(int Index);
-    void lbl_X_Click();
-    void onTop_Click();
-    void Lista1_Click();
-
     // Painters: a 64-band gradient over any surface with a scale and a device context, and
     // the strip bar over val per cent of a picture box.
     template <typename Frm>
@@ -56,8 +51,26 @@ public:
         paint::FadeBox(frm, colStart, colEnd);
     }
     void spProg(qint16 &val, platform::PictureBox &qpic);
+    // Brings the window forward and pops up the tray menu at the mouse.
+    void SysTrayMouseEventHandler();
+
+    void barra_MouseDown(int Button, int Shift, float x, float y);
+    void Form_MouseDown(int Button, int Shift, float x, float y);
+    void iconoX_Click(int Index);
+    void Image1_MouseDown(int Button, int Shift, float x, float y);
+    void lbl_minimo_Click();
+    void lbl_salir_Click();
+    void lbl_X_Click();
+    void Lista1_Click();
     void ListaA_Click();
     void ListaB_Click();
+    void onTop_Click();
+    void mnuexit_Click();
+    void mnushow_Click();
+    void mnuTray_Click();
+
+    // The closing message: four lines joined by CR LF, with the maker's two addresses.
+    static QString goodbyeText();
 
 protected:
     void Form_Load() override;
@@ -67,6 +80,7 @@ private:
     void buildPage();
     void buildPalette();
     void buildMenu();
+    void dragWindow(int Button);
 
     std::unique_ptr<platform::IClipboard> m_ownClipboard;
     platform::IClipboard &m_clipboard;

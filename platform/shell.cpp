@@ -55,8 +55,8 @@ bool notifyIcon(quint32 message, const NotifyIconRecord &record) {
         const QPointer<QSystemTrayIcon> icon = icons().take(key);
         if (!icon)
             return false;
-        // Later: the delete may come from inside the icon's own activation signal.
-        icon->hide();
+        // Not at once: the delete may come from inside the icon's own mouse handler, and
+        // hiding the icon destroys the window that handler runs in.
         icon->deleteLater();
         return true;
     }

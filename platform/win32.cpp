@@ -1,6 +1,10 @@
 #include "platform/win32.h"
 
+#include "platform/dialogs.h"
 #include "platform/errors.h"
+#include "platform/forms.h"
+#include "platform/wndproc.h"
+#include "platform/x11.h"
 #include "platform/surface.h"
 
 #include <QGuiApplication>
@@ -11,9 +15,6 @@
 #include <algorithm>
 #include <cstdlib>
 
-#if ZIB_HAVE_XCB
-#include <xcb/xcb.h>
-#endif
 
 namespace platform {
 
@@ -21,61 +22,15 @@ namespace {
 
 Win32 *g_current = nullptr;
 
-#if ZIB_HAVE_XCB
-xcb_atom_t internAtom(xcb_connection_t *connection, const char *name) {
-    const xcb_intern_atom_cookie_t cookie =
-        xcb_intern_atom(connection, 0, uint16_t(qstrlen(name)), name);
-    xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(connection, cookie, nullptr);
-    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-    std::free(reply);
-    return atom;
-}
-#endif
-
-// Asks the window manager to add or remove _NET_WM_STATE_ABOVE on a mapped window: the
-// EWMH way to change a state while the window stays where it is.
-void requestAboveState(QWidget *window, bool above) {
-#if ZIB_HAVE_XCB
-    auto *x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    if (!x11 || !x11->connection())
-        return;
-    xcb_connection_t *connection = x11->connection();
-    const auto xid = xcb_window_t(window->winId());
-    xcb_get_geometry_reply_t *geometry =
-        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, xid), nullptr);
-    if (!geometry)
-        return;
-    const xcb_window_t root = geometry->root;
-    std::free(geometry);
-
-    xcb_client_message_event_t event{};
-    event.response_type = XCB_CLIENT_MESSAGE;
-    event.format = 32;
-    event.window = xid;
-    event.type = internAtom(connection, "_NET_WM_STATE");
-    event.data.data32[0] = above ? 1 : 0; // _NET_WM_STATE_ADD or _REMOVE
-    event.data.data32[1] = internAtom(connection, "_NET_WM_STATE_ABOVE");
-    event.data.data32[3] = 1; // from a normal application
-    xcb_send_event(connection, 0, root,
-                   XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
-                   reinterpret_cast<const char *>(&event));
-    xcb_flush(connection);
-#else
-    (void)window;
-    (void)above;
-#endif
-}
-
-// QWidget::setWindowFlags would hide a shown window; the flag is changed on the QWindow
-// instead (kept for the next map), and on the widget without telling the window system.
+// QWidget::setWindowFlags would hide a shown window, and on X11 a change of the flag on the
+// QWindow makes Qt build a new native window at the next show, which loses the states the
+// program set. So the widget keeps the flag for itself and X11 gets the state directly.
 void setStaysOnTop(QWidget *window, bool on) {
     window->overrideWindowFlags(window->windowFlags().setFlag(Qt::WindowStaysOnTopHint, on));
-    QWindow *handle = window->windowHandle();
-    if (!handle)
-        return; // the flag goes to the native window when it is made
-    handle->setFlag(Qt::WindowStaysOnTopHint, on);
-    if (window->isVisible())
-        requestAboveState(window, on);
+    if (x11::setAbove(window, on))
+        return;
+    if (QWindow *handle = window->windowHandle())
+        handle->setFlag(Qt::WindowStaysOnTopHint, on);
 }
 
 } // namespace
@@ -119,6 +74,46 @@ qint32 QtWin32::SetWindowPos(Handle hWnd, Handle insertAfter, qint32 x, qint32 y
         window->resize(cx, cy);
     return 1;
 }
+
+qint32 QtWin32::SetWindowLongA(Handle hWnd, qint32 index, qint32 newLong) {
+    if (!objectOf<Form>(hWnd))
+        throw RuntimeError(QStringLiteral("Invalid window handle"));
+    return index == GWL_WNDPROC ? replaceWindowProc(hWnd, newLong) : 0;
+}
+
+qint32 QtWin32::CallWindowProcA(qint32 proc, Handle hWnd, quint32 msg, qint32 wParam,
+                                qint32 lParam) {
+    return callProc(proc, hWnd, msg, wParam, lParam);
+}
+
+qint32 QtWin32::SendMessageA(Handle hWnd, quint32 msg, qint32 wParam, qint32 lParam) {
+    return deliverMessage(hWnd, msg, wParam, lParam);
+}
+
+qint32 QtWin32::ReleaseCapture() {
+    if (QWidget *grabber = QWidget::mouseGrabber())
+        grabber->releaseMouse();
+    return 1;
+}
+
+qint32 QtWin32::SetForegroundWindow(Handle hWnd) {
+    auto *window = objectOf<QWidget>(hWnd);
+    if (!window || !window->isVisible())
+        return 0;
+    window->raise();
+    window->activateWindow();
+    return 1;
+}
+
+qint32 QtWin32::Shell_NotifyIconA(quint32 message, NotifyIconRecord &record) {
+    return notifyIcon(message, record) ? 1 : 0;
+}
+
+qint32 QtWin32::MsgBox(const QString &prompt, qint32 buttons, const QString &title) {
+    return showMessageBox(prompt, buttons, title);
+}
+
+void QtWin32::End() { EndProgram(); }
 
 QtWin32 &qtWin32() {
     static QtWin32 instance;

@@ -6,6 +6,7 @@
 
 #include "platform/basics.h"
 #include "platform/handles.h"
+#include "platform/shell.h"
 
 #include <QHash>
 
@@ -40,7 +41,30 @@ public:
     // handle that names no window.
     virtual qint32 SetWindowPos(Handle hWnd, Handle insertAfter, qint32 x, qint32 y, qint32 cx,
                                 qint32 cy, quint32 flags) = 0;
+    // With GWL_WNDPROC (-4): installs a window procedure and returns the replaced one's token;
+    // 0 for another index or an unknown procedure. Throws RuntimeError for an unknown window.
+    virtual qint32 SetWindowLongA(Handle hWnd, qint32 index, qint32 newLong) = 0;
+    // Hands a message to a saved procedure and returns its result; 0 for an unknown token.
+    virtual qint32 CallWindowProcA(qint32 proc, Handle hWnd, quint32 msg, qint32 wParam,
+                                   qint32 lParam) = 0;
+    // Hands a message to the window's current procedure and returns its result.
+    virtual qint32 SendMessageA(Handle hWnd, quint32 msg, qint32 wParam, qint32 lParam) = 0;
+    // Gives up the mouse capture the program holds; nonzero.
+    virtual qint32 ReleaseCapture() = 0;
+    // Raises and activates a window; nonzero, 0 for an unknown or hidden window.
+    virtual qint32 SetForegroundWindow(Handle hWnd) = 0;
+    // Adds (NIM_ADD 0) or deletes (NIM_DELETE 2) a notification icon from the 88-byte narrow
+    // record; nonzero, or 0 for a duplicate add, a delete of nothing or an unknown window.
+    virtual qint32 Shell_NotifyIconA(quint32 message, NotifyIconRecord &record) = 0;
+
+    // The toolkit's message box: one OK button, the information icon for buttons 64, the
+    // application's title when `title` is empty; returns once it is closed.
+    virtual qint32 MsgBox(const QString &prompt, qint32 buttons, const QString &title) = 0;
+    // The toolkit's End: ends the process at once.
+    virtual void End() = 0;
 };
+
+inline constexpr qint32 GWL_WNDPROC = -4;
 
 // The calls as Qt makes them: brushes are tokens, a device context names a surface's kept
 // image, and the top-most state changes in place.
@@ -51,6 +75,15 @@ public:
     qint32 DeleteObject(Handle object) override;
     qint32 SetWindowPos(Handle hWnd, Handle insertAfter, qint32 x, qint32 y, qint32 cx, qint32 cy,
                         quint32 flags) override;
+    qint32 SetWindowLongA(Handle hWnd, qint32 index, qint32 newLong) override;
+    qint32 CallWindowProcA(qint32 proc, Handle hWnd, quint32 msg, qint32 wParam,
+                           qint32 lParam) override;
+    qint32 SendMessageA(Handle hWnd, quint32 msg, qint32 wParam, qint32 lParam) override;
+    qint32 ReleaseCapture() override;
+    qint32 SetForegroundWindow(Handle hWnd) override;
+    qint32 Shell_NotifyIconA(quint32 message, NotifyIconRecord &record) override;
+    qint32 MsgBox(const QString &prompt, qint32 buttons, const QString &title) override;
+    void End() override;
 
     int liveBrushes() const { return int(m_brushes.size()); }
 

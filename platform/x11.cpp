@@ -5,7 +5,10 @@
 #include <QString>
 #include <QWidget>
 
+#include <algorithm>
 #include <cstdlib>
+#include <initializer_list>
+#include <vector>
 
 #if ZIB_HAVE_XCB
 #include <xcb/xcb.h>
@@ -24,20 +27,79 @@ static xcb_atom_t internAtom(xcb_connection_t *connection, const char *name) {
 }
 #endif
 
-void keepOutOfTaskbar(QWidget *window) {
+bool setNetWmStates(QWidget *window, std::initializer_list<const char *> states, bool on) {
 #if ZIB_HAVE_XCB
-    auto *x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    auto *x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     if (!x11 || !x11->connection())
-        return;
+        return false;
     xcb_connection_t *connection = x11->connection();
-    const xcb_atom_t states[] = {internAtom(connection, "_NET_WM_STATE_SKIP_TASKBAR"),
-                                 internAtom(connection, "_NET_WM_STATE_SKIP_PAGER")};
-    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, xcb_window_t(window->winId()),
-                        internAtom(connection, "_NET_WM_STATE"), XCB_ATOM_ATOM, 32, 2, states);
+    const auto xid = xcb_window_t(window->winId());
+    const xcb_atom_t property = internAtom(connection, "_NET_WM_STATE");
+    std::vector<xcb_atom_t> atoms;
+    for (const char *state : states)
+        atoms.push_back(internAtom(connection, state));
+
+    if (window->isVisible()) {
+        // A mapped window: ask the window manager, which owns the property now. The request
+        // follows our map request, so the window manager has seen the window by then.
+        xcb_get_geometry_reply_t *geometry =
+            xcb_get_geometry_reply(connection, xcb_get_geometry(connection, xid), nullptr);
+        if (!geometry)
+            return true;
+        const xcb_window_t root = geometry->root;
+        std::free(geometry);
+        for (size_t i = 0; i < atoms.size(); i += 2) {
+            xcb_client_message_event_t event{};
+            event.response_type = XCB_CLIENT_MESSAGE;
+            event.format = 32;
+            event.window = xid;
+            event.type = property;
+            event.data.data32[0] = on ? 1 : 0;  // _NET_WM_STATE_ADD or _REMOVE
+            event.data.data32[1] = atoms[i];
+            event.data.data32[2] = i + 1 < atoms.size() ? atoms[i + 1] : 0;
+            event.data.data32[3] = 1;  // from a normal application
+            xcb_send_event(connection, 0, root,
+                           XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY |
+                               XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                           reinterpret_cast<const char *>(&event));
+        }
+    } else {
+        // An unmapped window: edit the property itself, keeping the other states in it.
+        std::vector<xcb_atom_t> current;
+        xcb_get_property_reply_t *reply = xcb_get_property_reply(
+            connection,
+            xcb_get_property(connection, 0, xid, property, XCB_ATOM_ATOM, 0, 1024), nullptr);
+        if (reply && reply->format == 32) {
+            const auto *data = static_cast<const xcb_atom_t *>(xcb_get_property_value(reply));
+            current.assign(data, data + xcb_get_property_value_length(reply) / 4);
+        }
+        std::free(reply);
+        for (xcb_atom_t atom : atoms) {
+            const auto found = std::find(current.begin(), current.end(), atom);
+            if (on && found == current.end())
+                current.push_back(atom);
+            else if (!on && found != current.end())
+                current.erase(found);
+        }
+        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, xid, property, XCB_ATOM_ATOM, 32,
+                            uint32_t(current.size()), current.data());
+    }
     xcb_flush(connection);
+    return true;
 #else
     (void)window;
+    (void)states;
+    (void)on;
+    return false;
 #endif
+}
+
+void keepOutOfTaskbar(QWidget *window) {
+    setNetWmStates(window, {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"}, true);
+}
+
+bool setAbove(QWidget *window, bool on) {
+    return setNetWmStates(window, {"_NET_WM_STATE_ABOVE"}, on);
 }
 
 bool displayReachable(QString *why) {

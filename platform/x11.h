@@ -3,15 +3,24 @@
 // What the X11 desktop needs beyond Qt's own window flags. Every call is a no-op on other
 // platforms, so callers need no #ifdef.
 
+#include <initializer_list>
+
 class QWidget;
 class QString;
 
 namespace platform::x11 {
 
-// Marks an unmapped top-level window with _NET_WM_STATE_SKIP_TASKBAR and
-// _NET_WM_STATE_SKIP_PAGER. Needed before every map, since window managers drop the states of
-// a withdrawn window; Qt merges its own states into the property when it maps the window.
+// Adds or removes window-manager states of a top-level window: on the property while it is
+// unmapped (Qt merges its own states in when it maps the window), through the window manager
+// while it is mapped. False where there is no X11 connection.
+bool setNetWmStates(QWidget *window, std::initializer_list<const char *> states, bool on);
+
+// _NET_WM_STATE_SKIP_TASKBAR and _NET_WM_STATE_SKIP_PAGER. Needed before every map, since
+// window managers drop the states of a withdrawn window.
 void keepOutOfTaskbar(QWidget *window);
+
+// _NET_WM_STATE_ABOVE, changed in place: no new native window, no blink, no move.
+bool setAbove(QWidget *window, bool on);
 
 // True when the program will reach a display: Qt aborts with a core dump when it cannot.
 // Called before the application object exists; on false, `why` says what is missing.

@@ -52,8 +52,7 @@ bool isBlueInk(QRgb p) {
     return qBlue(p) >= 200 && qRed(p) <= 120 && qGreen(p) <= 120;
 }
 
-template <typename Pred>
-int countPixels(const QImage &shot, const QRect &client, Pred pred) {
+template <typename Pred> int countPixels(const QImage &shot, const QRect &client, Pred pred) {
     const QRect area = inWindow(client);
     int n = 0;
     for (int y = area.top(); y <= area.bottom(); ++y)
@@ -63,8 +62,7 @@ int countPixels(const QImage &shot, const QRect &client, Pred pred) {
 }
 
 // Lines of the area with at least one pixel of the ink: about eight per row of text.
-template <typename Pred>
-int inkLines(const QImage &shot, const QRect &client, Pred pred) {
+template <typename Pred> int inkLines(const QImage &shot, const QRect &client, Pred pred) {
     const QRect area = inWindow(client);
     int lines = 0;
     for (int y = area.top(); y <= area.bottom(); ++y) {
@@ -207,16 +205,16 @@ TEST_F(PalettePages, CellsCopyTheirCodesWhereTheScreenShowsThem) {
         QPoint at;
         const char *code;
     } clicks[] = {
-        {0, {9, 9}, ":-)"},
-        {21, {8, 9}, "(^)"},
+        {0, {9, 9}, ":-)"},    // the first cell
+        {21, {8, 9}, "(^)"},   // the narrow one
         {21, {16, 18}, "(^)"}, // its last column and row
         {30, {9, 9}, "(&)"},   // one ampersand
-        {51, {9, 9}, ":-#"},
-        {51, {0, 0}, ":-#"},
+        {51, {9, 9}, ":-#"},   // the last cell
+        {51, {0, 0}, ":-#"},   // its first pixel
     };
     for (const auto &c : clicks) {
-        SCOPED_TRACE(testing::Message() << "cell " << c.cell << " at +" << c.at.x() << ","
-                                        << c.at.y());
+        SCOPED_TRACE(testing::Message()
+                     << "cell " << c.cell << " at +" << c.at.x() << "," << c.at.y());
         keepOtherText();
         x->click(window, cellPoint(c.cell, c.at));
         EXPECT_TRUE(clipboardBecomes(QString::fromLatin1(c.code)));
@@ -228,8 +226,8 @@ TEST_F(PalettePages, ClicksBesideTheCellsCopyNothing) {
     const QPoint misses[] = {
         cellPoint(0, {21, 9}),  // the gap between cells 0 and 1
         cellPoint(0, {9, 21}),  // between rows 0 and 1
-        cellPoint(21, {17, 9}), // just right of cell 21's 17 pixels, where a 19-pixel cell would be
-        cellPoint(21, {18, 9}),
+        cellPoint(21, {17, 9}), // just right of cell 21's 17 pixels,
+        cellPoint(21, {18, 9}), // where a 19-pixel cell would reach
         cellPoint(0, {-3, 9}),  // the margin before column 0
         cellPoint(51, {9, 20}), // below the last row
     };
@@ -289,14 +287,14 @@ TEST_F(PalettePages, AcronymRowsCopyTheirOwnMeanings) {
         const char *acronym;
         const char *meaning;
     } rows[] = {
-        {58, "CYA", "Cuida tu trasero"},
-        {59, "CYA", "Nos vemos"},
-        {75, "DYFI", "¿Lo encontraste"},
-        {123, "H&K", "Besos y abrazos"},
-        {155, "ILU", "Te amo"},
-        {156, "ILY", "Te amo"},
-        {199, "LY", "Te amo"},
-        {302, "XOXOXO", "Besos y abrazos"},
+        {58, "CYA", "Cuida tu trasero"},    // the first CYA...
+        {59, "CYA", "Nos vemos"},           // ...and the second
+        {75, "DYFI", "¿Lo encontraste"},    // no closing question mark
+        {123, "H&K", "Besos y abrazos"},    // shared with row 302
+        {155, "ILU", "Te amo"},             // shared by three rows:
+        {156, "ILY", "Te amo"},             // the next one
+        {199, "LY", "Te amo"},              // and one far below
+        {302, "XOXOXO", "Besos y abrazos"}, // the other row of 123's meaning
     };
     int at = 0;
     for (const auto &r : rows) {
@@ -377,9 +375,9 @@ TEST_F(PalettePages, SecondSwitchBringsThePaletteBackAndItsCellsWork) {
     switchPage();
     ASSERT_TRUE(screenShows(acronymPageShown, "acronyms", acronyms));
     switchPage();
-    ASSERT_TRUE(screenShows(
-        [&](const QImage &shot) { return sameArea(shot, first, kPaletteInner); }, "palette-again",
-        again))
+    ASSERT_TRUE(
+        screenShows([&](const QImage &shot) { return sameArea(shot, first, kPaletteInner); },
+                    "palette-again", again))
         << "the palette did not come back as it was";
     EXPECT_TRUE(sameArea(again, first, kLabel)) << "the label's caption is not back";
     EXPECT_FALSE(sameArea(again, acronyms, kLabel));

@@ -65,7 +65,63 @@ public:
         return 1;
     }
 
+    // The tray, hook and message calls, logged with their arguments.
+    struct Notify {
+        quint32 message;
+        platform::NotifyIconRecord record;
+    };
+    std::vector<Notify> notifies;
+    QStringList boxes;                  // "prompt|buttons|title" of each message box
+    qint32 nextLong = 0x5000;           // what SetWindowLongA hands back
+    qint32 procResult = 9;              // what CallWindowProcA hands back
+    QString throwIn;                    // the call that raises a run-time error, if any
+    int ends = 0;
+
+    qint32 SetWindowLongA(platform::Handle hWnd, qint32 index, qint32 newLong) override {
+        log(QStringLiteral("SetWindowLongA %1 %2 %3").arg(hWnd).arg(index).arg(newLong));
+        return nextLong;
+    }
+    qint32 CallWindowProcA(qint32 proc, platform::Handle hWnd, quint32 msg, qint32 wParam,
+                           qint32 lParam) override {
+        log(QStringLiteral("CallWindowProcA %1 %2 %3 %4 %5")
+                .arg(proc).arg(hWnd).arg(msg).arg(wParam).arg(lParam));
+        return procResult;
+    }
+    qint32 SendMessageA(platform::Handle hWnd, quint32 msg, qint32 wParam,
+                        qint32 lParam) override {
+        log(QStringLiteral("SendMessageA %1 %2 %3 %4").arg(hWnd).arg(msg).arg(wParam).arg(lParam));
+        return 0;
+    }
+    qint32 ReleaseCapture() override {
+        log(QStringLiteral("ReleaseCapture"));
+        return 1;
+    }
+    qint32 SetForegroundWindow(platform::Handle hWnd) override {
+        log(QStringLiteral("SetForegroundWindow %1").arg(hWnd));
+        return 1;
+    }
+    qint32 Shell_NotifyIconA(quint32 message, platform::NotifyIconRecord &record) override {
+        log(QStringLiteral("Shell_NotifyIconA %1").arg(message));
+        notifies.push_back({message, record});
+        return 1;
+    }
+    qint32 MsgBox(const QString &prompt, qint32 buttons, const QString &title) override {
+        calls << QStringLiteral("MsgBox");
+        boxes << prompt + QLatin1Char('|') + QString::number(buttons) + QLatin1Char('|') + title;
+        return 1;
+    }
+    void End() override {
+        calls << QStringLiteral("End");
+        ++ends;
+    }
+
 private:
+    void log(const QString &call) {
+        calls << call;
+        if (!throwIn.isEmpty() && call.startsWith(throwIn))
+            throw platform::RuntimeError(QStringLiteral("Error in ") + throwIn);
+    }
+
     int m_brushesAsked = 0;
     platform::Handle m_nextBrush = 0x7001;
 };

@@ -300,12 +300,14 @@ TEST(StartupOrder, PaintsBandsThenPinsTheWindow) {
     platform::ScopedWin32 installed(api);
     principal w;
     w.Show();
-    ASSERT_EQ(api.calls.size(), 64u * 3 + 1);
+    const QStringList bands = api.calls.mid(0, 64 * 3);
+    EXPECT_EQ(bands.count(QStringLiteral("FillRect")), 64);
+    EXPECT_EQ(bands.count(QStringLiteral("DeleteObject")), 64);
     EXPECT_EQ(api.calls.back(), QStringLiteral("SetWindowPos"));
     for (const auto &fill : api.fills)
         EXPECT_EQ(fill.hdc, w.client()->hDC());
-    ASSERT_EQ(api.windowPos.size(), 1u);
-    const auto &pos = api.windowPos.front();
+    ASSERT_EQ(api.windowPos.size(), 2u) << "pinned by the restore, then once more";
+    const auto &pos = api.windowPos.back();
     EXPECT_EQ(pos.hWnd, w.hWnd());
     EXPECT_EQ(pos.insertAfter, platform::HWND_TOPMOST);
     EXPECT_EQ(std::vector<qint32>({pos.x, pos.y, pos.cx, pos.cy}), std::vector<qint32>(4, 0));
@@ -320,6 +322,7 @@ struct OnTop : ::testing::Test {
         w.Show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
         api.windowPos.clear();
+        api.calls.clear();
     }
     std::vector<platform::Handle> insertAfters() {
         std::vector<platform::Handle> v;
@@ -350,7 +353,7 @@ TEST_F(OnTop, TheSwitchesLeaveTheBoxAloneAndPassOverRunTimeErrors) {
     EXPECT_NO_THROW(piens::SetTopMost(w));
     EXPECT_NO_THROW(piens::SetNotTopMost(w));
     EXPECT_NO_THROW(w.onTop_Click());
-    EXPECT_EQ(api.calls.count(QStringLiteral("SetWindowPos")), 1 + 1 + 3);
+    EXPECT_EQ(api.calls.count(QStringLiteral("SetWindowPos")), 1 + 3);
 }
 
 // Counts what would make a window blink: hiding, showing, a new native window.
