@@ -254,7 +254,7 @@ void principal::mnuexit_Click() {
     Hide();
     platform::win32().MsgBox(goodbyeText(), platform::vbInformation,
                              QStringLiteral(" Dr. Vorlund's ZIB"));
-    deleteLater();  // unload
+    Unload();
     platform::win32().End();
 }
 

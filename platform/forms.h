@@ -150,6 +150,7 @@ public:
     void setHeightTwips(int twips);  // outer height
     void Show();                     // loads the form on first use, then shows it
     void Hide() { hide(); }
+    void Unload() { close(); }       // closes the window; the process ends right after
     bool Loaded() const { return m_loaded; }
 
     // Pops up the visible items of a menu at the mouse; returns once the chosen item's

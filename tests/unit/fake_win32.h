@@ -8,6 +8,7 @@
 
 #include <QStringList>
 
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -105,8 +106,12 @@ public:
         notifies.push_back({message, record});
         return 1;
     }
+    std::function<void()> onMsgBox;     // runs while the box would be open
+
     qint32 MsgBox(const QString &prompt, qint32 buttons, const QString &title) override {
         calls << QStringLiteral("MsgBox");
+        if (onMsgBox)
+            onMsgBox();
         boxes << prompt + QLatin1Char('|') + QString::number(buttons) + QLatin1Char('|') + title;
         return 1;
     }
