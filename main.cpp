@@ -18,6 +18,7 @@ void messageHandler(QtMsgType type, const QMessageLogContext &, const QString &m
 } // namespace
 
 int main(int argc, char **argv) {
+    platform::x11::preferX11();
     QString why;
     if (!platform::x11::displayReachable(&why)) {
         std::fprintf(stderr, "zib: %s\n", qPrintable(why));
@@ -31,6 +32,9 @@ int main(int argc, char **argv) {
     QApplication app(qtArgc, qtArgv);
     QApplication::setApplicationName(QStringLiteral("zib"));
     QApplication::setApplicationDisplayName(QStringLiteral("ZIB"));
+    // Hidden in the tray, the program has no window; closing a message box then is no reason
+    // to quit. The program ends through its own exit command.
+    QApplication::setQuitOnLastWindowClosed(false);
 
     principal window;
     window.Show();

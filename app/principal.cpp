@@ -81,6 +81,9 @@ principal::principal(platform::IClipboard *clipboard)
     mnuTray->onClick([this] { mnuTray_Click(); });
     mnuexit->onClick([this] { mnuexit_Click(); });
     SysTray::setMouseEventHandler([this] { SysTrayMouseEventHandler(); });
+    onRestoreFromIcon([this] { mnushow_Click(); });
+    if (!platform::canPinWindows())
+        onTop->setToolTip(QStringLiteral("Este escritorio no permite mantener la ventana encima"));
 }
 
 principal::~principal() = default;

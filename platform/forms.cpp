@@ -15,6 +15,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QSystemTrayIcon>
+#include <QTimer>
 
 namespace platform {
 
@@ -290,6 +292,8 @@ void Form::mouseReleaseEvent(QMouseEvent *event) {
     QWidget::mouseReleaseEvent(event);
 }
 
+bool canPinWindows() { return !QGuiApplication::platformName().startsWith(QLatin1String("wayland")); }
+
 void EndProgram() {
     std::fflush(nullptr);
     std::_Exit(EXIT_SUCCESS);
@@ -310,9 +314,39 @@ void Form::Show() {
         if (const QScreen *screen = QGuiApplication::primaryScreen())
             move(screen->geometry().center() - QPoint(width() / 2, height() / 2));
     }
+    if (m_iconifiedForTray) {
+        m_iconifiedForTray = false;
+        x11::keepOutOfTaskbar(this);
+        showNormal();
+        return;
+    }
     if (!isVisible())
         x11::keepOutOfTaskbar(this);
     show();
+}
+
+void Form::Hide() {
+    if (m_hasNotificationIcon && isVisible() && !QSystemTrayIcon::isSystemTrayAvailable()) {
+        // Hidden behind an icon nobody can see, the program could never be reached again.
+        m_iconifiedForTray = true;
+        x11::setNetWmStates(this, {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"},
+                            false);
+        showMinimized();
+        return;
+    }
+    hide();
+}
+
+void Form::changeEvent(QEvent *event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange && m_iconifiedForTray && !isMinimized() &&
+        m_restoreFromIcon) {
+        // The desktop brought the window back: restore as the icon's menu would.
+        QTimer::singleShot(0, this, [this] {
+            if (m_iconifiedForTray)
+                m_restoreFromIcon();
+        });
+    }
 }
 
 void Form::layoutClient() {

@@ -149,7 +149,9 @@ public:
     void setIcon(const QString &picture);
     void setHeightTwips(int twips);  // outer height
     void Show();                     // loads the form on first use, then shows it
-    void Hide() { hide(); }
+    // Hides the window; iconifies it instead while it has a notification icon that no
+    // notification area can show, so the desktop can still bring it back.
+    void Hide();
     void Unload() { close(); }       // closes the window; the process ends right after
     bool Loaded() const { return m_loaded; }
 
@@ -161,11 +163,18 @@ public:
     // else the form follows the mouse itself until the button is released.
     void beginCaptionMove();
 
+    // Where no notification area shows the icon: whether the form has one, and the command
+    // that bringing the iconified window back runs (the tray menu's own restore).
+    void setHasNotificationIcon(bool has) { m_hasNotificationIcon = has; }
+    void onRestoreFromIcon(ClickHandler command) { m_restoreFromIcon = std::move(command); }
+    bool iconifiedForTray() const { return m_iconifiedForTray; }
+
 protected:
     virtual void Form_Load() {}
     void paintEvent(QPaintEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void layoutClient();
@@ -175,8 +184,14 @@ private:
     bool m_loaded = false;
     bool m_placed = false;
     bool m_following = false;
+    bool m_hasNotificationIcon = false;
+    bool m_iconifiedForTray = false;
+    ClickHandler m_restoreFromIcon;
     QPoint m_grabOffset;
 };
+
+// False on desktops that let no program keep its window above the others (native Wayland).
+bool canPinWindows();
 
 // Ends the process at once: nothing else runs, no window is closed first.
 [[noreturn]] void EndProgram();

@@ -55,6 +55,8 @@ bool notifyIcon(quint32 message, const NotifyIconRecord &record) {
         const QPointer<QSystemTrayIcon> icon = icons().take(key);
         if (!icon)
             return false;
+        if (Form *form = objectOf<Form>(hWnd))
+            form->setHasNotificationIcon(false);
         // Not at once: the delete may come from inside the icon's own mouse handler, and
         // hiding the icon destroys the window that handler runs in.
         icon->deleteLater();
@@ -82,6 +84,7 @@ bool notifyIcon(quint32 message, const NotifyIconRecord &record) {
     }
     icon->show();
     icons().insert(key, icon);
+    objectOf<Form>(hWnd)->setHasNotificationIcon(true);
     return true;
 }
 

@@ -102,6 +102,12 @@ bool setAbove(QWidget *window, bool on) {
     return setNetWmStates(window, {"_NET_WM_STATE_ABOVE"}, on);
 }
 
+void preferX11() {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && !qEnvironmentVariableIsEmpty("DISPLAY") &&
+        !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
+}
+
 bool displayReachable(QString *why) {
     const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
     if (!platform.isEmpty() && !platform.startsWith("xcb"))

@@ -26,4 +26,9 @@ bool setAbove(QWidget *window, bool on);
 // Called before the application object exists; on false, `why` says what is missing.
 bool displayReachable(QString *why);
 
+// In a Wayland session that also offers X11 (XWayland), runs on X11, where pinning on top,
+// the notification area and the window manager's move all work. Called before the
+// application object exists; a platform the user chose stays.
+void preferX11();
+
 } // namespace platform::x11
