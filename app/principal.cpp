@@ -82,6 +82,7 @@ principal::principal(platform::IClipboard *clipboard)
     mnuexit->onClick([this] { mnuexit_Click(); });
     SysTray::setMouseEventHandler([this] { SysTrayMouseEventHandler(); });
     onRestoreFromIcon([this] { mnushow_Click(); });
+    nameForScreenReaders();
     if (!platform::canPinWindows())
         onTop->setToolTip(QStringLiteral("Este escritorio no permite mantener la ventana encima"));
 }
@@ -175,8 +176,26 @@ void principal::buildPalette() {
         cell->move(platform::pixelsFromTwips(zib::PaletteCellLeft(n)),
                    platform::pixelsFromTwips(zib::PaletteCellTop(n)));
         cell->onClick([this, n] { iconoX_Click(n); });
+        cell->setAccessibleName(QStringLiteral("%1 %2").arg(
+            QString::fromLatin1(zib::PaletteCodes[n]), QString::fromUtf8(zib::PaletteDescriptions[n])));
         iconoX[size_t(n)] = cell;
     }
+}
+
+void principal::nameForScreenReaders() {
+    setAccessibleName(QStringLiteral("ZIB"));
+    lbl_minimo->setAccessibleName(QStringLiteral("Minimizar"));
+    lbl_salir->setAccessibleName(QStringLiteral("Cerrar"));
+    barra->setAccessibleName(QStringLiteral("Barra de título"));
+    Image1->setAccessibleName(QStringLiteral("Logotipo de ZIB"));
+    Image2->setAccessibleName(QStringLiteral("Botones de la barra de título"));
+    Lista1->setAccessibleName(QStringLiteral("Emoticonos por nombre"));
+    muestra->setAccessibleName(QStringLiteral("Vista previa"));
+    lbl_X->setAccessibleName(QStringLiteral("Cambiar de página"));
+    Picture1->setAccessibleName(QStringLiteral("Paleta de emoticonos"));
+    ListaA->setAccessibleName(QStringLiteral("Acrónimos"));
+    ListaB->setAccessibleName(QStringLiteral("Significados"));
+    Lista2->setAccessibleName(QStringLiteral("Códigos de los emoticonos"));
 }
 
 void principal::buildMenu() {

@@ -81,6 +81,7 @@ private:
     void buildPalette();
     void buildMenu();
     void dragWindow(int Button);
+    void nameForScreenReaders();
 
     std::unique_ptr<platform::IClipboard> m_ownClipboard;
     platform::IClipboard &m_clipboard;

@@ -13,6 +13,61 @@ const char *const PaletteCodes[kPaletteCount] = {
     "(M)",  ":-#",                                                                  // 50
 };
 
+const char *const PaletteDescriptions[kPaletteCount] = {
+    "cara sonriente",                      // 0
+    "cara sorprendida con la boca abierta",
+    "cara guiñando un ojo",
+    "cara confundida",
+    "cara llorando",
+    "cara con gorro de fiesta y matasuegras",
+    "cara con una gran sonrisa",
+    "cara sacando la lengua",
+    "cara triste",
+    "cara sonrojada",
+    "cara roja enfadada",                  // 10
+    "diablo con cuernos",
+    "cara con los ojos en blanco",
+    "pulgar hacia arriba",
+    "pulgar hacia abajo",
+    "taza de café humeante",
+    "jarra de cerveza",
+    "copa de cóctel",
+    "chica",
+    "chico",
+    "murciélago",                          // 20
+    "tarta de cumpleaños con tres velas",
+    "corazón rojo",
+    "corazón roto",
+    "rosa roja",
+    "rosa marchita",
+    "labios rojos",
+    "regalo con lazo",
+    "cámara de fotos",
+    "cara de gato",
+    "cara de perro",                       // 30
+    "bombilla",
+    "nota musical",
+    "estrella",
+    "sobre de correo",
+    "reloj",
+    "caracol",
+    "auricular de teléfono",
+    "teléfono móvil",
+    "pelota de fútbol",
+    "porción de pizza",                    // 40
+    "coche rojo",
+    "paraguas",
+    "ordenador",
+    "nube de tormenta con rayo",
+    "isla con palmeras",
+    "avión",
+    "plato con cuchillo y tenedor",
+    "rollo de película",
+    "luna creciente durmiendo",
+    "dos figuras, verde y azul",           // 50
+    "cara con la boca cerrada con cremallera",
+};
+
 void iconoX_Click(int Index, platform::ILabel &muestra, platform::IClipboard &clipboard) {
     muestra.setFontSize(kCodeFontSize);
     if (Index >= 0 && Index < kPaletteCount)
