@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 
 namespace {
 
@@ -36,7 +37,18 @@ int main(int argc, char **argv) {
     // to quit. The program ends through its own exit command.
     QApplication::setQuitOnLastWindowClosed(false);
 
-    principal window;
-    window.Show();
-    return app.exec();
+    // An error no trap catches ends the program with its description, as an unhandled
+    // run-time error would, not with a core dump.
+    std::set_terminate([] {
+        std::fprintf(stderr, "zib: unhandled run-time error\n");
+        std::_Exit(EXIT_FAILURE);
+    });
+    try {
+        principal window;
+        window.Show();
+        return app.exec();
+    } catch (const std::exception &error) {
+        std::fprintf(stderr, "zib: run-time error: %s\n", error.what());
+        return EXIT_FAILURE;
+    }
 }

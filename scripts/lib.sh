@@ -2,8 +2,9 @@
 
 ZIB_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
-# Building: compiler, CMake, Qt 6 Widgets, GoogleTest.
-ZIB_BUILD_PACKAGES="g++ cmake ninja-build qt6-base-dev qt6-base-dev-tools libgl-dev libxcb1-dev libx11-dev libgtest-dev"
+# Building: compiler, CMake, Qt 6 Widgets, GoogleTest; for the .deb, dpkg-dev and file
+# (cpack's dependency list) and the desktop-entry and AppStream validators.
+ZIB_BUILD_PACKAGES="g++ cmake ninja-build qt6-base-dev qt6-base-dev-tools libgl-dev libxcb1-dev libx11-dev libgtest-dev dpkg-dev file desktop-file-utils appstream"
 # Running: the platform plugins and the free faces that stand in for the designed fonts.
 ZIB_RUN_PACKAGES="libqt6gui6 qt6-qpa-plugins fonts-liberation fonts-dejavu-core"
 # A private desktop: X server, window manager, notification area, and the tools that drive

@@ -1,0 +1,303 @@
+// The .deb as a user gets it: cpack builds it from this build tree, dpkg-deb unpacks it
+// into a temporary root, and there the files, their validators, the declared
+// dependencies and the unpacked zib itself, started on a private display, are checked.
+
+#include "xsession.h"
+#include "zib_app.h"
+
+#include <QColor>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QMap>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QXmlStreamReader>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <optional>
+#include <ostream>
+
+// Readable failure messages for QString and the lists of them.
+void PrintTo(const QString &s, std::ostream *os) {
+    *os << '"' << s.toStdString() << '"';
+}
+
+namespace e2e {
+namespace {
+
+const QString kAppstreamId = QStringLiteral(ZIB_APPSTREAM_ID);
+const QString kDesktopEntry = QStringLiteral("usr/share/applications/zib.desktop");
+const QString kIcon16 = QStringLiteral("usr/share/icons/hicolor/16x16/apps/zib.png");
+const QString kIcon48 = QStringLiteral("usr/share/icons/hicolor/48x48/apps/zib.png");
+const QString kMetainfo = QStringLiteral("usr/share/metainfo/%1.metainfo.xml").arg(kAppstreamId);
+
+struct ToolRun {
+    QStringList argv;
+    bool finished = false;
+    int code = -1;
+    QString out;
+    QString err;
+
+    bool ok() const { return finished && code == 0; }
+    std::string describe() const {
+        return (argv.join(QLatin1Char(' ')) +
+                (finished ? QStringLiteral(" exited with %1").arg(code)
+                          : QStringLiteral(" did not run or finish")) +
+                QStringLiteral("\n--- stdout\n%1--- stderr\n%2").arg(out, err))
+            .toStdString();
+    }
+};
+
+ToolRun runTool(const QStringList &argv, int timeoutMs = 60000) {
+    ToolRun r;
+    r.argv = argv;
+    QProcess p;
+    p.start(argv.first(), argv.mid(1));
+    r.finished = p.waitForFinished(timeoutMs) && p.exitStatus() == QProcess::NormalExit;
+    if (!r.finished)
+        p.kill();
+    p.waitForFinished(2000);
+    r.code = p.exitCode();
+    r.out = QString::fromUtf8(p.readAllStandardOutput());
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+
+// The [Desktop Entry] group as key -> value.
+QMap<QString, QString> desktopEntry(const QString &file) {
+    QFile f(file);
+    QMap<QString, QString> keys;
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+        return keys;
+    bool inGroup = false;
+    for (const QString &line : QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'))) {
+        if (line.startsWith(QLatin1Char('[')))
+            inGroup = line == QLatin1String("[Desktop Entry]");
+        else if (inGroup && line.contains(QLatin1Char('=')))
+            keys.insert(line.section(QLatin1Char('='), 0, 0), line.section(QLatin1Char('='), 1));
+    }
+    return keys;
+}
+
+// The metainfo's elements by name (text of the first one), and the release versions.
+struct Metainfo {
+    QMap<QString, QString> text;
+    QStringList releases;
+    QString launchable;
+    QStringList screenshotImages;
+};
+
+Metainfo readMetainfo(const QString &file) {
+    Metainfo m;
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly))
+        return m;
+    QXmlStreamReader xml(&f);
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        const QString name = xml.name().toString();
+        if (name == QLatin1String("release")) {
+            m.releases << xml.attributes().value(QLatin1String("version")).toString();
+        } else if (name == QLatin1String("id") || name == QLatin1String("name") ||
+                   name == QLatin1String("summary") || name == QLatin1String("launchable") ||
+                   name == QLatin1String("image")) {
+            const QString value = xml.readElementText();
+            if (name == QLatin1String("image"))
+                m.screenshotImages << value;
+            else if (!m.text.contains(name))
+                m.text.insert(name, value);
+        }
+    }
+    return m;
+}
+
+class Package : public ::testing::Test {
+protected:
+    // Built and unpacked once for all the tests.
+    static void SetUpTestSuite() {
+        s_dir = std::make_unique<QTemporaryDir>();
+        const QString out = s_dir->filePath(QStringLiteral("cpack"));
+        const ToolRun cpack =
+            runTool({QStringLiteral(ZIB_CPACK), QStringLiteral("-G"), QStringLiteral("DEB"),
+                     QStringLiteral("--config"), QStringLiteral(ZIB_BUILD_DIR "/CPackConfig.cmake"),
+                     QStringLiteral("-B"), out},
+                    100000);
+        if (!cpack.ok()) {
+            s_error = cpack.describe();
+            return;
+        }
+        const QStringList debs = QDir(out).entryList({QStringLiteral("*.deb")}, QDir::Files);
+        if (debs.size() != 1) {
+            s_error = "cpack made " + std::to_string(debs.size()) + " .deb files in " +
+                      out.toStdString() + "\n" + cpack.describe();
+            return;
+        }
+        s_deb = QDir(out).filePath(debs.first());
+        s_root = s_dir->filePath(QStringLiteral("root"));
+        const ToolRun unpack =
+            runTool({QStringLiteral("dpkg-deb"), QStringLiteral("-x"), s_deb, s_root});
+        if (!unpack.ok())
+            s_error = unpack.describe();
+    }
+
+    static void TearDownTestSuite() { s_dir.reset(); }
+
+    void SetUp() override {
+        if (!s_error.empty())
+            FAIL() << "no package to check:\n" << s_error;
+    }
+
+    static QString unpacked(const QString &relative) {
+        return s_root + QLatin1Char('/') + relative;
+    }
+
+    static ToolRun field(const QString &name) {
+        return runTool({QStringLiteral("dpkg-deb"), QStringLiteral("-f"), s_deb, name});
+    }
+
+    static inline std::unique_ptr<QTemporaryDir> s_dir;
+    static inline QString s_deb;
+    static inline QString s_root;
+    static inline std::string s_error;
+};
+
+TEST_F(Package, HoldsExactlyThePromisedFiles) {
+    QStringList files;
+    QDirIterator it(s_root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << QDir(s_root).relativeFilePath(it.next());
+    files.sort();
+    QStringList promised{QStringLiteral("usr/bin/zib"), kDesktopEntry, kIcon16, kIcon48, kMetainfo};
+    promised.sort();
+    EXPECT_EQ(files, promised);
+    EXPECT_TRUE(QFileInfo(unpacked(QStringLiteral("usr/bin/zib"))).isExecutable());
+}
+
+// Both sizes are the same face: transparent corners, the light-blue face as the
+// commonest colour, the yellow of the lenses present.
+TEST_F(Package, IconsAreTheFaceAtSixteenAndFortyEight) {
+    const struct {
+        QString path;
+        int size;
+    } icons[] = {{kIcon16, 16}, {kIcon48, 48}};
+    for (const auto &icon : icons) {
+        SCOPED_TRACE(icon.path.toStdString());
+        const QImage image(unpacked(icon.path));
+        ASSERT_FALSE(image.isNull());
+        EXPECT_EQ(image.size(), QSize(icon.size, icon.size));
+        ASSERT_TRUE(image.hasAlphaChannel());
+        for (const QPoint corner : {QPoint(0, 0), QPoint(icon.size - 1, icon.size - 1)})
+            EXPECT_EQ(qAlpha(image.pixel(corner)), 0);
+
+        QMap<QRgb, int> counts;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (qAlpha(image.pixel(x, y)) == 255)
+                    ++counts[image.pixel(x, y) & 0xFFFFFF];
+        const auto commonest = std::max_element(counts.cbegin(), counts.cend());
+        EXPECT_EQ(QColor(commonest.key()).name(), QStringLiteral("#7cccf8"));
+        EXPECT_TRUE(counts.contains(0xFFE000)) << "no lens yellow";
+    }
+}
+
+TEST_F(Package, DesktopEntryAndMetainfoValidate) {
+    const ToolRun desktop =
+        runTool({QStringLiteral("desktop-file-validate"), unpacked(kDesktopEntry)});
+    EXPECT_TRUE(desktop.ok() && desktop.out.isEmpty() && desktop.err.isEmpty())
+        << desktop.describe();
+    // Warnings fail it too; --no-net: the screenshot's address is checked for form only.
+    const ToolRun metainfo = runTool({QStringLiteral("appstreamcli"), QStringLiteral("validate"),
+                                      QStringLiteral("--no-net"), unpacked(kMetainfo)});
+    EXPECT_TRUE(metainfo.ok()) << metainfo.describe();
+    // The installed tree as a whole: the metainfo finds its desktop entry and icons.
+    const ToolRun tree = runTool({QStringLiteral("appstreamcli"), QStringLiteral("validate-tree"),
+                                  QStringLiteral("--no-net"), s_root});
+    EXPECT_TRUE(tree.ok()) << tree.describe();
+}
+
+TEST_F(Package, CarriesTheVersionInformation) {
+    const ToolRun package = field(QStringLiteral("Package"));
+    const ToolRun version = field(QStringLiteral("Version"));
+    const ToolRun description = field(QStringLiteral("Description"));
+    EXPECT_EQ(package.out.trimmed(), QStringLiteral("zib")) << package.describe();
+    EXPECT_EQ(version.out.trimmed(), QStringLiteral("1.0.0.0")) << version.describe();
+    EXPECT_EQ(description.out.section(QLatin1Char('\n'), 0, 0),
+              QStringLiteral("Emoticones y acronimos"))
+        << description.describe();
+
+    const auto entry = desktopEntry(unpacked(kDesktopEntry));
+    const std::pair<const char *, const char *> keys[] = {
+        {"Type", "Application"}, {"Name", "Zib"}, {"Comment", "Emoticones y acronimos"},
+        {"Exec", "zib"},         {"Icon", "zib"}, {"Categories", "Utility;"},
+    };
+    for (const auto &[key, value] : keys)
+        EXPECT_EQ(entry.value(QLatin1String(key)), QLatin1String(value)) << key;
+
+    const Metainfo m = readMetainfo(unpacked(kMetainfo));
+    EXPECT_EQ(m.text.value(QStringLiteral("id")), kAppstreamId);
+    EXPECT_EQ(m.text.value(QStringLiteral("name")), QStringLiteral("Zib"));
+    EXPECT_EQ(m.text.value(QStringLiteral("summary")), QStringLiteral("Emoticones y acronimos"));
+    EXPECT_EQ(m.text.value(QStringLiteral("launchable")), QStringLiteral("zib.desktop"));
+    EXPECT_EQ(m.releases, QStringList{QStringLiteral("1.0")});
+    ASSERT_EQ(m.screenshotImages.size(), 1);
+    EXPECT_TRUE(m.screenshotImages.first().endsWith(QLatin1String("/screenshot.png")))
+        << m.screenshotImages.first().toStdString();
+}
+
+// dpkg-shlibdeps names the packages of the libraries zib links; the platform plugin and
+// the gif and ico readers come with libqt6gui6.
+TEST_F(Package, DeclaresItsQtLibraries) {
+    const ToolRun depends = field(QStringLiteral("Depends"));
+    ASSERT_TRUE(depends.ok()) << depends.describe();
+    for (const char *library : {"libqt6core6", "libqt6gui6", "libqt6widgets6", "libc6"}) {
+        const QRegularExpression named(
+            QStringLiteral("(^|[ ,])%1[a-z]*( |,|$)")
+                .arg(QRegularExpression::escape(QLatin1String(library))));
+        EXPECT_TRUE(named.match(depends.out.trimmed()).hasMatch())
+            << library << " missing from Depends: " << depends.out.toStdString();
+    }
+}
+
+TEST_F(Package, InstallPutsZibUnderAnyPrefix) {
+    const QString prefix = s_dir->filePath(QStringLiteral("prefix"));
+    const ToolRun install =
+        runTool({QStringLiteral(ZIB_CMAKE), QStringLiteral("--install"),
+                 QStringLiteral(ZIB_BUILD_DIR), QStringLiteral("--prefix"), prefix});
+    ASSERT_TRUE(install.ok()) << install.describe();
+    EXPECT_TRUE(QFileInfo(prefix + QStringLiteral("/bin/zib")).isExecutable());
+    EXPECT_TRUE(QFileInfo::exists(prefix + QStringLiteral("/share/applications/zib.desktop")));
+    EXPECT_TRUE(QFileInfo::exists(prefix + QStringLiteral("/share/metainfo/") + kAppstreamId +
+                                  QStringLiteral(".metainfo.xml")));
+}
+
+// The unpacked copy, not the build tree's: its tray icon for a moment, then the window,
+// and the first emoticon's code on the clipboard for another program to read.
+TEST_F(Package, UnpackedZibStartsAndCopiesTheFirstEmoticon) {
+    XSession x;
+    Process &zib = x.start(QStringLiteral("zib"), {unpacked(QStringLiteral("usr/bin/zib"))});
+    try {
+        waitForMainWindow(x, zib);
+    } catch (const std::exception &e) {
+        FAIL() << e.what();
+    }
+    std::optional<QString> text;
+    const bool copied = waitFor([&] {
+        text = x.clipboard();
+        return text == QStringLiteral("(A)");
+    });
+    EXPECT_TRUE(copied) << "clipboard: " << text.value_or(QStringLiteral("<none>")).toStdString()
+                        << '\n'
+                        << x.diagnostics().toStdString();
+    EXPECT_TRUE(zib.isRunning()) << x.diagnostics().toStdString();
+}
+
+} // namespace
+} // namespace e2e
