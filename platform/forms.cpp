@@ -83,12 +83,18 @@ void Label::mouseReleaseEvent(QMouseEvent *event) {
 
 // ---- ImageBox
 
-ImageBox::ImageBox(QWidget *container, const QString &picture) : QLabel(container) {
-    // QImage reads only the first frame of an animated picture.
-    const QImage first(picture);
-    setPixmap(QPixmap::fromImage(first));
-    resize(first.size());
+// QImage reads only the first frame of an animated picture.
+ImageBox::ImageBox(QWidget *container, const QString &picture)
+    : QLabel(container), m_picture(picture) {
+    resize(m_picture.size());
     setAttribute(Qt::WA_TranslucentBackground);
+}
+
+void ImageBox::paintEvent(QPaintEvent *) {
+    // Pixel art: at a scale factor above 1 each pixel becomes a block, never a blur.
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter.drawImage(rect(), m_picture);
 }
 
 int ImageBox::Top() const { return topTwips(this); }

@@ -61,10 +61,12 @@ public:
     void onClick(ClickHandler handler) { m_click = std::move(handler); }
 
 protected:
+    void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
+    QImage m_picture;
     bool m_pressed = false;
     MouseDownHandler m_mouseDown;
     ClickHandler m_click;

@@ -542,10 +542,12 @@ WindowId XSession::parentOf(WindowId window) {
     return *id;
 }
 
-std::vector<WindowId> XSession::childrenOf(WindowId window) {
-    const QString text =
-        QString::fromUtf8(runChecked({QStringLiteral("xwininfo"), QStringLiteral("-children"),
-                                      QStringLiteral("-id"), hexId(window)}));
+std::optional<std::vector<WindowId>> XSession::tryChildrenOf(WindowId window) {
+    const CommandResult r = run({QStringLiteral("xwininfo"), QStringLiteral("-children"),
+                                 QStringLiteral("-id"), hexId(window)});
+    if (!r.status.success())
+        return std::nullopt;
+    const QString text = QString::fromUtf8(r.out);
     // The list follows a line "N child:" or "N children:"; each entry starts with the id.
     const qsizetype list = text.indexOf(QRegularExpression(QStringLiteral("\\d+ child(ren)?:")));
     std::vector<WindowId> children;
@@ -557,6 +559,22 @@ std::vector<WindowId> XSession::childrenOf(WindowId window) {
         if (const auto id = parseWindowId(it.next().captured(1)))
             children.push_back(*id);
     return children;
+}
+
+std::vector<WindowId> XSession::childrenOf(WindowId window) {
+    const auto children = tryChildrenOf(window);
+    if (!children)
+        fail(QStringLiteral("xwininfo cannot list the children of %1").arg(hexId(window)));
+    return *children;
+}
+
+std::vector<WindowId> XSession::trayClients() {
+    std::vector<WindowId> clients;
+    for (WindowId tray : searchWindows({QStringLiteral("--class"), QStringLiteral("^trayer$")}))
+        for (WindowId socket : tryChildrenOf(tray).value_or(std::vector<WindowId>{}))
+            for (WindowId client : tryChildrenOf(socket).value_or(std::vector<WindowId>{}))
+                clients.push_back(client);
+    return clients;
 }
 
 WindowId XSession::topLevelAncestor(WindowId window) {
@@ -598,6 +616,32 @@ std::optional<QString> XSession::property(WindowId window, const QString &name) 
     if (text == QLatin1String("not found.") || text.startsWith(QLatin1String("no such atom")))
         return std::nullopt;
     return text;
+}
+
+std::optional<QString> XSession::textProperty(WindowId window, const QString &name) {
+    const auto value = property(window, name);
+    if (!value || value->size() < 2 || !value->startsWith(QLatin1Char('"')) ||
+        !value->endsWith(QLatin1Char('"')))
+        return std::nullopt;
+    // xprop escapes quotes and backslashes with a backslash, other bytes as \ooo.
+    const QByteArray quoted = value->mid(1, value->size() - 2).toUtf8();
+    QByteArray bytes;
+    for (qsizetype i = 0; i < quoted.size(); ++i) {
+        if (quoted[i] != '\\' || i + 1 == quoted.size()) {
+            bytes += quoted[i];
+            continue;
+        }
+        const QByteArray octal = quoted.mid(i + 1, 3);
+        bool ok = false;
+        const int code = octal.size() == 3 ? octal.toInt(&ok, 8) : 0;
+        if (ok) {
+            bytes += static_cast<char>(code);
+            i += 3;
+        } else {
+            bytes += quoted[++i];
+        }
+    }
+    return QString::fromUtf8(bytes);
 }
 
 std::optional<QStringList> XSession::atomsProperty(WindowId window, const QString &name) {
@@ -648,16 +692,18 @@ void XSession::click(WindowId window, QPoint at, int button) {
                 QStringLiteral("click"), QString::number(button)});
 }
 
-void XSession::drag(WindowId window, QPoint from, QPoint to, int button) {
+void XSession::drag(WindowId window, QPoint from, QPoint to, int button, Duration hold) {
     const auto info = windowInfo(window);
     if (!info)
         fail(QStringLiteral("no window %1 to drag on").arg(hexId(window)));
     // Root coordinates, taken once: a window moved by the drag must not move the path.
     const QPoint start = info->geometry.topLeft() + from;
     const QPoint end = info->geometry.topLeft() + to;
+    const auto seconds = [](Duration d) { return QString::number(d.count() / 1000.0, 'f', 3); };
     QStringList argv{QStringLiteral("xdotool"),   QStringLiteral("mousemove"),
                      QString::number(start.x()),  QString::number(start.y()),
-                     QStringLiteral("mousedown"), QString::number(button)};
+                     QStringLiteral("mousedown"), QString::number(button),
+                     QStringLiteral("sleep"),     seconds(hold)};
     constexpr int steps = 10;
     for (int i = 1; i <= steps; ++i) {
         const QPoint p = start + (end - start) * i / steps;
@@ -667,6 +713,37 @@ void XSession::drag(WindowId window, QPoint from, QPoint to, int button) {
     argv << QStringLiteral("sleep") << QStringLiteral("0.05") << QStringLiteral("mouseup")
          << QString::number(button);
     runChecked(argv);
+}
+
+void XSession::movePointer(QPoint at) {
+    runChecked({QStringLiteral("xdotool"), QStringLiteral("mousemove"), QString::number(at.x()),
+                QString::number(at.y())});
+}
+
+void XSession::pressButton(int button) {
+    runChecked({QStringLiteral("xdotool"), QStringLiteral("mousedown"), QString::number(button)});
+}
+
+void XSession::releaseButton(int button) {
+    runChecked({QStringLiteral("xdotool"), QStringLiteral("mouseup"), QString::number(button)});
+}
+
+void XSession::moveWindow(WindowId window, QPoint to) {
+    runChecked({QStringLiteral("xdotool"), QStringLiteral("windowmove"), QString::number(window),
+                QString::number(to.x()), QString::number(to.y())});
+}
+
+bool XSession::activate(WindowId window, Duration timeout) {
+    // _NET_ACTIVE_WINDOW is a request the window manager may take its time over.
+    return waitFor(
+        [&] {
+            if (focusedWindow() == window)
+                return true;
+            run({QStringLiteral("xdotool"), QStringLiteral("windowactivate"),
+                 QString::number(window)});
+            return waitFor([&] { return focusedWindow() == window; }, 500ms);
+        },
+        timeout, 0ms);
 }
 
 void XSession::pressKeys(const QStringList &keysyms) {

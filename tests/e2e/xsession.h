@@ -149,11 +149,16 @@ public:
     std::vector<WindowId> childrenOf(WindowId window);
     // The direct child of the root that holds window: its frame under a window manager.
     WindowId topLevelAncestor(WindowId window);
+    // Clients docked in the tray: trayer embeds each in a socket window of its own panel.
+    // Windows that vanish while it looks are left out.
+    std::vector<WindowId> trayClients();
     WindowId focusedWindow();
     WindowId selectionOwner(const QString &selection);
 
     // The value xprop prints for a property, without the name; nullopt when unset.
     std::optional<QString> property(WindowId window, const QString &name);
+    // A text property such as WM_NAME or _NET_WM_NAME, without xprop's quoting.
+    std::optional<QString> textProperty(WindowId window, const QString &name);
     std::optional<QStringList> atomsProperty(WindowId window, const QString &name);
     std::optional<std::vector<long>> cardinalsProperty(WindowId window, const QString &name);
     // The window named by a property of type WINDOW, such as _NET_SUPPORTING_WM_CHECK.
@@ -162,7 +167,18 @@ public:
     // Positions are relative to the window's top-left corner.
     void mouseMove(WindowId window, QPoint at);
     void click(WindowId window, QPoint at, int button = 1);
-    void drag(WindowId window, QPoint from, QPoint to, int button = 1);
+    // Presses at from, holds still for hold, then moves to to in steps and releases.
+    // A window manager's move starts from where the pointer is when its request
+    // arrives, so the hold stands for the moment a hand takes before it moves.
+    void drag(WindowId window, QPoint from, QPoint to, int button = 1, Duration hold = 200ms);
+    // The pointer in root coordinates, and one button at a time.
+    void movePointer(QPoint at);
+    void pressButton(int button);
+    void releaseButton(int button);
+    // Asks the window manager to move a top-level window's top-left corner to `to`.
+    void moveWindow(WindowId window, QPoint to);
+    // Asks the window manager to focus the window; true once it has the focus.
+    bool activate(WindowId window, Duration timeout = 5s);
     // Keys by X keysym names, pressed in order, to the window that has the focus.
     void pressKeys(const QStringList &keysyms);
 
@@ -178,6 +194,7 @@ public:
     QString diagnostics() const;
 
 private:
+    std::optional<std::vector<WindowId>> tryChildrenOf(WindowId window);
     Process &spawn(std::vector<std::unique_ptr<Process>> &into, const QString &name,
                    const QStringList &argv, const QStringList &extraEnvironment, int inheritFd,
                    const QString &stdinFile = {});

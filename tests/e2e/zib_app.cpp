@@ -1,53 +1,112 @@
 #include "zib_app.h"
 
 #include <algorithm>
+#include <functional>
 #include <stdexcept>
 
 namespace e2e {
+
+namespace {
+
+bool contains(const std::vector<WindowId> &windows, WindowId w) {
+    return std::find(windows.begin(), windows.end(), w) != windows.end();
+}
+
+bool ownedBy(XSession &x, WindowId w, const Process &program) {
+    const auto pid = x.cardinalsProperty(w, QStringLiteral("_NET_WM_PID"));
+    return pid && pid->size() == 1 && pid->front() == program.pid();
+}
+
+// Viewable windows of the process, with what xwininfo says of each; windows that
+// vanish on the way are left out.
+template <typename Keep>
+std::vector<WindowId> viewableWindows(XSession &x, const Process &program, Keep &&keep) {
+    const std::vector<WindowId> docked = x.trayClients();
+    std::vector<WindowId> windows;
+    for (WindowId w : x.searchWindows({QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                                       QString::number(program.pid())})) {
+        const auto info = x.windowInfo(w);
+        if (info && info->viewable && keep(*info, contains(docked, w)))
+            windows.push_back(w);
+    }
+    return windows;
+}
+
+WindowId waitForOne(XSession &x, Process &program, Duration timeout, const QString &wanted,
+                    const std::function<bool(const std::vector<WindowId> &, WindowId)> &matches) {
+    std::vector<WindowId> windows, matching;
+    const bool found = waitFor(
+        [&] {
+            windows = desktopWindows(x, program);
+            matching.clear();
+            for (WindowId w : windows)
+                if (matches(windows, w))
+                    matching.push_back(w);
+            return matching.size() == 1 || !program.isRunning();
+        },
+        timeout, 50ms);
+    if (found && matching.size() == 1)
+        return matching.front();
+    QStringList ids;
+    for (WindowId w : windows)
+        ids << hexId(w);
+    throw std::runtime_error(QStringLiteral("%1 shows %2 desktop windows (%3), %4 of them %5\n%6")
+                                 .arg(program.name())
+                                 .arg(windows.size())
+                                 .arg(ids.join(QLatin1String(", ")))
+                                 .arg(matching.size())
+                                 .arg(wanted, x.diagnostics())
+                                 .toStdString());
+}
+
+} // namespace
 
 Process &startZib(XSession &x, const QStringList &arguments) {
     return x.start(QStringLiteral("zib"), QStringList{QStringLiteral(ZIB_BINARY)} + arguments);
 }
 
 std::vector<WindowId> desktopWindows(XSession &x, const Process &program) {
-    // trayer's own windows carry the class "trayer"; an icon docked in it is their descendant.
-    const std::vector<WindowId> tray =
-        x.searchWindows({QStringLiteral("--class"), QStringLiteral("^trayer$")});
-    const auto docked = [&](WindowId w) {
-        for (WindowId a = w; a != x.root(); a = x.parentOf(a))
-            if (std::find(tray.begin(), tray.end(), a) != tray.end())
-                return true;
-        return false;
-    };
-    std::vector<WindowId> windows;
-    for (WindowId w : x.searchWindows({QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-                                       QString::number(program.pid())})) {
+    return viewableWindows(x, program, [](const WindowInfo &info, bool docked) {
+        return !info.overrideRedirect && !docked;
+    });
+}
+
+std::vector<WindowId> trayIcons(XSession &x, const Process &program) {
+    std::vector<WindowId> icons;
+    for (WindowId w : x.trayClients()) {
         const auto info = x.windowInfo(w);
-        if (info && info->viewable && !info->overrideRedirect && !docked(w))
-            windows.push_back(w);
+        if (info && info->viewable && ownedBy(x, w, program))
+            icons.push_back(w);
     }
-    return windows;
+    return icons;
+}
+
+std::vector<WindowId> popupWindows(XSession &x, const Process &program) {
+    return viewableWindows(x, program, [](const WindowInfo &info, bool docked) {
+        return info.overrideRedirect && !docked;
+    });
 }
 
 WindowId waitForMainWindow(XSession &x, Process &program, Duration timeout) {
-    std::vector<WindowId> windows;
-    const bool one = waitFor(
-        [&] {
-            windows = desktopWindows(x, program);
-            return windows.size() == 1 || !program.isRunning();
-        },
-        timeout, 50ms);
-    if (!one || windows.size() != 1) {
-        QStringList ids;
-        for (WindowId w : windows)
-            ids << hexId(w);
-        throw std::runtime_error(QStringLiteral("%1 shows %2 desktop windows (%3), wanted one\n%4")
-                                     .arg(program.name())
-                                     .arg(windows.size())
-                                     .arg(ids.join(QLatin1String(", ")), x.diagnostics())
-                                     .toStdString());
-    }
-    return windows.front();
+    // The tray icon is a window of the process too, and while it comes and goes it
+    // need not be inside the tray yet or any more; the size tells the two apart.
+    return waitForOne(x, program, timeout,
+                      QStringLiteral("the only one, of %1 x %2")
+                          .arg(kMainWindowSize.width())
+                          .arg(kMainWindowSize.height()),
+                      [&](const std::vector<WindowId> &all, WindowId w) {
+                          const auto info = x.windowInfo(w);
+                          return all.size() == 1 && info &&
+                                 info->geometry.size() == kMainWindowSize;
+                      });
+}
+
+WindowId waitForWindowTitled(XSession &x, Process &program, const QString &title,
+                             Duration timeout) {
+    return waitForOne(x, program, timeout, QStringLiteral("titled \"%1\"").arg(title),
+                      [&](const std::vector<WindowId> &, WindowId w) {
+                          return x.textProperty(w, QStringLiteral("_NET_WM_NAME")) == title;
+                      });
 }
 
 } // namespace e2e

@@ -5,6 +5,8 @@
 #include "xsession.h"
 
 #include <QPoint>
+#include <QSize>
+#include <QString>
 #include <QStringList>
 
 #include <vector>
@@ -17,14 +19,30 @@ constexpr QPoint clientToWindow(QPoint client) {
     return client + QPoint(kFrameWidth, kFrameWidth);
 }
 
+// The main window's outer size: what tells it from the program's other windows.
+constexpr QSize kMainWindowSize(359, 245);
+
 Process &startZib(XSession &x, const QStringList &arguments = {});
 
 // Windows of the process a user sees on the desktop: viewable, not override-redirect
 // (menus, tooltips), not docked in the tray.
 std::vector<WindowId> desktopWindows(XSession &x, const Process &program);
 
-// Waits until the program shows exactly one desktop window and returns it; throws
-// with the session's logs if it does not, or if the program ends.
+// The process's icons docked in the tray and viewable there.
+std::vector<WindowId> trayIcons(XSession &x, const Process &program);
+
+// Its viewable pop-ups: override-redirect windows other than its tray icons, such as
+// menus and tooltips (Qt types them all as normal windows).
+std::vector<WindowId> popupWindows(XSession &x, const Process &program);
+
+// Waits until the program shows exactly one desktop window, of the main window's
+// size, and returns it; throws with the session's logs if it does not, or if the
+// program ends.
 WindowId waitForMainWindow(XSession &x, Process &program, Duration timeout = 15s);
+
+// Waits for a desktop window of the program whose _NET_WM_NAME is exactly title;
+// throws as waitForMainWindow does.
+WindowId waitForWindowTitled(XSession &x, Process &program, const QString &title,
+                             Duration timeout = 10s);
 
 } // namespace e2e

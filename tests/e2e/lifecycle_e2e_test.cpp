@@ -1,0 +1,355 @@
+// The whole life of the real zib, seen from outside: the icon in trayer while the
+// window waits, the window on top, the minimise glyph and the tray menu, dragging by
+// the surfaces a title bar would have, and the goodbye box that ends the program.
+
+#include "xsession.h"
+#include "zib_app.h"
+
+#include <QDir>
+#include <QImage>
+#include <QRect>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace e2e {
+namespace {
+
+constexpr QSize kScreen(1024, 768);
+
+// Client rectangles of the title glyphs' hit areas and of the check box.
+constexpr QRect kMinimiseGlyph(295, 0, 16, 21);
+constexpr QRect kCloseGlyph(330, 0, 21, 21);
+constexpr QRect kOnTopBox(280, 95, 71, 18);
+// The box's indicator square, left of its caption.
+constexpr QRect kOnTopIndicator(280, 95, 18, 18);
+
+const QString kAbove = QStringLiteral("_NET_WM_STATE_ABOVE");
+const QString kGoodbyeTitle = QStringLiteral(" Dr. Vorlund's ZIB");
+
+QPoint centreOf(const QRect &client) {
+    return clientToWindow(client.center());
+}
+
+bool isDark(QRgb p) {
+    return qRed(p) < 80 && qGreen(p) < 80 && qBlue(p) < 80;
+}
+
+int countPixels(const QImage &image, const QRect &area, bool (*pred)(QRgb)) {
+    int n = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            n += pred(image.pixel(x, y));
+    return n;
+}
+
+// Runs of rows with at least one pixel of ink within the columns given.
+std::vector<std::pair<int, int>> inkBands(const QImage &image, int left, int right,
+                                          bool (*ink)(QRgb)) {
+    std::vector<std::pair<int, int>> bands;
+    for (int y = 0; y < image.height(); ++y) {
+        bool any = false;
+        for (int x = left; x <= right && !any; ++x)
+            any = ink(image.pixel(x, y));
+        if (!any)
+            continue;
+        if (!bands.empty() && bands.back().second == y - 1)
+            bands.back().second = y;
+        else
+            bands.emplace_back(y, y);
+    }
+    return bands;
+}
+
+void save(const QImage &image, const QString &name) {
+    image.save(QDir::tempPath() + QStringLiteral("/zib-lifecycle-") + name +
+               QStringLiteral(".png"));
+}
+
+class Lifecycle : public ::testing::Test {
+protected:
+    void SetUp() override { x = std::make_unique<XSession>(); }
+
+    void TearDown() override {
+        if (HasFailure() && x)
+            std::cerr << x->diagnostics().toStdString() << '\n';
+    }
+
+    // Starts zib and waits until startup has run to its end: the window placed and on
+    // top, the first code on the clipboard.
+    void launch() {
+        zib = &startZib(*x);
+        window = waitForMainWindow(*x, *zib);
+        ASSERT_TRUE(waitFor([&] { return onTop() && placed(); }))
+            << "states: " << statesText() << ", at " << where();
+        ASSERT_TRUE(waitFor([&] { return x->clipboard() == QStringLiteral("(A)"); }));
+    }
+
+    std::optional<QStringList> states() {
+        return x->atomsProperty(window, QStringLiteral("_NET_WM_STATE"));
+    }
+    std::string statesText() {
+        const auto s = states();
+        return s ? s->join(QLatin1String(", ")).toStdString() : std::string("(unset)");
+    }
+    bool onTop() {
+        const auto s = states();
+        return s && s->contains(kAbove);
+    }
+    bool viewable() {
+        const auto info = x->windowInfo(window);
+        return info && info->viewable;
+    }
+    std::optional<QRect> geometry() {
+        const auto info = x->windowInfo(window);
+        return info ? std::optional<QRect>(info->geometry) : std::nullopt;
+    }
+    std::string where() {
+        const auto g = geometry();
+        return g ? QStringLiteral("%1, %2").arg(g->x()).arg(g->y()).toStdString()
+                 : std::string("nowhere");
+    }
+    // openbox has framed the window where it is to stay.
+    bool placed() {
+        return x->cardinalsProperty(window, QStringLiteral("_NET_FRAME_EXTENTS")).has_value() &&
+               geometry().has_value();
+    }
+    int checkMarkPixels() {
+        const QImage shot = x->screenshot(window);
+        return countPixels(shot, kOnTopIndicator.translated(kFrameWidth, kFrameWidth), isDark);
+    }
+
+    std::unique_ptr<XSession> x;
+    Process *zib = nullptr;
+    WindowId window = 0;
+};
+
+TEST_F(Lifecycle, StartsAsATrayIconAloneThenShowsTheWindowCentredOnTop) {
+    x->setClipboard(QStringLiteral("texto de antes"));
+    zib = &startZib(*x);
+
+    std::vector<WindowId> icons;
+    ASSERT_TRUE(waitFor([&] {
+        icons = trayIcons(*x, *zib);
+        return !icons.empty() || !zib->isRunning();
+    }));
+    ASSERT_EQ(icons.size(), 1u) << "the icon did not dock in trayer";
+    EXPECT_TRUE(desktopWindows(*x, *zib).empty()) << "a window is mapped beside the icon";
+    const auto iconInfo = x->windowInfo(icons.front());
+    ASSERT_TRUE(iconInfo);
+    EXPECT_EQ(iconInfo->geometry.size(), QSize(22, 22));
+    EXPECT_EQ(x->textProperty(icons.front(), QStringLiteral("_NET_WM_NAME")),
+              QStringLiteral("ZIB"));
+
+    window = waitForMainWindow(*x, *zib);
+    EXPECT_TRUE(waitFor([&] { return trayIcons(*x, *zib).empty(); })) << "the icon stayed";
+    std::optional<QRect> g;
+    const QPoint centred((kScreen.width() - kMainWindowSize.width()) / 2,
+                         (kScreen.height() - kMainWindowSize.height()) / 2);
+    EXPECT_TRUE(waitFor([&] {
+        g = geometry();
+        return placed() && g && std::abs(g->x() - centred.x()) <= 1 &&
+               std::abs(g->y() - centred.y()) <= 1;
+    })) << "at "
+        << where();
+    EXPECT_TRUE(waitFor([&] { return onTop(); })) << statesText();
+    const auto s = states();
+    ASSERT_TRUE(s);
+    EXPECT_TRUE(s->contains(QStringLiteral("_NET_WM_STATE_SKIP_TASKBAR"))) << statesText();
+    EXPECT_TRUE(s->contains(QStringLiteral("_NET_WM_STATE_SKIP_PAGER"))) << statesText();
+    std::optional<QString> clip;
+    EXPECT_TRUE(waitFor([&] {
+        clip = x->clipboard();
+        return clip == QStringLiteral("(A)");
+    })) << "clipboard: "
+        << (clip ? clip->toStdString() : std::string("(nothing)"));
+    EXPECT_TRUE(waitFor([&] { return checkMarkPixels() > 10; })) << "\"On Top\" is not checked";
+}
+
+TEST_F(Lifecycle, MinimiseGlyphHidesIntoTheTrayOnReleaseNotOnPress) {
+    launch();
+    const auto before = geometry();
+    ASSERT_TRUE(before);
+
+    x->movePointer(before->topLeft() + centreOf(kMinimiseGlyph));
+    x->pressButton(1);
+    // Proving a negative: give a wrong reaction to the press time to show.
+    EXPECT_FALSE(waitFor([&] { return !viewable() || !trayIcons(*x, *zib).empty(); }, 700ms))
+        << "the press alone minimised";
+    EXPECT_EQ(geometry(), before) << "the press on the glyph moved the window";
+    x->releaseButton(1);
+
+    EXPECT_TRUE(waitFor([&] { return !viewable(); })) << "the window is still mapped";
+    std::vector<WindowId> icons;
+    EXPECT_TRUE(waitFor([&] {
+        icons = trayIcons(*x, *zib);
+        return icons.size() == 1;
+    })) << icons.size()
+        << " icons docked";
+    EXPECT_TRUE(waitFor([&] { return !onTop(); })) << statesText();
+    EXPECT_TRUE(desktopWindows(*x, *zib).empty());
+    EXPECT_TRUE(zib->isRunning());
+}
+
+TEST_F(Lifecycle, TrayMenuOffersOnlyMostrarWhichRestoresInPlaceOnTopAndChecked) {
+    launch();
+    // Away from the centre, so that coming back where it was is not coming back centred.
+    const QPoint moved(120, 200);
+    x->moveWindow(window, moved);
+    ASSERT_TRUE(waitFor([&] { return geometry() && geometry()->topLeft() == moved; }))
+        << "at " << where();
+    const int checked = checkMarkPixels();
+    ASSERT_GT(checked, 10) << "\"On Top\" is not checked after startup";
+
+    x->click(window, centreOf(kOnTopBox));
+    ASSERT_TRUE(waitFor([&] { return !onTop(); })) << statesText();
+    ASSERT_TRUE(waitFor([&] { return checkMarkPixels() == 0; })) << "the box still shows a mark";
+
+    x->click(window, centreOf(kMinimiseGlyph));
+    ASSERT_TRUE(waitFor([&] { return !viewable(); }));
+    std::vector<WindowId> icons;
+    ASSERT_TRUE(waitFor([&] {
+        icons = trayIcons(*x, *zib);
+        return icons.size() == 1;
+    })) << icons.size()
+        << " icons docked";
+    const auto icon = x->windowInfo(icons.front());
+    ASSERT_TRUE(icon);
+
+    // The menu opens on the press; the release over the icon leaves it open.
+    x->movePointer(icon->geometry.center());
+    x->pressButton(3);
+    std::vector<WindowId> popups;
+    ASSERT_TRUE(waitFor([&] {
+        popups = popupWindows(*x, *zib);
+        return popups.size() == 1;
+    })) << popups.size()
+        << " pop-ups after the right press on the icon";
+    const WindowId menu = popups.front();
+    x->releaseButton(3);
+    EXPECT_FALSE(waitFor([&] { return popupWindows(*x, *zib).empty(); }, 700ms))
+        << "the release closed the menu";
+    EXPECT_FALSE(viewable()) << "the press on the icon showed the window";
+
+    // One item: one line of dark text on the menu's light ground.
+    const auto menuInfo = x->windowInfo(menu);
+    ASSERT_TRUE(menuInfo);
+    const QImage menuShot = x->screenshot(menu);
+    save(menuShot, QStringLiteral("tray-menu"));
+    const auto lines = inkBands(menuShot, 0, menuShot.width() - 1, isDark);
+    ASSERT_EQ(lines.size(), 1u) << "the menu shows " << lines.size() << " lines of text";
+    EXPECT_LT(menuInfo->geometry.height(), 2 * (lines[0].second - lines[0].first + 1) + 16)
+        << "the menu is " << menuInfo->geometry.height() << " pixels high";
+
+    // Choosing it is what "Mostrar" does: the same window back where it was.
+    x->click(menu, {menuInfo->geometry.width() / 2, (lines[0].first + lines[0].second) / 2});
+    ASSERT_TRUE(waitFor([&] { return viewable(); })) << "the window did not come back";
+    EXPECT_EQ(desktopWindows(*x, *zib), std::vector<WindowId>{window})
+        << "not the window that was minimised";
+    EXPECT_TRUE(waitFor([&] { return geometry() && geometry()->topLeft() == moved; }))
+        << "at " << where();
+    EXPECT_TRUE(waitFor([&] { return onTop(); })) << statesText();
+    EXPECT_TRUE(waitFor([&] { return popupWindows(*x, *zib).empty(); })) << "the menu stayed";
+    EXPECT_TRUE(waitFor([&] { return trayIcons(*x, *zib).empty(); })) << "the icon stayed";
+    int mark = 0;
+    EXPECT_TRUE(waitFor([&] {
+        mark = checkMarkPixels();
+        return mark == checked;
+    })) << "the box shows "
+        << mark << " dark pixels, checked at startup it showed " << checked;
+}
+
+struct DragCase {
+    const char *name;
+    QPoint from; // client
+    int button;
+    bool moves;
+};
+
+void PrintTo(const DragCase &c, std::ostream *os) {
+    *os << c.name;
+}
+
+class Drag : public Lifecycle, public ::testing::WithParamInterface<DragCase> {};
+
+TEST_P(Drag, MovesTheWindowByTheMouseOffsetOnlyFromTheTitleBarSurfaces) {
+    launch();
+    const auto before = geometry();
+    ASSERT_TRUE(before);
+    const QPoint offset(-150, 90);
+    const QPoint from = clientToWindow(GetParam().from);
+    x->drag(window, from, from + offset, GetParam().button);
+
+    const QPoint expected = before->topLeft() + (GetParam().moves ? offset : QPoint());
+    if (GetParam().moves) {
+        EXPECT_TRUE(waitFor([&] { return geometry() && geometry()->topLeft() == expected; }))
+            << "from " << before->x() << ", " << before->y() << " to " << where();
+    } else {
+        // Nothing to wait for but time: a move would have shown by now.
+        EXPECT_FALSE(
+            waitFor([&] { return geometry() && geometry()->topLeft() != expected; }, 700ms))
+            << "moved to " << where();
+    }
+    const auto after = geometry();
+    ASSERT_TRUE(after);
+    EXPECT_TRUE(viewable());
+    EXPECT_EQ(after->size(), kMainWindowSize);
+}
+
+INSTANTIATE_TEST_SUITE_P(Surfaces, Drag,
+                         ::testing::Values(DragCase{"BackgroundLeftOfTheList", {3, 60}, 1, true},
+                                           DragCase{"BackgroundAtTheBottom", {8, 235}, 1, true},
+                                           DragCase{"Strip", {200, 12}, 1, true},
+                                           DragCase{"Logo", {14, 11}, 1, true},
+                                           DragCase{"StripWithTheRightButton", {200, 12}, 3, false},
+                                           DragCase{"CaptionText", {80, 10}, 1, false},
+                                           DragCase{"GreyedGlyph", {320, 10}, 1, false}),
+                         [](const ::testing::TestParamInfo<DragCase> &info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST_F(Lifecycle, CloseGlyphShowsTheGoodbyeBoxAndEnterEndsWithStatusZero) {
+    launch();
+    x->click(window, centreOf(kCloseGlyph));
+
+    const WindowId box = waitForWindowTitled(*x, *zib, kGoodbyeTitle);
+    EXPECT_FALSE(viewable()) << "the main window is still mapped";
+    EXPECT_EQ(x->textProperty(box, QStringLiteral("WM_NAME")), kGoodbyeTitle);
+    EXPECT_TRUE(trayIcons(*x, *zib).empty());
+
+    // The information icon in its left part, and four lines of text the second of
+    // which is empty: three lines of ink, the first two twice as far apart as the others.
+    QImage shot;
+    std::vector<std::pair<int, int>> lines;
+    const auto isBlue = [](QRgb p) { return qBlue(p) >= 180 && qRed(p) < 80 && qGreen(p) < 80; };
+    waitFor([&] {
+        shot = x->screenshot(box);
+        lines = inkBands(shot, shot.width() / 6, shot.width() * 2 / 3, isDark);
+        return lines.size() == 3;
+    });
+    save(shot, QStringLiteral("goodbye"));
+    EXPECT_GT(countPixels(shot, QRect(0, 0, shot.width() / 6, shot.height()), isBlue), 10)
+        << "no blue \"i\" of the information icon";
+    ASSERT_EQ(lines.size(), 3u) << "lines of text left of the button";
+    // Each line's tops are its ascenders ("Mas ut", "Si el", "zib"); not all have descenders.
+    const int pitch = lines[2].first - lines[1].first;
+    EXPECT_NEAR(lines[1].first - lines[0].first, 2 * pitch, 1)
+        << "no empty line between the first line and the next";
+
+    EXPECT_TRUE(zib->isRunning()) << "the program ended before the box was closed";
+    ASSERT_TRUE(x->activate(box)) << "the box cannot have the focus";
+    x->pressKeys({QStringLiteral("Return")});
+    const auto status = zib->waitForExit(10s);
+    ASSERT_TRUE(status) << "still running after Enter";
+    EXPECT_TRUE(status->success()) << status->toString().toStdString();
+}
+
+} // namespace
+} // namespace e2e
