@@ -1,4 +1,4 @@
-# Shared by scripts/run and scripts/test: the Debian packages ZIB needs, installed when missing.
+# Shared by scripts/run, scripts/test and scripts/bench: the Debian packages ZIB needs, installed when missing.
 
 ZIB_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
@@ -10,6 +10,8 @@ ZIB_RUN_PACKAGES="libqt6gui6 qt6-qpa-plugins fonts-liberation fonts-dejavu-core"
 # A private desktop: X server, window manager, notification area, and the tools that drive
 # it from outside.
 ZIB_DESKTOP_PACKAGES="xvfb openbox trayer xdotool xclip imagemagick x11-utils"
+# Benchmarks: XFixes to follow the clipboard, XTest to click; perf stat where it works.
+ZIB_BENCH_PACKAGES="libxfixes-dev libxtst-dev linux-perf"
 
 zib_missing_packages() {
     local pkg missing=()

@@ -1,0 +1,238 @@
+#include "xprobe.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/extensions/Xfixes.h>
+
+#include <algorithm>
+#include <stdexcept>
+
+#include <poll.h>
+#include <time.h>
+
+namespace bench {
+
+namespace {
+
+// Windows of other clients come and go while we look at them; a BadWindow on one of them
+// only means it is gone.
+int ignoreErrors(Display *, XErrorEvent *) {
+    return 0;
+}
+
+constexpr auto kScanInterval = std::chrono::milliseconds(100);
+constexpr int kScanDepth = 4; // root, window manager frame, its inner window, the client
+
+} // namespace
+
+XProbe::XProbe() {
+    m_display = XOpenDisplay(nullptr);
+    if (!m_display)
+        throw std::runtime_error("cannot open the display in DISPLAY");
+    XSetErrorHandler(ignoreErrors);
+    m_root = DefaultRootWindow(m_display);
+
+    int fixesError = 0;
+    if (!XFixesQueryExtension(m_display, &m_fixesEventBase, &fixesError))
+        throw std::runtime_error("the X server has no XFixes");
+    int event = 0, error = 0, major = 0, minor = 0;
+    if (!XTestQueryExtension(m_display, &event, &error, &major, &minor))
+        throw std::runtime_error("the X server has no XTest");
+
+    m_clipboard = XInternAtom(m_display, "CLIPBOARD", False);
+    m_utf8 = XInternAtom(m_display, "UTF8_STRING", False);
+    m_property = XInternAtom(m_display, "BENCH_CLIPBOARD", False);
+    m_pidAtom = XInternAtom(m_display, "_NET_WM_PID", False);
+    m_window = XCreateSimpleWindow(m_display, m_root, -10, -10, 1, 1, 0, 0, 0);
+
+    // Map notifications of the root's children, and, through the selection on each child
+    // made as it is created, of the clients that a window manager reparents into frames.
+    XSelectInput(m_display, m_root, SubstructureNotifyMask);
+    Window rootReturn = 0, parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree(m_display, m_root, &rootReturn, &parent, &children, &count)) {
+        for (unsigned int i = 0; i < count; ++i)
+            XSelectInput(m_display, children[i], SubstructureNotifyMask);
+        XFree(children);
+    }
+    XFixesSelectSelectionInput(m_display, m_root, m_clipboard, XFixesSetSelectionOwnerNotifyMask);
+    m_owner = XGetSelectionOwner(m_display, m_clipboard);
+    XSync(m_display, False);
+}
+
+XProbe::~XProbe() {
+    if (m_display) {
+        XDestroyWindow(m_display, m_window);
+        XCloseDisplay(m_display);
+    }
+}
+
+void XProbe::handle(XEvent &event) {
+    if (event.type == CreateNotify) {
+        // A client's own window starts as a child of the root: followed from here, its map
+        // is seen even when it happens inside a frame created too late for us to follow.
+        if (event.xcreatewindow.parent == m_root)
+            XSelectInput(m_display, event.xcreatewindow.window,
+                         SubstructureNotifyMask | StructureNotifyMask);
+    } else if (event.type == MapNotify) {
+        m_mapped.emplace_back(event.xmap.window, Clock::now());
+    } else if (event.type == ConfigureNotify) {
+        // A window mapped at another size becomes a match when it is resized.
+        m_mapped.emplace_back(event.xconfigure.window, Clock::now());
+    } else if (event.type == m_fixesEventBase + XFixesSelectionNotify) {
+        const auto &fixes = reinterpret_cast<const XFixesSelectionNotifyEvent &>(event);
+        if (fixes.selection == m_clipboard) {
+            ++m_ownerChanges;
+            m_owner = fixes.owner;
+        }
+    } else if (event.type == SelectionNotify && event.xselection.requestor == m_window) {
+        m_conversionDone = true;
+        m_conversion.reset();
+        if (event.xselection.property == None)
+            return;
+        Atom type = 0;
+        int format = 0;
+        unsigned long items = 0, after = 0;
+        unsigned char *data = nullptr;
+        if (XGetWindowProperty(m_display, m_window, m_property, 0, 1 << 20, True, AnyPropertyType,
+                               &type, &format, &items, &after, &data) == Success &&
+            data) {
+            if (type == m_utf8 || type == XA_STRING)
+                m_conversion = std::string(reinterpret_cast<const char *>(data), items);
+            XFree(data);
+        }
+    }
+}
+
+bool XProbe::waitForEvents(Clock::time_point deadline) {
+    bool any = false;
+    for (;;) {
+        while (XPending(m_display)) {
+            XEvent event;
+            XNextEvent(m_display, &event);
+            handle(event);
+            any = true;
+        }
+        const auto now = Clock::now();
+        if (any || now >= deadline)
+            return any;
+        const auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(deadline - now);
+        timespec timeout{time_t(left.count() / 1000000000), long(left.count() % 1000000000)};
+        pollfd fd{ConnectionNumber(m_display), POLLIN, 0};
+        ppoll(&fd, 1, &timeout, nullptr);
+    }
+}
+
+void XProbe::runUntil(Clock::time_point until) {
+    while (Clock::now() < until)
+        waitForEvents(until);
+}
+
+bool XProbe::matches(Window window, pid_t pid, int width, int height) {
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(m_display, window, &attributes))
+        return false;
+    if (attributes.map_state != IsViewable || attributes.width != width ||
+        attributes.height != height)
+        return false;
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char *data = nullptr;
+    if (XGetWindowProperty(m_display, window, m_pidAtom, 0, 1, False, XA_CARDINAL, &type, &format,
+                           &items, &after, &data) != Success ||
+        !data)
+        return false;
+    const bool same = format == 32 && items == 1 && *reinterpret_cast<long *>(data) == long(pid);
+    XFree(data);
+    return same;
+}
+
+std::optional<Window> XProbe::findIn(Window top, pid_t pid, int width, int height, int depth) {
+    if (top != m_root && matches(top, pid, width, height))
+        return top;
+    if (depth == 0)
+        return std::nullopt;
+    Window rootReturn = 0, parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(m_display, top, &rootReturn, &parent, &children, &count))
+        return std::nullopt;
+    std::optional<Window> found;
+    for (unsigned int i = count; i-- > 0 && !found;) // topmost first
+        found = findIn(children[i], pid, width, height, depth - 1);
+    if (children)
+        XFree(children);
+    return found;
+}
+
+std::optional<XProbe::Found> XProbe::waitForWindow(pid_t pid, int width, int height,
+                                                   Clock::time_point deadline) {
+    auto nextScan = Clock::now() + kScanInterval;
+    for (;;) {
+        // A frame mapped after its client makes the client viewable too: look below it.
+        const auto mapped = std::move(m_mapped);
+        m_mapped.clear();
+        for (const auto &[window, at] : mapped) {
+            if (auto found = findIn(window, pid, width, height, kScanDepth - 1))
+                return Found{*found, at, true};
+        }
+        const auto now = Clock::now();
+        if (now >= nextScan) {
+            if (auto found = findIn(m_root, pid, width, height, kScanDepth)) {
+                // The scan's round trips may have queued the very notification that made
+                // the window viewable; then the scan saw the map as it happened.
+                while (XEventsQueued(m_display, QueuedAlready)) {
+                    XEvent event;
+                    XNextEvent(m_display, &event);
+                    handle(event);
+                }
+                for (const auto &[window, at] : m_mapped) {
+                    if (findIn(window, pid, width, height, kScanDepth - 1) == found)
+                        return Found{*found, at, true};
+                }
+                return Found{*found, now, false};
+            }
+            nextScan = now + kScanInterval;
+        }
+        if (now >= deadline)
+            return std::nullopt;
+        waitForEvents(std::min(deadline, nextScan));
+    }
+}
+
+std::optional<Point> XProbe::rootPosition(Window window) {
+    int x = 0, y = 0;
+    Window child = 0;
+    if (!XTranslateCoordinates(m_display, window, m_root, 0, 0, &x, &y, &child))
+        return std::nullopt;
+    return Point{x, y};
+}
+
+Point XProbe::screenSize() const {
+    const int screen = DefaultScreen(m_display);
+    return {DisplayWidth(m_display, screen), DisplayHeight(m_display, screen)};
+}
+
+void XProbe::movePointer(Point at) {
+    XTestFakeMotionEvent(m_display, -1, at.x, at.y, CurrentTime);
+    XSync(m_display, False);
+}
+
+void XProbe::clickLeft() {
+    XTestFakeButtonEvent(m_display, 1, True, CurrentTime);
+    XTestFakeButtonEvent(m_display, 1, False, CurrentTime);
+    XFlush(m_display);
+}
+
+std::optional<std::string> XProbe::readClipboard(Clock::time_point deadline) {
+    m_conversionDone = false;
+    m_conversion.reset();
+    XConvertSelection(m_display, m_clipboard, m_utf8, m_property, m_window, CurrentTime);
+    XFlush(m_display);
+    while (!m_conversionDone && Clock::now() < deadline)
+        waitForEvents(deadline);
+    return m_conversionDone ? m_conversion : std::nullopt;
+}
+
+} // namespace bench
