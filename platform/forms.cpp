@@ -1,8 +1,10 @@
 #include "platform/forms.h"
 
 #include "platform/shell.h"
+#include "platform/win32.h"
 #include "platform/x11.h"
 
+#include <QCloseEvent>
 #include <QCollator>
 #include <QCursor>
 #include <QMenu>
@@ -341,6 +343,19 @@ void Form::Hide() {
         return;
     }
     hide();
+}
+
+void Form::Unload() {
+    m_unloading = true;
+    close();
+}
+
+void Form::closeEvent(QCloseEvent *event) {
+    event->accept();
+    // Closed from outside (the window manager's close, Alt+F4): the program ends, as it does
+    // when its one form unloads; nothing must stay running with no window and no icon.
+    if (!m_unloading)
+        win32().End();
 }
 
 void Form::changeEvent(QEvent *event) {

@@ -154,7 +154,7 @@ public:
     // Hides the window; iconifies it instead while it has a notification icon that no
     // notification area can show, so the desktop can still bring it back.
     void Hide();
-    void Unload() { close(); }       // closes the window; the process ends right after
+    void Unload();                   // closes the window; the process ends right after
     bool Loaded() const { return m_loaded; }
 
     // Pops up the visible items of a menu at the mouse; returns once the chosen item's
@@ -177,6 +177,7 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     void layoutClient();
@@ -186,6 +187,7 @@ private:
     bool m_loaded = false;
     bool m_placed = false;
     bool m_following = false;
+    bool m_unloading = false;
     bool m_hasNotificationIcon = false;
     bool m_iconifiedForTray = false;
     ClickHandler m_restoreFromIcon;

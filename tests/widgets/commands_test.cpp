@@ -109,6 +109,12 @@ TEST_F(Commands, ExitHidesTheWindowThenSaysGoodbyeThenEnds) {
     EXPECT_TRUE(api.notifies.empty()) << "the exit removes no icon";
 }
 
+TEST_F(Commands, AWindowManagersCloseEndsTheProgram) {
+    w.close();
+    EXPECT_EQ(api.ends, 1);
+    EXPECT_TRUE(api.boxes.isEmpty()) << "no goodbye: the user did not ask for it";
+}
+
 TEST_F(Commands, GlyphsRunTheirCommandsOnAClickNotOnAPress) {
     QTest::mousePress(w.lbl_minimo, Qt::LeftButton, {}, QPoint(8, 10));
     EXPECT_TRUE(w.isVisible());
