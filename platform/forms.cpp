@@ -1,5 +1,6 @@
 #include "platform/forms.h"
 
+#include "platform/clipboard.h"
 #include "platform/shell.h"
 #include "platform/win32.h"
 #include "platform/x11.h"
@@ -303,6 +304,8 @@ void Form::mouseReleaseEvent(QMouseEvent *event) {
 bool canPinWindows() { return !QGuiApplication::platformName().startsWith(QLatin1String("wayland")); }
 
 void EndProgram() {
+    // The process ends at once, so Qt never hands the clipboard on: the keeper does.
+    handOffClipboard();
     std::fflush(nullptr);
     std::_Exit(EXIT_SUCCESS);
 }

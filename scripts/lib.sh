@@ -10,6 +10,8 @@ ZIB_RUN_PACKAGES="libqt6gui6 qt6-qpa-plugins fonts-liberation fonts-dejavu-core"
 # A private desktop: X server, window manager, notification area, and the tools that drive
 # it from outside.
 ZIB_DESKTOP_PACKAGES="xvfb openbox trayer xdotool xclip imagemagick x11-utils"
+# Tests only: a clipboard manager (xfsettingsd, on a session bus of its own).
+ZIB_TEST_PACKAGES="xfce4-settings dbus-daemon"
 # Benchmarks: XFixes to follow the clipboard, XTest to click; perf stat where it works.
 ZIB_BENCH_PACKAGES="libxfixes-dev libxtst-dev linux-perf"
 

@@ -175,7 +175,8 @@ TEST_F(Package, HoldsExactlyThePromisedFiles) {
     while (it.hasNext())
         files << QDir(s_root).relativeFilePath(it.next());
     files.sort();
-    QStringList promised{QStringLiteral("usr/bin/zib"), kDesktopEntry, kIcon16, kIcon48, kMetainfo};
+    QStringList promised{QStringLiteral("usr/bin/zib"), QStringLiteral("usr/bin/zib-clipkeeper"),
+                         kDesktopEntry, kIcon16, kIcon48, kMetainfo};
     promised.sort();
     EXPECT_EQ(files, promised);
     EXPECT_TRUE(QFileInfo(unpacked(QStringLiteral("usr/bin/zib"))).isExecutable());

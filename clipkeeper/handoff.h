@@ -1,0 +1,43 @@
+#pragma once
+
+// What zib hands zib-clipkeeper on its standard input, and the text conversions the keeper
+// serves. No X here, so tests can run it anywhere.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace clipkeeper {
+
+// The most input the keeper reads: far above any text the program copies, and small enough
+// to go in one property without the incremental protocol.
+inline constexpr std::size_t kMaxInput = 64 * 1024;
+
+struct HandOff {
+    // The window that owns CLIPBOARD for zib: the keeper takes over only from it.
+    std::uint32_t owner = 0;
+    std::string text; // UTF-8
+};
+
+// The window in decimal on a line of its own, then the text up to the end of input. Nothing
+// for a missing or malformed number, a zero window, an empty text or text that is not UTF-8.
+std::optional<HandOff> parseHandOff(std::string_view input);
+
+// The input parseHandOff reads back; inline, so zib builds it without linking the keeper.
+inline std::string formatHandOff(std::uint32_t owner, std::string_view utf8) {
+    std::string input = std::to_string(owner);
+    input += '\n';
+    input += utf8;
+    return input;
+}
+
+// Well-formed UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
+bool isUtf8(std::string_view text);
+
+// The text in ISO 8859-1, as the STRING target wants it; nothing when it is not valid UTF-8
+// or holds a character beyond U+00FF.
+std::optional<std::string> latin1FromUtf8(std::string_view utf8);
+
+} // namespace clipkeeper

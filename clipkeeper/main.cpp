@@ -1,0 +1,462 @@
+// zib-clipkeeper: keeps the text zib last copied on the X clipboard after zib has ended.
+//
+// zib starts it at its end with the hand-off (handoff.h) on standard input and standard output
+// on a pipe. The keeper starts a session of its own, takes CLIPBOARD over from zib's window,
+// writes "owned" to the pipe so that zib may end, and puts its standard streams on /dev/null.
+// Then it asks a running clipboard manager to save the text (CLIPBOARD_MANAGER, SAVE_TARGETS)
+// and ends once the manager reports done; without a manager, or when the manager fails, it
+// serves the text itself until another program takes the clipboard, or for a day at most.
+
+#include "clipkeeper/handoff.h"
+
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <csignal>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+// How long a clipboard manager may take over the save before the keeper serves the text itself.
+constexpr auto kManagerWait = 5s;
+// The longest the keeper stays when nobody takes the clipboard.
+constexpr auto kLongestStay = 24h;
+// How long the X server may take to answer the keeper's own requests at its start.
+constexpr auto kStartWait = 5s;
+
+enum Exit : int {
+    kDone = 0,
+    kBadInput = 1,
+    kNoDisplay = 2,
+    kNotOwner = 3, // another program copied since zib asked for the keeper
+    kLostDisplay = 4,
+};
+
+// Closes every descriptor but the three standard ones: whatever zib or its parent let leak,
+// such as a test runner's pipe, must not stay open for a day.
+void closeInheritedDescriptors() {
+    std::vector<int> open;
+    if (DIR *dir = opendir("/proc/self/fd")) {
+        while (const dirent *entry = readdir(dir)) {
+            char *end = nullptr;
+            const long fd = std::strtol(entry->d_name, &end, 10);
+            if (end != entry->d_name && *end == '\0' && fd > 2 && fd != dirfd(dir))
+                open.push_back(int(fd));
+        }
+        closedir(dir);
+    } else {
+        const long max = std::min(sysconf(_SC_OPEN_MAX), 65536L);
+        for (int fd = 3; fd < max; ++fd)
+            open.push_back(fd);
+    }
+    for (const int fd : open)
+        close(fd);
+}
+
+// A session of its own and so no controlling terminal. setsid() refuses a process-group
+// leader; a child of it is none.
+bool startSession() {
+    if (getsid(0) == getpid() || setsid() >= 0)
+        return true;
+    const pid_t child = fork();
+    if (child < 0)
+        return false;
+    if (child > 0)
+        _exit(kDone);
+    return setsid() >= 0;
+}
+
+std::optional<std::string> readInput() {
+    std::string input;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t got = read(STDIN_FILENO, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return std::nullopt;
+        if (got == 0)
+            return input;
+        input.append(buffer, std::size_t(got));
+        if (input.size() > clipkeeper::kMaxInput)
+            return std::nullopt;
+    }
+}
+
+void writeAll(int fd, const char *data, std::size_t size) {
+    while (size > 0) {
+        const ssize_t put = write(fd, data, size);
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0)
+            return;
+        data += put;
+        size -= std::size_t(put);
+    }
+}
+
+void quietStandardStreams() {
+    const int null = open("/dev/null", O_RDWR);
+    if (null < 0)
+        return;
+    for (int fd = 0; fd <= 2; ++fd)
+        dup2(null, fd);
+    if (null > 2)
+        close(null);
+}
+
+template <typename T> using Reply = std::unique_ptr<T, decltype(&std::free)>;
+template <typename T> Reply<T> reply(T *raw) {
+    return Reply<T>(raw, &std::free);
+}
+
+// Later timestamps compare greater across the wrap of the server's 32-bit clock.
+bool notBefore(xcb_timestamp_t time, xcb_timestamp_t reference) {
+    return std::int32_t(time - reference) >= 0;
+}
+
+class Keeper {
+public:
+    explicit Keeper(std::string text) : m_utf8(std::move(text)) {
+        m_latin1 = clipkeeper::latin1FromUtf8(m_utf8);
+    }
+    ~Keeper() {
+        if (m_connection)
+            xcb_disconnect(m_connection);
+    }
+    Keeper(const Keeper &) = delete;
+    Keeper &operator=(const Keeper &) = delete;
+
+    bool connect();
+    // Takes CLIPBOARD, only while `owner` still holds it.
+    bool takeOver(xcb_window_t owner);
+    Exit serve();
+
+private:
+    xcb_atom_t intern(const char *name);
+    std::optional<xcb_timestamp_t> serverTime();
+    bool waitForEvent(Clock::time_point deadline);
+    void askManagerToSave();
+    void answer(const xcb_selection_request_event_t &request);
+    bool convert(xcb_window_t requestor, xcb_atom_t target, xcb_atom_t property);
+    bool convertMultiple(xcb_window_t requestor, xcb_atom_t property);
+    bool putText(xcb_window_t requestor, xcb_atom_t property, xcb_atom_t type,
+                 const std::string &bytes);
+    std::vector<xcb_atom_t> textTargets() const;
+
+    xcb_connection_t *m_connection = nullptr;
+    xcb_window_t m_window = XCB_NONE;
+    xcb_timestamp_t m_ownedSince = XCB_CURRENT_TIME;
+    std::size_t m_maxBytes = 0;
+    std::string m_utf8;
+    std::optional<std::string> m_latin1;
+
+    xcb_atom_t m_clipboard = XCB_NONE, m_manager = XCB_NONE, m_saveTargets = XCB_NONE,
+               m_targets = XCB_NONE, m_timestamp = XCB_NONE, m_multiple = XCB_NONE,
+               m_atomPair = XCB_NONE, m_utf8String = XCB_NONE, m_text = XCB_NONE,
+               m_mimeUtf8 = XCB_NONE, m_saveProperty = XCB_NONE, m_timeProperty = XCB_NONE;
+};
+
+xcb_atom_t Keeper::intern(const char *name) {
+    const auto r = reply(xcb_intern_atom_reply(
+        m_connection, xcb_intern_atom(m_connection, 0, uint16_t(std::strlen(name)), name),
+        nullptr));
+    return r ? r->atom : xcb_atom_t(XCB_NONE);
+}
+
+bool Keeper::connect() {
+    m_connection = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(m_connection))
+        return false;
+    const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
+    if (!screen)
+        return false;
+
+    m_clipboard = intern("CLIPBOARD");
+    m_manager = intern("CLIPBOARD_MANAGER");
+    m_saveTargets = intern("SAVE_TARGETS");
+    m_targets = intern("TARGETS");
+    m_timestamp = intern("TIMESTAMP");
+    m_multiple = intern("MULTIPLE");
+    m_atomPair = intern("ATOM_PAIR");
+    m_utf8String = intern("UTF8_STRING");
+    m_text = intern("TEXT");
+    m_mimeUtf8 = intern("text/plain;charset=utf-8");
+    m_saveProperty = intern("ZIB_CLIPKEEPER_SAVE");
+    m_timeProperty = intern("ZIB_CLIPKEEPER_TIME");
+    if (m_clipboard == XCB_NONE || m_saveProperty == XCB_NONE || m_timeProperty == XCB_NONE)
+        return false;
+
+    // Without the incremental protocol a reply must fit in one ChangeProperty request.
+    m_maxBytes = std::size_t(xcb_get_maximum_request_length(m_connection)) * 4 - 24;
+
+    m_window = xcb_generate_id(m_connection);
+    const uint32_t values[] = {1, XCB_EVENT_MASK_PROPERTY_CHANGE};
+    xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, m_window, screen->root, -1, -1, 1, 1, 0,
+                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT,
+                      XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK, values);
+    static const char name[] = "zib-clipkeeper";
+    static const char wmClass[] = "zib-clipkeeper\0Zib-clipkeeper";
+    xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, m_window, XCB_ATOM_WM_NAME,
+                        XCB_ATOM_STRING, 8, sizeof name - 1, name);
+    xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, m_window, XCB_ATOM_WM_CLASS,
+                        XCB_ATOM_STRING, 8, sizeof wmClass, wmClass);
+    return xcb_flush(m_connection) > 0;
+}
+
+bool Keeper::waitForEvent(Clock::time_point deadline) {
+    if (xcb_flush(m_connection) <= 0)
+        return false;
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    if (left.count() <= 0)
+        return false;
+    pollfd p{xcb_get_file_descriptor(m_connection), POLLIN, 0};
+    const int r = poll(&p, 1, int(std::min<long long>(left.count(), INT_MAX)));
+    return r > 0 || (r < 0 && errno == EINTR);
+}
+
+// A timestamp from the server, as ICCCM wants for taking a selection: the time of a
+// zero-length append to a property of our own window.
+std::optional<xcb_timestamp_t> Keeper::serverTime() {
+    xcb_change_property(m_connection, XCB_PROP_MODE_APPEND, m_window, m_timeProperty,
+                        XCB_ATOM_INTEGER, 32, 0, nullptr);
+    const auto deadline = Clock::now() + kStartWait;
+    for (;;) {
+        while (xcb_generic_event_t *raw = xcb_poll_for_event(m_connection)) {
+            const auto event = reply(raw);
+            if ((event->response_type & 0x7F) != XCB_PROPERTY_NOTIFY)
+                continue;
+            const auto *notify = reinterpret_cast<xcb_property_notify_event_t *>(raw);
+            if (notify->window == m_window && notify->atom == m_timeProperty)
+                return notify->time;
+        }
+        if (xcb_connection_has_error(m_connection) || !waitForEvent(deadline))
+            return std::nullopt;
+    }
+}
+
+bool Keeper::takeOver(xcb_window_t owner) {
+    const auto time = serverTime();
+    if (!time)
+        return false;
+    // Under the grab no other client can copy between the check and the change, so the keeper
+    // never takes a text that another program copied after zib asked for it.
+    xcb_grab_server(m_connection);
+    const auto current = reply(xcb_get_selection_owner_reply(
+        m_connection, xcb_get_selection_owner(m_connection, m_clipboard), nullptr));
+    bool owned = false;
+    if (current && current->owner == owner) {
+        xcb_set_selection_owner(m_connection, m_window, m_clipboard, *time);
+        const auto now = reply(xcb_get_selection_owner_reply(
+            m_connection, xcb_get_selection_owner(m_connection, m_clipboard), nullptr));
+        owned = now && now->owner == m_window;
+    }
+    xcb_ungrab_server(m_connection);
+    xcb_flush(m_connection);
+    if (owned)
+        m_ownedSince = *time;
+    return owned;
+}
+
+std::vector<xcb_atom_t> Keeper::textTargets() const {
+    std::vector<xcb_atom_t> targets{m_utf8String, m_mimeUtf8, m_text};
+    if (m_latin1)
+        targets.push_back(XCB_ATOM_STRING);
+    return targets;
+}
+
+void Keeper::askManagerToSave() {
+    // The property names the targets to save, so the manager needs no TARGETS round trip.
+    const std::vector<xcb_atom_t> targets = textTargets();
+    xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, m_window, m_saveProperty,
+                        XCB_ATOM_ATOM, 32, uint32_t(targets.size()), targets.data());
+    xcb_convert_selection(m_connection, m_window, m_manager, m_saveTargets, m_saveProperty,
+                          m_ownedSince);
+    xcb_flush(m_connection);
+}
+
+Exit Keeper::serve() {
+    const auto start = Clock::now();
+    auto deadline = start + kLongestStay;
+    bool saving = false;
+    bool owner = true;
+    if (m_manager != XCB_NONE && m_saveTargets != XCB_NONE) {
+        const auto manager = reply(xcb_get_selection_owner_reply(
+            m_connection, xcb_get_selection_owner(m_connection, m_manager), nullptr));
+        if (manager && manager->owner != XCB_NONE) {
+            askManagerToSave();
+            saving = true;
+            deadline = start + kManagerWait;
+        }
+    }
+
+    for (;;) {
+        while (xcb_generic_event_t *raw = xcb_poll_for_event(m_connection)) {
+            const auto event = reply(raw);
+            switch (event->response_type & 0x7F) {
+            case XCB_SELECTION_REQUEST:
+                answer(*reinterpret_cast<xcb_selection_request_event_t *>(raw));
+                break;
+            case XCB_SELECTION_CLEAR:
+                if (reinterpret_cast<xcb_selection_clear_event_t *>(raw)->selection != m_clipboard)
+                    break;
+                // Another program, or the manager, has the clipboard now. A manager still
+                // saving may want the window until it says it is done.
+                if (!saving)
+                    return kDone;
+                owner = false;
+                break;
+            case XCB_SELECTION_NOTIFY: {
+                const auto *notify = reinterpret_cast<xcb_selection_notify_event_t *>(raw);
+                if (!saving || notify->selection != m_manager || notify->target != m_saveTargets)
+                    break;
+                if (notify->property != XCB_NONE || !owner)
+                    return kDone; // the manager holds the text, or someone else does
+                saving = false;   // it refused: keep serving the text ourselves
+                deadline = start + kLongestStay;
+                break;
+            }
+            default: // X errors from requestors that went away, property changes
+                break;
+            }
+        }
+        if (xcb_connection_has_error(m_connection))
+            return kLostDisplay;
+        if (!waitForEvent(deadline)) {
+            if (xcb_connection_has_error(m_connection))
+                return kLostDisplay;
+            if (Clock::now() < deadline)
+                continue;
+            if (!saving || !owner)
+                return kDone;
+            saving = false; // the manager did not answer in time: serve the text ourselves
+            deadline = start + kLongestStay;
+        }
+    }
+}
+
+void Keeper::answer(const xcb_selection_request_event_t &request) {
+    // Requestors from before ICCCM 2.0 name no property; the target then names it.
+    const xcb_atom_t property = request.property != XCB_NONE ? request.property : request.target;
+    bool done = false;
+    if (request.selection == m_clipboard &&
+        (request.time == XCB_CURRENT_TIME || notBefore(request.time, m_ownedSince))) {
+        if (request.target == m_multiple)
+            done = request.property != XCB_NONE &&
+                   convertMultiple(request.requestor, request.property);
+        else
+            done = convert(request.requestor, request.target, property);
+    }
+    xcb_selection_notify_event_t notify{};
+    notify.response_type = XCB_SELECTION_NOTIFY;
+    notify.time = request.time;
+    notify.requestor = request.requestor;
+    notify.selection = request.selection;
+    notify.target = request.target;
+    notify.property = done ? property : xcb_atom_t(XCB_NONE);
+    xcb_send_event(m_connection, 0, request.requestor, XCB_EVENT_MASK_NO_EVENT,
+                   reinterpret_cast<const char *>(&notify));
+    xcb_flush(m_connection);
+}
+
+bool Keeper::putText(xcb_window_t requestor, xcb_atom_t property, xcb_atom_t type,
+                     const std::string &bytes) {
+    if (bytes.size() > m_maxBytes)
+        return false;
+    xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, requestor, property, type, 8,
+                        uint32_t(bytes.size()), bytes.data());
+    return true;
+}
+
+bool Keeper::convert(xcb_window_t requestor, xcb_atom_t target, xcb_atom_t property) {
+    if (target == XCB_NONE || property == XCB_NONE)
+        return false;
+    if (target == m_targets) {
+        std::vector<xcb_atom_t> targets{m_targets, m_timestamp, m_multiple};
+        const std::vector<xcb_atom_t> text = textTargets();
+        targets.insert(targets.end(), text.begin(), text.end());
+        xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, requestor, property, XCB_ATOM_ATOM,
+                            32, uint32_t(targets.size()), targets.data());
+        return true;
+    }
+    if (target == m_timestamp) {
+        xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, requestor, property,
+                            XCB_ATOM_INTEGER, 32, 1, &m_ownedSince);
+        return true;
+    }
+    if (target == m_utf8String || target == m_mimeUtf8)
+        return putText(requestor, property, target, m_utf8);
+    if (target == XCB_ATOM_STRING)
+        return m_latin1 && putText(requestor, property, XCB_ATOM_STRING, *m_latin1);
+    if (target == m_text) // the owner picks the encoding and names it as the type
+        return m_latin1 ? putText(requestor, property, XCB_ATOM_STRING, *m_latin1)
+                        : putText(requestor, property, m_utf8String, m_utf8);
+    return false;
+}
+
+// MULTIPLE: the requestor's property lists (target, property) pairs. Each is converted in
+// turn; a pair that cannot be has its property replaced by None, and the list goes back.
+bool Keeper::convertMultiple(xcb_window_t requestor, xcb_atom_t property) {
+    const auto pairs = reply(xcb_get_property_reply(
+        m_connection,
+        xcb_get_property(m_connection, 0, requestor, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 1024),
+        nullptr));
+    // Some requestors type the list ATOM rather than ATOM_PAIR.
+    if (!pairs || pairs->format != 32 ||
+        (pairs->type != m_atomPair && pairs->type != XCB_ATOM_ATOM))
+        return false;
+    const auto *data = static_cast<const xcb_atom_t *>(xcb_get_property_value(pairs.get()));
+    std::vector<xcb_atom_t> list(data, data + xcb_get_property_value_length(pairs.get()) / 4);
+    if (list.size() < 2)
+        return false;
+    list.resize(list.size() / 2 * 2);
+    for (std::size_t i = 0; i < list.size(); i += 2)
+        if (list[i] == m_multiple || !convert(requestor, list[i], list[i + 1]))
+            list[i + 1] = XCB_NONE;
+    xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, requestor, property, m_atomPair, 32,
+                        uint32_t(list.size()), list.data());
+    return true;
+}
+
+} // namespace
+
+int main() {
+    std::signal(SIGPIPE, SIG_IGN); // zib may be gone before it reads the answer
+    closeInheritedDescriptors();
+    if (!startSession())
+        return kBadInput;
+    const auto input = readInput();
+    const auto handOff = input ? clipkeeper::parseHandOff(*input) : std::nullopt;
+    if (!handOff)
+        return kBadInput;
+
+    Keeper keeper(handOff->text);
+    if (!keeper.connect())
+        return kNoDisplay;
+    if (!keeper.takeOver(handOff->owner))
+        return kNotOwner;
+
+    static const char owned[] = "owned\n";
+    writeAll(STDOUT_FILENO, owned, sizeof owned - 1);
+    quietStandardStreams();
+    (void)!chdir("/"); // so a day's stay keeps no mount point busy
+    return keeper.serve();
+}

@@ -1,0 +1,320 @@
+// The copied text outlives zib: after the goodbye box, zib-clipkeeper serves it until another
+// program copies, or hands it to a clipboard manager (xfsettingsd) the ICCCM way. And the
+// keeper on its own: the encodings of its targets, and the guard that keeps it from taking a
+// clipboard that another program holds.
+
+#include "xsession.h"
+#include "zib_app.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <signal.h>
+#include <unistd.h>
+
+namespace e2e {
+namespace {
+
+// Client coordinates: the centre of palette cell n, the close glyph.
+QPoint paletteCell(int n) {
+    return QPoint(7 + 5 + 25 * (n % 13) + 9, 122 + 5 + 25 * (n / 13) + 9);
+}
+constexpr QPoint kCloseGlyph(340, 10);
+const QString kGoodbyeTitle = QStringLiteral(" Dr. Vorlund's ZIB");
+
+std::string shown(const std::optional<QString> &text) {
+    return text ? '"' + text->toStdString() + '"' : std::string("(nothing)");
+}
+
+QByteArray readAll(const QString &path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeScript(const QString &path, const QString &body) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+    file.write(QStringLiteral("#!/bin/sh\n%1\n").arg(body).toUtf8());
+    file.close();
+    ASSERT_TRUE(file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+}
+
+QString linkTarget(const QString &link) {
+    char target[PATH_MAX];
+    const ssize_t n = readlink(QFile::encodeName(link).constData(), target, sizeof target);
+    return n > 0 ? QFile::decodeName(QByteArray(target, int(n))) : QString();
+}
+
+// Live keepers on this session's display. They leave the process groups the session ends,
+// so they are found by their executable and their DISPLAY; an ended one that nobody reaped
+// has no executable link any more.
+std::vector<pid_t> keepers(const XSession &x) {
+    const QString keeper = QFileInfo(QStringLiteral(ZIB_KEEPER)).canonicalFilePath();
+    const QByteArray display = "DISPLAY=" + x.display().toLocal8Bit();
+    std::vector<pid_t> found;
+    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool numeric = false;
+        const pid_t pid = entry.toInt(&numeric);
+        if (!numeric || linkTarget(QStringLiteral("/proc/%1/exe").arg(pid)) != keeper)
+            continue;
+        if (readAll(QStringLiteral("/proc/%1/environ").arg(pid)).split('\0').contains(display))
+            found.push_back(pid);
+    }
+    return found;
+}
+
+// Session and terminal of a process, from /proc/PID/stat.
+struct SessionOf {
+    long session = -1;
+    long tty = -1;
+};
+SessionOf sessionOf(pid_t pid) {
+    const QByteArray stat = readAll(QStringLiteral("/proc/%1/stat").arg(pid));
+    // The fields after the name: state ppid pgrp session tty_nr ...
+    const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 5)
+        return {};
+    return {fields[3].toLong(), fields[4].toLong()};
+}
+
+class ClipboardHandOff : public ::testing::Test {
+protected:
+    void SetUp() override { x = std::make_unique<XSession>(); }
+
+    void TearDown() override {
+        if (HasFailure() && x)
+            std::cerr << x->diagnostics().toStdString() << '\n';
+        if (x)
+            for (const pid_t pid : keepers(*x))
+                kill(pid, SIGKILL);
+    }
+
+    // zib copied into a folder of its own beside a keeper that logs each start and then runs
+    // the real one. Decoys that log "decoy" stand on PATH and in the working directory.
+    void startInstalledCopy() {
+        const QDir dir(x->directory());
+        ASSERT_TRUE(dir.mkpath(QStringLiteral("install")) && dir.mkpath(QStringLiteral("decoy")));
+        starts = dir.filePath(QStringLiteral("keeper-starts.log"));
+        const QString copy = dir.filePath(QStringLiteral("install/zib"));
+        ASSERT_TRUE(QFile::copy(QStringLiteral(ZIB_BINARY), copy));
+        writeScript(dir.filePath(QStringLiteral("install/zib-clipkeeper")),
+                    QStringLiteral("echo started >> '%1'\nexec '%2'")
+                        .arg(starts, QStringLiteral(ZIB_KEEPER)));
+        const QString decoy = QStringLiteral("echo decoy >> '%1'\nexit 1").arg(starts);
+        writeScript(dir.filePath(QStringLiteral("decoy/zib-clipkeeper")), decoy);
+        writeScript(dir.filePath(QStringLiteral("home/zib-clipkeeper")), decoy);
+        const QString path = dir.filePath(QStringLiteral("decoy")) + QLatin1Char(':') +
+                             QString::fromLocal8Bit(qgetenv("PATH"));
+        zib = &x->start(QStringLiteral("zib"),
+                        {QStringLiteral("env"), QStringLiteral("PATH=") + path, copy});
+    }
+
+    void waitForStartup() {
+        window = waitForMainWindow(*x, *zib);
+        ASSERT_TRUE(clipboardBecomes(QStringLiteral("(A)")));
+    }
+
+    void copyFromPalette(int cell, const QString &code) {
+        x->click(window, clientToWindow(paletteCell(cell)));
+        ASSERT_TRUE(clipboardBecomes(code));
+    }
+
+    void closeThroughTheGoodbyeBox() {
+        x->click(window, clientToWindow(kCloseGlyph));
+        const WindowId box = waitForWindowTitled(*x, *zib, kGoodbyeTitle);
+        ASSERT_TRUE(x->activate(box)) << "the box cannot have the focus";
+        x->pressKeys({QStringLiteral("Return")});
+        const auto status = zib->waitForExit(10s);
+        ASSERT_TRUE(status) << "zib did not end";
+        ASSERT_TRUE(status->success()) << status->toString().toStdString();
+    }
+
+    ::testing::AssertionResult clipboardBecomes(const QString &expected) {
+        std::optional<QString> clip;
+        if (waitFor([&] {
+                clip = x->clipboard();
+                return clip == expected;
+            }))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure()
+               << "expected \"" << expected.toStdString() << "\", clipboard: " << shown(clip);
+    }
+
+    CommandResult convert(const QString &target) {
+        return x->run({QStringLiteral("xclip"), QStringLiteral("-o"), QStringLiteral("-selection"),
+                       QStringLiteral("clipboard"), QStringLiteral("-t"), target},
+                      5s);
+    }
+
+    std::unique_ptr<XSession> x;
+    Process *zib = nullptr;
+    WindowId window = 0;
+    QString starts; // the log of keeper starts of an installed copy
+};
+
+TEST_F(ClipboardHandOff, KeeperServesTheCodeAfterZibEndsUntilAnotherProgramCopies) {
+    ASSERT_NO_FATAL_FAILURE(startInstalledCopy());
+    ASSERT_NO_FATAL_FAILURE(waitForStartup());
+    ASSERT_NO_FATAL_FAILURE(copyFromPalette(0, QStringLiteral(":-)")));
+    ASSERT_NO_FATAL_FAILURE(closeThroughTheGoodbyeBox());
+
+    // zib waited for the keeper's "owned": it runs, and serves the code, as zib has ended.
+    const std::vector<pid_t> running = keepers(*x);
+    ASSERT_EQ(running.size(), 1u);
+    EXPECT_EQ(readAll(starts).toStdString(), "started\n") << "the keeper beside zib, once";
+    EXPECT_TRUE(clipboardBecomes(QStringLiteral(":-)")));
+    const WindowId owner = x->selectionOwner(QStringLiteral("CLIPBOARD"));
+    EXPECT_EQ(x->property(owner, QStringLiteral("WM_NAME")), QStringLiteral("\"zib-clipkeeper\""));
+
+    // Detached: a session of its own, no terminal, nothing open on zib's streams.
+    const pid_t keeper = running.front();
+    const SessionOf s = sessionOf(keeper);
+    EXPECT_EQ(s.session, keeper);
+    EXPECT_EQ(s.tty, 0);
+    for (int fd = 0; fd <= 2; ++fd)
+        EXPECT_EQ(linkTarget(QStringLiteral("/proc/%1/fd/%2").arg(keeper).arg(fd)),
+                  QStringLiteral("/dev/null"))
+            << "descriptor " << fd;
+
+    const CommandResult targets = convert(QStringLiteral("TARGETS"));
+    ASSERT_TRUE(targets.status.success()) << targets.err.constData();
+    const QList<QByteArray> offered = targets.out.split('\n');
+    for (const char *target : {"TARGETS", "TIMESTAMP", "MULTIPLE", "UTF8_STRING", "STRING", "TEXT"})
+        EXPECT_TRUE(offered.contains(target))
+            << target << " is not offered: " << targets.out.data();
+    for (const char *target : {"UTF8_STRING", "STRING", "TEXT", "text/plain;charset=utf-8"}) {
+        const CommandResult r = convert(QString::fromLatin1(target));
+        EXPECT_TRUE(r.status.success()) << target;
+        EXPECT_EQ(r.out.toStdString(), ":-)") << target;
+    }
+    EXPECT_FALSE(convert(QStringLiteral("image/png")).status.success());
+    EXPECT_TRUE(clipboardBecomes(QStringLiteral(":-)"))) << "a refused target ended the keeper";
+
+    x->setClipboard(QStringLiteral("copiado por otro programa"));
+    EXPECT_TRUE(waitFor([&] { return keepers(*x).empty(); })) << "the keeper stayed";
+    EXPECT_TRUE(clipboardBecomes(QStringLiteral("copiado por otro programa")));
+}
+
+TEST_F(ClipboardHandOff, ClipboardManagerTakesTheCodeOverAndTheKeeperEnds) {
+    // xfsettingsd saves the clipboard on SAVE_TARGETS; it wants a session bus for its settings.
+    x->start(QStringLiteral("xfsettingsd"),
+             {QStringLiteral("dbus-run-session"), QStringLiteral("--"),
+              QStringLiteral("xfsettingsd"), QStringLiteral("--disable-wm-check"),
+              QStringLiteral("--sm-client-disable")},
+             {QStringLiteral("NO_AT_BRIDGE=1")});
+    ASSERT_TRUE(
+        waitFor([&] { return x->selectionOwner(QStringLiteral("CLIPBOARD_MANAGER")); }, 20s))
+        << "xfsettingsd did not take CLIPBOARD_MANAGER";
+    const WindowId manager = x->selectionOwner(QStringLiteral("CLIPBOARD_MANAGER"));
+
+    zib = &startZib(*x);
+    ASSERT_NO_FATAL_FAILURE(waitForStartup());
+    ASSERT_NO_FATAL_FAILURE(copyFromPalette(51, QStringLiteral(":-#")));
+    ASSERT_NO_FATAL_FAILURE(closeThroughTheGoodbyeBox());
+
+    EXPECT_TRUE(waitFor([&] {
+        return keepers(*x).empty() && x->selectionOwner(QStringLiteral("CLIPBOARD")) == manager;
+    })) << "CLIPBOARD is owned by "
+        << hexId(x->selectionOwner(QStringLiteral("CLIPBOARD"))).toStdString()
+        << ", the manager is " << hexId(manager).toStdString() << ", " << keepers(*x).size()
+        << " keepers run";
+    EXPECT_TRUE(clipboardBecomes(QStringLiteral(":-#")));
+}
+
+TEST_F(ClipboardHandOff, NoKeeperStartsWhenAnotherProgramCopiedLast) {
+    ASSERT_NO_FATAL_FAILURE(startInstalledCopy());
+    ASSERT_NO_FATAL_FAILURE(waitForStartup());
+    ASSERT_NO_FATAL_FAILURE(copyFromPalette(51, QStringLiteral(":-#")));
+    x->setClipboard(QStringLiteral("texto ajeno"));
+    ASSERT_NO_FATAL_FAILURE(closeThroughTheGoodbyeBox());
+
+    EXPECT_EQ(readAll(starts).toStdString(), "") << "a keeper started";
+    EXPECT_TRUE(keepers(*x).empty());
+    EXPECT_TRUE(clipboardBecomes(QStringLiteral("texto ajeno")));
+}
+
+// The keeper started directly, taking over from an xclip that stands in for zib.
+class ClipboardKeeper : public ClipboardHandOff {
+protected:
+    // Starts the keeper with the hand-off on its input; its output goes to a file.
+    Process &startKeeper(WindowId owner, const QByteArray &text) {
+        const QDir dir(x->directory());
+        const QString input = dir.filePath(QStringLiteral("keeper-%1.in").arg(direct.size()));
+        QFile file(input);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray::number(qulonglong(owner)) + '\n' + text);
+        file.close();
+        Process::Options o;
+        o.name = QStringLiteral("zib-clipkeeper");
+        o.argv = {QStringLiteral(ZIB_KEEPER)};
+        o.environment = x->environment();
+        o.workDir = x->directory();
+        o.stdinFile = input;
+        o.stdoutFile = dir.filePath(QStringLiteral("keeper-%1.out").arg(direct.size()));
+        direct.push_back(std::make_unique<Process>(o));
+        return *direct.back();
+    }
+
+    WindowId otherProgramCopies(const QString &text) {
+        x->setClipboard(text);
+        WindowId owner = 0;
+        EXPECT_TRUE(waitFor([&] {
+            owner = x->selectionOwner(QStringLiteral("CLIPBOARD"));
+            return owner != 0;
+        }));
+        return owner;
+    }
+
+    // Processes are stopped before the session's display goes.
+    std::vector<std::unique_ptr<Process>> direct;
+};
+
+TEST_F(ClipboardKeeper, ServesEachTextTargetInItsEncoding) {
+    const WindowId xclip = otherProgramCopies(QStringLiteral("original"));
+    const QByteArray utf8 = QStringLiteral("\u00BFQu\u00E9 pasa? \u00F1").toUtf8();
+    Process &keeper = startKeeper(xclip, utf8);
+    ASSERT_TRUE(waitFor([&] { return keeper.output() == "owned\n"; }, 5s))
+        << "output: " << keeper.output().constData();
+
+    const QByteArray latin1("\xBFQu\xE9 pasa? \xF1");
+    const struct {
+        const char *target;
+        const QByteArray &bytes;
+    } cases[] = {
+        {"UTF8_STRING", utf8},
+        {"text/plain;charset=utf-8", utf8},
+        {"STRING", latin1},
+        {"TEXT", latin1}, // the keeper picks Latin-1 where it holds the text
+    };
+    for (const auto &c : cases) {
+        const CommandResult r = convert(QString::fromLatin1(c.target));
+        EXPECT_TRUE(r.status.success()) << c.target;
+        EXPECT_EQ(r.out.toHex(' ').toStdString(), c.bytes.toHex(' ').toStdString()) << c.target;
+    }
+    EXPECT_EQ(keepers(*x).size(), 1u);
+}
+
+TEST_F(ClipboardKeeper, LeavesTheClipboardToAnOwnerItWasNotHandedFrom) {
+    otherProgramCopies(QStringLiteral("original"));
+    // zib's window, say, which no longer owns CLIPBOARD: here the root window, which never does.
+    Process &keeper = startKeeper(x->root(), ":-)");
+    // The first process only starts the detached one, which is gone once it has looked.
+    ASSERT_TRUE(keeper.waitForExit(10s));
+    EXPECT_TRUE(waitFor([&] { return keepers(*x).empty(); })) << "the keeper stayed";
+    EXPECT_EQ(keeper.output().toStdString(), "");
+    EXPECT_TRUE(clipboardBecomes(QStringLiteral("original")));
+}
+
+} // namespace
+} // namespace e2e

@@ -1,0 +1,174 @@
+// The hand-off to zib-clipkeeper without a display: the format both sides share, the text
+// conversions the keeper serves, and the start of a keeper, played by small shell scripts.
+
+#include "clipkeeper/handoff.h"
+#include "platform/clipboard.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+
+#include <signal.h>
+#include <sys/wait.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+using clipkeeper::HandOff;
+using clipkeeper::parseHandOff;
+
+TEST(HandOffFormat, ReadsTheOwnerLineAndTheTextToTheEnd) {
+    const auto h = parseHandOff("4194305\n\xC2\xBFQu\xC3\xA9 pasa?\nsegunda l\xC3\xADnea");
+    ASSERT_TRUE(h);
+    EXPECT_EQ(h->owner, 4194305u);
+    EXPECT_EQ(h->text, "\xC2\xBFQu\xC3\xA9 pasa?\nsegunda l\xC3\xADnea"); // newlines kept
+
+    const auto back = parseHandOff(clipkeeper::formatHandOff(0xFFFFFFFFu, ":-)"));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->owner, 0xFFFFFFFFu);
+    EXPECT_EQ(back->text, ":-)");
+}
+
+TEST(HandOffFormat, RefusesMalformedInput) {
+    const struct {
+        const char *why;
+        std::string input;
+    } cases[] = {
+        {"nothing", ""},
+        {"no line end", "4194305"},
+        {"no owner", "\n:-)"},
+        {"no text", "4194305\n"},
+        {"owner zero", "0\n:-)"},
+        {"owner beyond 32 bits", "4294967296\n:-)"},
+        {"sign", "+4194305\n:-)"},
+        {"hexadecimal", "0x400001\n:-)"},
+        {"carriage return", "4194305\r\n:-)"},
+        {"blank before the number", " 4194305\n:-)"},
+        {"text not UTF-8", "4194305\n\xF1"},
+        {"too long", "4194305\n" + std::string(clipkeeper::kMaxInput, 'a')},
+    };
+    for (const auto &c : cases)
+        EXPECT_FALSE(parseHandOff(c.input)) << c.why;
+}
+
+TEST(TextConversion, Latin1ForTheStringTarget) {
+    const struct {
+        const char *utf8;
+        std::optional<std::string> latin1;
+    } cases[] = {
+        {":-)", std::string(":-)")},
+        {"\xC2\xBFQu\xC3\xA9 pasa? \xC3\xB1", std::string("\xBFQu\xE9 pasa? \xF1")},
+        {"\xC3\xBF", std::string("\xFF")},  // U+00FF, the last one STRING holds
+        {"\xC4\x80", std::nullopt},         // U+0100
+        {"\xE2\x82\xAC", std::nullopt},     // the euro sign
+        {"\xC3", std::nullopt},             // cut short
+        {"\xC0\xBF", std::nullopt},         // overlong
+        {"\xED\xA0\x80", std::nullopt},     // a surrogate
+        {"\xF4\x90\x80\x80", std::nullopt}, // beyond U+10FFFF
+        {"\xBF", std::nullopt},             // a continuation byte alone
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(clipkeeper::latin1FromUtf8(c.utf8), c.latin1) << c.utf8;
+    EXPECT_TRUE(clipkeeper::isUtf8("\xF0\x9F\x98\x80")); // four bytes, U+1F600
+    EXPECT_FALSE(clipkeeper::isUtf8("\xF0\x9F\x98"));
+}
+
+// Fake keepers: shell scripts in a folder of their own.
+class KeeperStart : public ::testing::Test {
+protected:
+    QString script(const QString &name, const QString &body) {
+        const QString path = dir.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QStringLiteral("#!/bin/sh\n%1\n").arg(body).toUtf8());
+        file.close();
+        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        return path;
+    }
+
+    // Reaps the fake, ending it first when it still runs.
+    void finish(const platform::KeeperStart &start) {
+        if (start.pid <= 0)
+            return;
+        kill(pid_t(start.pid), SIGKILL);
+        waitpid(pid_t(start.pid), nullptr, 0);
+    }
+
+    QByteArray read(const QString &name) {
+        QFile file(dir.filePath(name));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    QTemporaryDir dir;
+};
+
+TEST_F(KeeperStart, HandsTheTextOnStandardInputAndWaitsForOwned) {
+    const QString keeper =
+        script(QStringLiteral("keeper"),
+               QStringLiteral("echo $# > '%1/args'\ncat > '%1/input'\necho owned").arg(dir.path()));
+    const QByteArray text = QStringLiteral("\u00BFQu\u00E9 pasa?").toUtf8();
+    const auto start = platform::startClipboardKeeper(keeper, 4194305, text, 5s);
+    EXPECT_EQ(start.result, platform::HandOff::Kept);
+    EXPECT_GT(start.pid, 0);
+    finish(start);
+
+    EXPECT_EQ(read(QStringLiteral("args")), "0\n") << "the text must not be an argument";
+    const QByteArray input = read(QStringLiteral("input"));
+    const auto h = parseHandOff(std::string(input.constData(), size_t(input.size())));
+    ASSERT_TRUE(h) << input.constData();
+    EXPECT_EQ(h->owner, 4194305u);
+    EXPECT_EQ(h->text, text.toStdString());
+}
+
+TEST_F(KeeperStart, EndsWithoutAKeptClipboardWhenTheKeeperFails) {
+    const QByteArray code(":-)");
+    const QByteArray large(1 << 20, 'a'); // more than a pipe holds, so the write meets the close
+    const struct {
+        const char *name;
+        const char *body;
+        const QByteArray &text;
+    } cases[] = {
+        {"silent", "cat > /dev/null\nexit 3", code},
+        {"refusing", "cat > /dev/null\necho refused", code},
+        {"owned without a line end", "cat > /dev/null\nprintf owned", code},
+        // Never reads nor answers: the wait is bounded.
+        {"stuck", "exec sleep 60", large},
+        // Closes its input unread while the program still writes: no SIGPIPE may end the
+        // program, which is about to end properly.
+        {"closing", "exec 0<&-\nsleep 60", large},
+    };
+    for (const auto &c : cases) {
+        const QString keeper = script(QString::fromLatin1(c.name), QString::fromLatin1(c.body));
+        const auto start = platform::startClipboardKeeper(keeper, 4194305, c.text, 500ms);
+        EXPECT_EQ(start.result, platform::HandOff::Failed) << c.name;
+        EXPECT_GT(start.pid, 0) << c.name;
+        finish(start);
+    }
+}
+
+TEST_F(KeeperStart, NoKeeperWhereNoneCanRun) {
+    const QString missing = dir.filePath(QStringLiteral("zib-clipkeeper"));
+    const QString plain = dir.filePath(QStringLiteral("plain"));
+    QFile file(plain);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("#!/bin/sh\necho owned\n");
+    file.close();
+    ASSERT_TRUE(file.setPermissions(QFile::ReadOwner | QFile::WriteOwner)); // not executable
+
+    for (const QString &program : {missing, plain}) {
+        const auto start = platform::startClipboardKeeper(program, 4194305, ":-)", 500ms);
+        EXPECT_EQ(start.result, platform::HandOff::NoKeeper) << program.toStdString();
+        EXPECT_EQ(start.pid, 0);
+        finish(start);
+    }
+}
+
+} // namespace
