@@ -8,6 +8,7 @@
 #include <QCloseEvent>
 #include <QCollator>
 #include <QCursor>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QWindow>
 
@@ -18,6 +19,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QSystemTrayIcon>
 #include <QTimer>
 
@@ -164,10 +166,12 @@ QString ListBox::List(int index) const {
 }
 
 void ListBox::setListIndex(int index) {
-    if (index < 0 || index >= count())
+    m_clearing = index < 0 || index >= count();
+    if (m_clearing)
         clearSelection();
     else
         setCurrentRow(index, QItemSelectionModel::ClearAndSelect);
+    m_clearing = false;
 }
 
 void ListBox::selectionMoved() {
@@ -175,11 +179,30 @@ void ListBox::selectionMoved() {
     const int index = selected.isEmpty() ? -1 : selected.first().row();
     if (index == m_listIndex)
         return;
+    if (index < 0 && !m_clearing) {
+        // A user can pick another item but not unpick the selected one (Qt lets a Ctrl+click
+        // or a drag off the items do that): the item stays selected and nothing is raised.
+        const QSignalBlocker quiet(selectionModel());
+        selectionModel()->select(model()->index(m_listIndex, 0),
+                                 QItemSelectionModel::ClearAndSelect);
+        viewport()->update();
+        return;
+    }
     m_listIndex = index;
     if (index >= 0)
         scrollToItem(item(index));
     if (m_click)
         m_click();
+}
+
+void ListBox::keyPressEvent(QKeyEvent *event) {
+    // Only a selection puts text on the clipboard: Qt's item views copy the current item on
+    // Ctrl+C, which would put a name there in place of its code.
+    if (event->matches(QKeySequence::Copy)) {
+        event->accept();
+        return;
+    }
+    QListWidget::keyPressEvent(event);
 }
 
 int ListBox::Top() const { return topTwips(this); }

@@ -91,11 +91,15 @@ public:
     void setForeColor(ColorRef color);
     void onClick(ClickHandler handler) { m_click = std::move(handler); }
 
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
 private:
     void selectionMoved();
 
     std::unique_ptr<QCollator> m_collator;  // set for a sorted list
     int m_listIndex = -1;
+    bool m_clearing = false;  // code, not the user, is clearing the selection
     ClickHandler m_click;
 };
 

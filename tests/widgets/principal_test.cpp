@@ -188,3 +188,19 @@ TEST_F(Shown, PreviewFitsTheLongestMeaningAndShowsAmpersandsAsThemselves) {
     w.muestra->setFontSize(18);
     EXPECT_NE(render("(&&)"), render("(&)"));
 }
+
+TEST_F(Shown, AListNeverLosesItsSelectionOrCopiesANameByItself) {
+    clickRow(w.Lista1, 12);
+    QGuiApplication::clipboard()->setText(QStringLiteral("kept"));
+    QListWidgetItem *selected = w.Lista1->item(12);
+    // Qt would unpick the item on a Ctrl+click and copy its name on Ctrl+C.
+    QTest::mouseClick(w.Lista1->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                      w.Lista1->visualItemRect(selected).center());
+    QTest::keyClick(w.Lista1, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(w.Lista1->ListIndex(), 12);
+    EXPECT_TRUE(selected->isSelected());
+    EXPECT_EQ(w.muestra->Caption(), QStringLiteral("(&&)"));
+    EXPECT_EQ(clipboardText(), QStringLiteral("kept"));
+    w.Lista1->setListIndex(-1);  // code may still clear it
+    EXPECT_EQ(w.Lista1->ListIndex(), -1);
+}
