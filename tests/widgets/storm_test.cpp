@@ -1,0 +1,391 @@
+// Random mouse and key input over the whole window but the two glyph hit areas, each event
+// delivered to what a user's hand would reach, and the window checked after every one.
+// ZIB_STORM_SEED replays a run; ZIB_STORM_EVENTS changes its length.
+
+#include "window_fixture.h"
+
+#include "../unit/fake_win32.h"
+#include "catalogs/acronymdata.h"
+#include "catalogs/emoticons.h"
+#include "catalogs/pages.h"
+#include "catalogs/palette.h"
+#include "tray/systray.h"
+
+#include <QApplication>
+#include <QKeySequence>
+#include <QListWidget>
+#include <QSet>
+
+#include <deque>
+#include <iostream>
+#include <random>
+
+namespace {
+
+constexpr quint32 kDefaultSeed = 20240607;
+constexpr int kDefaultEvents = 5000;
+
+quint32 envNumber(const char *name, quint32 fallback) {
+    bool ok = false;
+    const quint32 value = qEnvironmentVariable(name).toUInt(&ok, 0);
+    return ok ? value : fallback;
+}
+
+QSet<QString> catalogTexts() {
+    QSet<QString> texts;
+    for (const zib::Emoticon &e : zib::kEmoticons)
+        texts << QString::fromUtf8(e.code);
+    for (const char *code : zib::PaletteCodes)
+        texts << QString::fromLatin1(code);
+    for (const zib::AcronymRow &row : zib::kAcronymRows)
+        texts << QString::fromUtf8(row.acronym) << QString::fromUtf8(row.meaning);
+    return texts;
+}
+
+struct Page {
+    QString caption;
+    int picture, listA, listB;
+    bool operator==(const Page &o) const {
+        return caption == o.caption && picture == o.picture && listA == o.listA && listB == o.listB;
+    }
+    bool operator!=(const Page &o) const { return !(*this == o); }
+};
+const Page kBuilt{zib::kToAcronyms, zib::kPageTop, 4425, 4425};
+const Page kAcronymPage{zib::kToEmoticons, zib::kAwayTop, zib::kPageTop, zib::kPageTop};
+const Page kPaletteAgain{zib::kToAcronyms, zib::kPageTop, zib::kAwayTop, zib::kAwayTop};
+
+std::string pageText(const Page &p) {
+    return QStringLiteral("%1 %2/%3/%4")
+        .arg(p.caption)
+        .arg(p.picture)
+        .arg(p.listA)
+        .arg(p.listB)
+        .toStdString();
+}
+
+enum class Kind { Click, Press, DoubleClick, Drag, Key };
+
+struct Event {
+    Kind kind;
+    Qt::MouseButton button = Qt::NoButton;
+    Qt::KeyboardModifiers modifiers;
+    QPoint at, to; // window coordinates
+    Qt::Key key = Qt::Key_unknown;
+};
+
+struct Storm : ::testing::Test {
+    fakes::Win32 api;
+    platform::ScopedWin32 installed{api};
+    principal w;
+    const QSet<QString> catalog = catalogTexts();
+    std::mt19937 random;
+    std::deque<std::string> recent; // the last events, for a failure's message
+    int checkedCalls = 0;
+    bool leftBuiltState = false;
+
+    void SetUp() override {
+        SysTray::TrayIconData = {};
+        SysTray::IsHooked = 0;
+        w.Show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+        // Each letter a search of its own once the events are processed, so that a replay
+        // does not depend on how long the previous letters took.
+        QApplication::setKeyboardInputInterval(0);
+    }
+    void TearDown() override { QApplication::setKeyboardInputInterval(m_searchInterval); }
+
+    const int m_searchInterval = QApplication::keyboardInputInterval();
+
+    int below(int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); }
+    bool chance(int percent) { return below(100) < percent; }
+
+    QPoint anyPoint() { return {below(w.width()), below(w.height())}; }
+
+    QWidget *under(QPoint at) {
+        QWidget *child = w.childAt(at);
+        return child ? child : &w;
+    }
+    bool isGlyphArea(const QWidget *target) const {
+        return target == w.lbl_minimo || target == w.lbl_salir;
+    }
+    // QTest takes a null position for the widget's centre, so no event is aimed at a
+    // widget's own (0, 0).
+    static bool deliverable(const QWidget *target, QPoint windowPoint) {
+        return !target->mapFrom(target->window(), windowPoint).isNull();
+    }
+    // A press point whose widget is not a glyph hit area.
+    QPoint pressPoint() {
+        for (;;) {
+            const QPoint at = anyPoint();
+            QWidget *target = under(at);
+            if (!isGlyphArea(target) && deliverable(target, at))
+                return at;
+        }
+    }
+
+    Qt::KeyboardModifiers someModifiers() {
+        if (!chance(12))
+            return {};
+        static const Qt::KeyboardModifiers choices[] = {Qt::ShiftModifier, Qt::ControlModifier,
+                                                        Qt::AltModifier,
+                                                        Qt::ShiftModifier | Qt::ControlModifier};
+        return choices[below(4)];
+    }
+
+    Event next() {
+        static const Qt::Key keys[] = {Qt::Key_Up,     Qt::Key_Down,     Qt::Key_Left,
+                                       Qt::Key_Right,  Qt::Key_Home,     Qt::Key_End,
+                                       Qt::Key_PageUp, Qt::Key_PageDown, Qt::Key_Tab,
+                                       Qt::Key_Space,  Qt::Key_Return};
+        Event e{};
+        const int roll = below(100);
+        if (roll < 40) {
+            e.kind = Kind::Key;
+            e.key = chance(30) ? Qt::Key(Qt::Key_A + below(26)) : keys[below(std::size(keys))];
+            e.modifiers = someModifiers();
+            return e;
+        }
+        e.kind = roll < 65   ? Kind::Click
+                 : roll < 75 ? Kind::Press
+                 : roll < 88 ? Kind::DoubleClick
+                             : Kind::Drag;
+        e.button = chance(75) ? Qt::LeftButton : Qt::RightButton;
+        e.modifiers = someModifiers();
+        e.at = pressPoint();
+        // A press lets go a few pixels from where it went down, maybe off its control; a drag
+        // anywhere over the window.
+        e.to = e.at;
+        if (e.kind == Kind::Press || e.kind == Kind::Drag) {
+            do {
+                e.to =
+                    e.kind == Kind::Drag ? anyPoint() : e.at + QPoint(below(9) - 4, below(9) - 4);
+            } while (e.to == e.at || !deliverable(under(e.at), e.to));
+        }
+        return e;
+    }
+
+    QString nameOf(const QWidget *widget) const {
+        const std::pair<const QWidget *, const char *> named[] = {{w.Lista1, "Lista1"},
+                                                                  {w.Lista2, "Lista2"},
+                                                                  {w.ListaA, "ListaA"},
+                                                                  {w.ListaB, "ListaB"},
+                                                                  {w.muestra, "muestra"},
+                                                                  {w.lbl_X, "lbl_X"},
+                                                                  {w.onTop, "onTop"},
+                                                                  {w.Picture1, "Picture1"},
+                                                                  {w.Image1, "Image1"},
+                                                                  {w.Image2, "Image2"},
+                                                                  {w.Label1[0], "Label1(0)"},
+                                                                  {w.Label1[1], "Label1(1)"},
+                                                                  {w.barra, "barra"},
+                                                                  {w.barra->inner(), "barra"},
+                                                                  {w.Picture1->inner(), "Picture1"},
+                                                                  {w.client(), "client"},
+                                                                  {&w, "principal"}};
+        for (int n = 0; n < zib::kPaletteCount; ++n)
+            if (widget == w.iconoX[size_t(n)])
+                return QStringLiteral("iconoX(%1)").arg(n);
+        for (const platform::ListBox *list : {w.Lista1, w.Lista2, w.ListaA, w.ListaB})
+            if (widget == list->viewport())
+                return nameOf(list);
+        for (const QWidget *at = widget; at; at = at->parentWidget())
+            for (const auto &[control, name] : named)
+                if (at == control)
+                    return at == widget
+                               ? QString::fromLatin1(name)
+                               : QStringLiteral("%1 in %2")
+                                     .arg(QString::fromLatin1(widget->metaObject()->className()),
+                                          QString::fromLatin1(name));
+        return QStringLiteral("?");
+    }
+
+    static const char *kindName(Kind k) {
+        switch (k) {
+        case Kind::Click:
+            return "click";
+        case Kind::Press:
+            return "press";
+        case Kind::DoubleClick:
+            return "double click";
+        case Kind::Drag:
+            return "drag";
+        case Kind::Key:
+            return "key";
+        }
+        return "";
+    }
+
+    std::string describe(int number, const Event &e, const QWidget *target) const {
+        QString text =
+            QStringLiteral("#%1 %2").arg(number).arg(QString::fromLatin1(kindName(e.kind)));
+        if (e.kind == Kind::Key) {
+            text += QStringLiteral(" %1").arg(QKeySequence(e.key).toString());
+        } else {
+            text += e.button == Qt::LeftButton ? QStringLiteral(" left") : QStringLiteral(" right");
+            text += QStringLiteral(" at %1,%2").arg(e.at.x()).arg(e.at.y());
+            if (e.to != e.at)
+                text += QStringLiteral(" released at %1,%2").arg(e.to.x()).arg(e.to.y());
+        }
+        if (e.modifiers)
+            text += QStringLiteral(" with %1")
+                        .arg(QKeySequence(int(e.modifiers))
+                                 .toString()
+                                 .remove(QLatin1Char('+'), Qt::CaseSensitive));
+        text += QStringLiteral(" on ") + nameOf(target);
+        return text.toStdString();
+    }
+
+    // Delivers one event as the window system would: the press to the widget under the
+    // pointer, the moves and the release to that same widget, which holds the mouse until
+    // then; keys to the focus widget.
+    void deliver(const Event &e) {
+        if (e.kind == Kind::Key) {
+            QTest::keyClick(w.focusWidget() ? w.focusWidget() : &w, e.key, e.modifiers);
+            QCoreApplication::processEvents();
+            return;
+        }
+        QWidget *target = under(e.at);
+        const QPoint at = target->mapFrom(&w, e.at);
+        const QPoint to = target->mapFrom(&w, e.to);
+        QTest::mousePress(target, e.button, e.modifiers, at);
+        if (e.kind == Kind::Drag) {
+            for (int step = 1; step <= 4; ++step) {
+                const QPoint on = at + (to - at) * step / 4;
+                if (!on.isNull())
+                    QTest::mouseMove(target, on);
+            }
+        }
+        QTest::mouseRelease(target, e.button, e.modifiers, to);
+        if (e.kind == Kind::DoubleClick) {
+            // Qt's order for the second press of a double click: a press, then the double
+            // click event, then the release.
+            QTest::mousePress(target, e.button, e.modifiers, at);
+            QTest::mouseDClick(target, e.button, e.modifiers, at);
+            QTest::mouseRelease(target, e.button, e.modifiers, at);
+        }
+        QCoreApplication::processEvents();
+    }
+
+    Page page() const {
+        return {w.lbl_X->Caption(), w.Picture1->Top(), w.ListaA->Top(), w.ListaB->Top()};
+    }
+
+    std::string trail() const {
+        std::string text = "\nlast events:";
+        for (const std::string &line : recent)
+            text += "\n  " + line;
+        return text;
+    }
+
+    // The list a press on `target` reaches, if any: its viewport or the list itself.
+    platform::ListBox *listOf(QWidget *target) const {
+        for (platform::ListBox *list : {w.Lista1, w.ListaA, w.ListaB, w.Lista2})
+            if (target == list || target == list->viewport())
+                return list;
+        return nullptr;
+    }
+    int paletteCellOf(const QWidget *target) const {
+        for (int n = 0; n < zib::kPaletteCount; ++n)
+            if (target == w.iconoX[size_t(n)])
+                return n;
+        return -1;
+    }
+
+    // One event and every check that follows it; false once a check has failed.
+    bool step(int number) {
+        const Event e = next();
+        QWidget *aimed =
+            e.kind == Kind::Key ? (w.focusWidget() ? w.focusWidget() : &w) : under(e.at);
+        recent.push_back(describe(number, e, aimed));
+        if (recent.size() > 12)
+            recent.pop_front();
+
+        const Page pageBefore = page();
+        const QString previewBefore = w.muestra->Caption();
+        platform::ListBox *list = listOf(aimed);
+        int rowUnder = -1;
+        if (list && aimed == list->viewport()) {
+            const QListWidgetItem *item = list->itemAt(aimed->mapFrom(&w, e.at));
+            rowUnder = item ? list->row(item) : -1;
+        }
+        const int selectedBefore = list ? list->ListIndex() : -1;
+
+        deliver(e);
+
+        const QString preview = w.muestra->Caption();
+        const QString copied = clipboardText();
+        const Page now = page();
+        const bool plainLeft = e.button == Qt::LeftButton && !e.modifiers;
+
+        EXPECT_TRUE(copied == preview)
+            << "the clipboard holds \"" << copied.toStdString() << "\", the preview \""
+            << preview.toStdString() << '"' << trail();
+        EXPECT_TRUE(catalog.contains(preview))
+            << "the preview shows \"" << preview.toStdString() << "\", no catalog text" << trail();
+
+        EXPECT_TRUE(now == kBuilt || now == kAcronymPage || now == kPaletteAgain)
+            << "page " << pageText(now) << trail();
+        if (now != kBuilt) {
+            leftBuiltState = true;
+        } else {
+            EXPECT_FALSE(leftBuiltState) << "the lists went back to 4425" << trail();
+        }
+        // Labels and pictures click when the left button goes up over them.
+        const bool releasedOver =
+            e.kind != Kind::Key && aimed->rect().contains(aimed->mapFrom(&w, e.to));
+        const bool clicked = e.button == Qt::LeftButton && releasedOver;
+        if (aimed != w.lbl_X) {
+            EXPECT_TRUE(now == pageBefore) << "the page moved to " << pageText(now) << trail();
+        } else if (e.kind != Kind::DoubleClick) {
+            EXPECT_EQ(now.caption != pageBefore.caption, clicked)
+                << "a click on the label, and nothing else, switches" << trail();
+        }
+
+        const int cell = paletteCellOf(aimed);
+        if (cell >= 0 && clicked) {
+            EXPECT_EQ(preview, QString::fromLatin1(zib::PaletteCodes[cell])) << trail();
+        } else if (!list) {
+            EXPECT_EQ(preview, previewBefore)
+                << "only the lists and clicked pictures copy" << trail();
+        }
+        if (list && rowUnder >= 0 && e.kind == Kind::Click && plainLeft) {
+            EXPECT_EQ(list->ListIndex(), rowUnder)
+                << "the row clicked is the row selected" << trail();
+            // A click on the row already selected may raise no click event.
+            if (list == w.Lista1 && rowUnder != selectedBefore) {
+                EXPECT_EQ(preview, QString::fromUtf8(zib::kEmoticons[rowUnder].code)) << trail();
+            }
+        }
+
+        EXPECT_TRUE(w.isVisible()) << trail();
+        for (; checkedCalls < api.calls.size(); ++checkedCalls) {
+            const QString &call = api.calls[checkedCalls];
+            EXPECT_FALSE(call == QLatin1String("End") || call == QLatin1String("MsgBox") ||
+                         call.startsWith(QLatin1String("Shell_NotifyIconA")))
+                << call.toStdString() << trail();
+        }
+        EXPECT_EQ(api.ends, 0) << trail();
+        EXPECT_TRUE(api.boxes.isEmpty()) << trail();
+        return !HasFailure();
+    }
+};
+
+TEST_F(Storm, NoSequenceOfClicksAndKeysLeavesTheCatalogsOrTheTwoPages) {
+    const quint32 seed = envNumber("ZIB_STORM_SEED", kDefaultSeed);
+    const int events = int(envNumber("ZIB_STORM_EVENTS", kDefaultEvents));
+    random.seed(seed);
+    std::cout << "storm seed " << seed << ", " << events << " events (ZIB_STORM_SEED=" << seed
+              << " replays it)" << std::endl;
+    RecordProperty("seed", std::to_string(seed));
+
+    api.calls.clear();
+    for (int n = 1; n <= events; ++n)
+        if (!step(n)) {
+            ADD_FAILURE() << "storm seed " << seed << " failed at event " << n;
+            return;
+        }
+    std::cout << "storm ended on \"" << w.muestra->Caption().toStdString() << "\", "
+              << pageText(page()) << ", " << api.calls.size() << " platform calls" << std::endl;
+}
+
+} // namespace
