@@ -33,10 +33,6 @@ QPoint paletteCell(int n) {
 constexpr QPoint kCloseGlyph(340, 10);
 const QString kGoodbyeTitle = QStringLiteral(" Dr. Vorlund's ZIB");
 
-std::string shown(const std::optional<QString> &text) {
-    return text ? '"' + text->toStdString() + '"' : std::string("(nothing)");
-}
-
 QByteArray readAll(const QString &path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -122,12 +118,12 @@ protected:
 
     void waitForStartup() {
         window = waitForMainWindow(*x, *zib);
-        ASSERT_TRUE(clipboardBecomes(QStringLiteral("(A)")));
+        ASSERT_TRUE(clipboardBecomes(*x, QStringLiteral("(A)")));
     }
 
     void copyFromPalette(int cell, const QString &code) {
         x->click(window, clientToWindow(paletteCell(cell)));
-        ASSERT_TRUE(clipboardBecomes(code));
+        ASSERT_TRUE(clipboardBecomes(*x, code));
     }
 
     void closeThroughTheGoodbyeBox() {
@@ -140,16 +136,6 @@ protected:
         ASSERT_TRUE(status->success()) << status->toString().toStdString();
     }
 
-    ::testing::AssertionResult clipboardBecomes(const QString &expected) {
-        std::optional<QString> clip;
-        if (waitFor([&] {
-                clip = x->clipboard();
-                return clip == expected;
-            }))
-            return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure()
-               << "expected \"" << expected.toStdString() << "\", clipboard: " << shown(clip);
-    }
 
     CommandResult convert(const QString &target) {
         return x->run({QStringLiteral("xclip"), QStringLiteral("-o"), QStringLiteral("-selection"),
@@ -173,7 +159,7 @@ TEST_F(ClipboardHandOff, KeeperServesTheCodeAfterZibEndsUntilAnotherProgramCopie
     const std::vector<pid_t> running = keepers(*x);
     ASSERT_EQ(running.size(), 1u);
     EXPECT_EQ(readAll(starts).toStdString(), "started\n") << "the keeper beside zib, once";
-    EXPECT_TRUE(clipboardBecomes(QStringLiteral(":-)")));
+    EXPECT_TRUE(clipboardBecomes(*x, QStringLiteral(":-)")));
     const WindowId owner = x->selectionOwner(QStringLiteral("CLIPBOARD"));
     EXPECT_EQ(x->property(owner, QStringLiteral("WM_NAME")), QStringLiteral("\"zib-clipkeeper\""));
 
@@ -199,11 +185,11 @@ TEST_F(ClipboardHandOff, KeeperServesTheCodeAfterZibEndsUntilAnotherProgramCopie
         EXPECT_EQ(r.out.toStdString(), ":-)") << target;
     }
     EXPECT_FALSE(convert(QStringLiteral("image/png")).status.success());
-    EXPECT_TRUE(clipboardBecomes(QStringLiteral(":-)"))) << "a refused target ended the keeper";
+    EXPECT_TRUE(clipboardBecomes(*x, QStringLiteral(":-)"))) << "a refused target ended the keeper";
 
     x->setClipboard(QStringLiteral("copiado por otro programa"));
     EXPECT_TRUE(waitFor([&] { return keepers(*x).empty(); })) << "the keeper stayed";
-    EXPECT_TRUE(clipboardBecomes(QStringLiteral("copiado por otro programa")));
+    EXPECT_TRUE(clipboardBecomes(*x, QStringLiteral("copiado por otro programa")));
 }
 
 TEST_F(ClipboardHandOff, ClipboardManagerTakesTheCodeOverAndTheKeeperEnds) {
@@ -229,7 +215,7 @@ TEST_F(ClipboardHandOff, ClipboardManagerTakesTheCodeOverAndTheKeeperEnds) {
         << hexId(x->selectionOwner(QStringLiteral("CLIPBOARD"))).toStdString()
         << ", the manager is " << hexId(manager).toStdString() << ", " << keepers(*x).size()
         << " keepers run";
-    EXPECT_TRUE(clipboardBecomes(QStringLiteral(":-#")));
+    EXPECT_TRUE(clipboardBecomes(*x, QStringLiteral(":-#")));
 }
 
 TEST_F(ClipboardHandOff, NoKeeperStartsWhenAnotherProgramCopiedLast) {
@@ -241,7 +227,7 @@ TEST_F(ClipboardHandOff, NoKeeperStartsWhenAnotherProgramCopiedLast) {
 
     EXPECT_EQ(readAll(starts).toStdString(), "") << "a keeper started";
     EXPECT_TRUE(keepers(*x).empty());
-    EXPECT_TRUE(clipboardBecomes(QStringLiteral("texto ajeno")));
+    EXPECT_TRUE(clipboardBecomes(*x, QStringLiteral("texto ajeno")));
 }
 
 // The keeper started directly, taking over from an xclip that stands in for zib.
@@ -313,7 +299,7 @@ TEST_F(ClipboardKeeper, LeavesTheClipboardToAnOwnerItWasNotHandedFrom) {
     ASSERT_TRUE(keeper.waitForExit(10s));
     EXPECT_TRUE(waitFor([&] { return keepers(*x).empty(); })) << "the keeper stayed";
     EXPECT_EQ(keeper.output().toStdString(), "");
-    EXPECT_TRUE(clipboardBecomes(QStringLiteral("original")));
+    EXPECT_TRUE(clipboardBecomes(*x, QStringLiteral("original")));
 }
 
 } // namespace

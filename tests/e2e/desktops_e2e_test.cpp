@@ -34,10 +34,6 @@ constexpr int kCellPicture = 19;  // its side in logical pixels
 const QString kFirstCode = QStringLiteral("(A)");
 const QString kCell0Code = QStringLiteral(":-)");
 
-std::string shown(const std::optional<QString> &text) {
-    return text ? '"' + text->toStdString() + '"' : std::string("(nothing)");
-}
-
 std::string shown(const std::optional<QStringList> &atoms) {
     return atoms ? atoms->join(QLatin1String(", ")).toStdString() : std::string("(unset)");
 }
@@ -65,16 +61,6 @@ protected:
         zib = &x->start(QStringLiteral("zib"), {QStringLiteral(ZIB_BINARY)}, environment);
     }
 
-    ::testing::AssertionResult clipboardBecomes(const QString &expected) {
-        std::optional<QString> clip;
-        if (waitFor([&] {
-                clip = x->clipboard();
-                return clip == expected;
-            }))
-            return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure()
-               << "expected \"" << expected.toStdString() << "\", clipboard: " << shown(clip);
-    }
 
     std::optional<QStringList> states() {
         return x->atomsProperty(window, QStringLiteral("_NET_WM_STATE"));
@@ -156,7 +142,7 @@ TEST_F(NoTray, StartupStillWaitsThenMapsThePinnedWindowCentred) {
     EXPECT_TRUE(centred(info->geometry.y(), kMainWindowSize.height(), kScreen.height()))
         << "y = " << info->geometry.y();
     EXPECT_TRUE(waitFor([&] { return hasState("_NET_WM_STATE_ABOVE"); })) << shown(states());
-    EXPECT_TRUE(clipboardBecomes(kFirstCode));
+    EXPECT_TRUE(clipboardBecomes(*x, kFirstCode));
 }
 
 // Twice: pinned as it starts, then with the box cleared first; either way the desktop's
@@ -164,7 +150,7 @@ TEST_F(NoTray, StartupStillWaitsThenMapsThePinnedWindowCentred) {
 TEST_F(NoTray, MinimiseGlyphIconifiesAndTheDesktopRestoresThePinnedWindow) {
     launch();
     window = waitForMainWindow(*x, *zib);
-    ASSERT_TRUE(clipboardBecomes(kFirstCode));
+    ASSERT_TRUE(clipboardBecomes(*x, kFirstCode));
     ASSERT_TRUE(waitFor([&] { return hasState("_NET_WM_STATE_ABOVE"); })) << shown(states());
     ASSERT_TRUE(waitFor([&] { return boxChecked(); }))
         << checkMarkPixels() << " pixels of the check mark at the start";
@@ -217,7 +203,7 @@ TEST_F(NoTray, MinimiseGlyphIconifiesAndTheDesktopRestoresThePinnedWindow) {
 
     // Still answering: the palette copies.
     x->click(window, clientToWindow(kCell0 + QPoint(9, 9)));
-    EXPECT_TRUE(clipboardBecomes(kCell0Code));
+    EXPECT_TRUE(clipboardBecomes(*x, kCell0Code));
     EXPECT_TRUE(zib->isRunning());
 }
 
@@ -241,7 +227,7 @@ protected:
 };
 
 TEST_P(NoWindowManager, WindowOpensWithTheFirstCodeAndLeftDragsMoveIt) {
-    EXPECT_TRUE(clipboardBecomes(kFirstCode));
+    EXPECT_TRUE(clipboardBecomes(*x, kFirstCode));
     const QPoint start = position();
 
     // A right drag moves nothing; the left drag after it shows that it has been handled.
@@ -290,7 +276,7 @@ TEST_F(HiDpi, ScaleFactorTwoDoublesTheWindowAndKeepsThePicturesCrisp) {
         << windows.size() << " desktop windows, none of " << doubled.width() << " x "
         << doubled.height();
     window = windows.front();
-    EXPECT_TRUE(clipboardBecomes(kFirstCode));
+    EXPECT_TRUE(clipboardBecomes(*x, kFirstCode));
 
     // The first picture in device pixels, each logical pixel a 2 x 2 block.
     const QPoint corner = clientToWindow(kCell0) * 2;

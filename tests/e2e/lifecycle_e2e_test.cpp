@@ -73,20 +73,12 @@ void save(const QImage &image, const QString &name) {
                QStringLiteral(".png"));
 }
 
-class Lifecycle : public ::testing::Test {
+class Lifecycle : public SessionTest {
 protected:
-    void SetUp() override { x = std::make_unique<XSession>(); }
-
-    void TearDown() override {
-        if (HasFailure() && x)
-            std::cerr << x->diagnostics().toStdString() << '\n';
-    }
-
     // Starts zib and waits until startup has run to its end: the window placed and on
     // top, the first code on the clipboard.
     void launch() {
-        zib = &startZib(*x);
-        window = waitForMainWindow(*x, *zib);
+        SessionTest::launch();
         ASSERT_TRUE(waitFor([&] { return onTop() && placed(); }))
             << "states: " << statesText() << ", at " << where();
         ASSERT_TRUE(waitFor([&] { return x->clipboard() == QStringLiteral("(A)"); }));
@@ -126,9 +118,6 @@ protected:
         return countPixels(shot, kOnTopIndicator.translated(kFrameWidth, kFrameWidth), isDark);
     }
 
-    std::unique_ptr<XSession> x;
-    Process *zib = nullptr;
-    WindowId window = 0;
 };
 
 TEST_F(Lifecycle, StartsAsATrayIconAloneThenShowsTheWindowCentredOnTop) {

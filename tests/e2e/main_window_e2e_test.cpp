@@ -21,24 +21,7 @@ namespace {
 constexpr QSize kOuterSize(359, 245);
 constexpr QSize kScreen(1024, 768);
 
-class MainWindow : public ::testing::Test {
-protected:
-    void SetUp() override { x = std::make_unique<XSession>(); }
-
-    void TearDown() override {
-        if (HasFailure() && x)
-            std::cerr << x->diagnostics().toStdString() << '\n';
-    }
-
-    void launch() {
-        zib = &startZib(*x);
-        window = waitForMainWindow(*x, *zib);
-    }
-
-    std::unique_ptr<XSession> x;
-    Process *zib = nullptr;
-    WindowId window = 0;
-};
+class MainWindow : public SessionTest {};
 
 // Centred with a remainder of one pixel either way.
 bool centred(int position, int size, int screen) {

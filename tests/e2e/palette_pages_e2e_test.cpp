@@ -92,22 +92,10 @@ bool sameArea(const QImage &a, const QImage &b, const QRect &client) {
     return a.copy(area) == b.copy(area);
 }
 
-std::string shown(const std::optional<QString> &text) {
-    return text ? '"' + text->toStdString() + '"' : std::string("(nothing)");
-}
-
-class PalettePages : public ::testing::Test {
+class PalettePages : public SessionTest {
 protected:
-    void SetUp() override { x = std::make_unique<XSession>(); }
-
-    void TearDown() override {
-        if (HasFailure() && x)
-            std::cerr << x->diagnostics().toStdString() << '\n';
-    }
-
     void launch() {
-        zib = &startZib(*x);
-        window = waitForMainWindow(*x, *zib);
+        SessionTest::launch();
         // Startup copies the first emoticon's code; after that the window is ready.
         ASSERT_TRUE(waitFor([&] { return x->clipboard() == QStringLiteral("(A)"); }))
             << "clipboard: " << shown(x->clipboard());
@@ -145,17 +133,6 @@ protected:
     // The clipboard holds text from another program, so that any copy by zib shows.
     void keepOtherText() { x->setClipboard(kKept); }
 
-    // Waits for the clipboard to hold expected, as another client reads it.
-    ::testing::AssertionResult clipboardBecomes(const QString &expected) {
-        std::optional<QString> clip;
-        if (waitFor([&] {
-                clip = x->clipboard();
-                return clip == expected;
-            }))
-            return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure()
-               << "expected \"" << expected.toStdString() << "\", clipboard: " << shown(clip);
-    }
 
     // Waits for any copy by zib to replace kKept, and returns what it copied.
     std::optional<QString> nextCopy() {
@@ -193,9 +170,6 @@ protected:
         x->pressKeys(keys);
     }
 
-    std::unique_ptr<XSession> x;
-    Process *zib = nullptr;
-    WindowId window = 0;
 };
 
 TEST_F(PalettePages, CellsCopyTheirCodesWhereTheScreenShowsThem) {
@@ -217,7 +191,7 @@ TEST_F(PalettePages, CellsCopyTheirCodesWhereTheScreenShowsThem) {
                      << "cell " << c.cell << " at +" << c.at.x() << "," << c.at.y());
         keepOtherText();
         x->click(window, cellPoint(c.cell, c.at));
-        EXPECT_TRUE(clipboardBecomes(QString::fromLatin1(c.code)));
+        EXPECT_TRUE(clipboardBecomes(*x, QString::fromLatin1(c.code)));
     }
 }
 
@@ -279,7 +253,7 @@ TEST_F(PalettePages, AcronymRowsCopyTheirOwnMeanings) {
     QImage shot;
     ASSERT_TRUE(screenShows(acronymPageShown, "acronyms", shot));
     ASSERT_TRUE(focusList(kListaA));
-    ASSERT_TRUE(clipboardBecomes(QStringLiteral("Diferente"))); // row 0, "!="
+    ASSERT_TRUE(clipboardBecomes(*x, QStringLiteral("Diferente"))); // row 0, "!="
     press("Home");
 
     const struct {
@@ -302,19 +276,19 @@ TEST_F(PalettePages, AcronymRowsCopyTheirOwnMeanings) {
         keepOtherText();
         press("Down", r.row - at);
         at = r.row;
-        ASSERT_TRUE(clipboardBecomes(QString::fromUtf8(r.meaning)));
+        ASSERT_TRUE(clipboardBecomes(*x, QString::fromUtf8(r.meaning)));
     }
 
     SCOPED_TRACE("type-ahead and End");
     keepOtherText();
     typeAhead(QStringLiteral("dyfi"));
-    ASSERT_TRUE(clipboardBecomes(QStringLiteral("¿Lo encontraste")));
+    ASSERT_TRUE(clipboardBecomes(*x, QStringLiteral("¿Lo encontraste")));
     typeAhead(QStringLiteral("cya")); // the first CYA, then the one below it
-    ASSERT_TRUE(clipboardBecomes(QStringLiteral("Cuida tu trasero")));
+    ASSERT_TRUE(clipboardBecomes(*x, QStringLiteral("Cuida tu trasero")));
     press("Down");
-    ASSERT_TRUE(clipboardBecomes(QStringLiteral("Nos vemos")));
+    ASSERT_TRUE(clipboardBecomes(*x, QStringLiteral("Nos vemos")));
     press("End");
-    EXPECT_TRUE(clipboardBecomes(QStringLiteral("Eres bienvenido"))); // row 305, "YW"
+    EXPECT_TRUE(clipboardBecomes(*x, QStringLiteral("Eres bienvenido"))); // row 305, "YW"
 }
 
 // Each acronym below stands on one row only, so a meaning entry that copies it
@@ -343,7 +317,7 @@ TEST_F(PalettePages, MeaningsCopyTheAcronymOfTheirFirstRow) {
         const QString acronym = QString::fromLatin1(m.acronym);
         keepOtherText();
         typeAhead(QString::fromUtf8(m.meaning));
-        ASSERT_TRUE(clipboardBecomes(acronym));
+        ASSERT_TRUE(clipboardBecomes(*x, acronym));
 
         // The entry above belongs to another meaning...
         keepOtherText();
@@ -357,7 +331,7 @@ TEST_F(PalettePages, MeaningsCopyTheAcronymOfTheirFirstRow) {
             SCOPED_TRACE(testing::Message() << "entry " << entry);
             keepOtherText();
             press("Down");
-            ASSERT_TRUE(clipboardBecomes(acronym));
+            ASSERT_TRUE(clipboardBecomes(*x, acronym));
         }
         // ...and the entry below belongs to another meaning again.
         keepOtherText();
@@ -384,10 +358,10 @@ TEST_F(PalettePages, SecondSwitchBringsThePaletteBackAndItsCellsWork) {
 
     keepOtherText();
     x->click(window, cellPoint(13));
-    EXPECT_TRUE(clipboardBecomes(QStringLiteral("(Y)")));
+    EXPECT_TRUE(clipboardBecomes(*x, QStringLiteral("(Y)")));
     keepOtherText();
     x->click(window, cellPoint(30));
-    EXPECT_TRUE(clipboardBecomes(QStringLiteral("(&)")));
+    EXPECT_TRUE(clipboardBecomes(*x, QStringLiteral("(&)")));
 }
 
 } // namespace

@@ -72,15 +72,8 @@ std::string shown(const std::optional<QString> &text) {
     return text ? '"' + text->toStdString() + '"' : std::string("(nothing)");
 }
 
-class Storm : public ::testing::Test {
+class Storm : public SessionTest {
 protected:
-    void SetUp() override { x = std::make_unique<XSession>(); }
-
-    void TearDown() override {
-        if (HasFailure() && x)
-            std::cerr << x->diagnostics().toStdString() << '\n';
-    }
-
     int below(int n) { return std::uniform_int_distribution<int>(0, n - 1)(random); }
     bool chance(int percent) { return below(100) < percent; }
 
@@ -212,9 +205,6 @@ protected:
             10s, 0ms);
     }
 
-    std::unique_ptr<XSession> x;
-    Process *zib = nullptr;
-    WindowId window = 0;
     QPoint home;
     std::mt19937 random;
     std::deque<QString> recent;

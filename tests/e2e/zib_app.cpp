@@ -1,5 +1,7 @@
 #include "zib_app.h"
 
+#include <iostream>
+
 #include <algorithm>
 #include <functional>
 #include <stdexcept>
@@ -107,6 +109,31 @@ WindowId waitForWindowTitled(XSession &x, Process &program, const QString &title
                       [&](const std::vector<WindowId> &, WindowId w) {
                           return x.textProperty(w, QStringLiteral("_NET_WM_NAME")) == title;
                       });
+}
+
+std::string shown(const std::optional<QString> &text) {
+    return text ? '"' + text->toStdString() + '"' : std::string("(nothing)");
+}
+
+::testing::AssertionResult clipboardBecomes(XSession &x, const QString &expected) {
+    std::optional<QString> clip;
+    if (waitFor([&] {
+            clip = x.clipboard();
+            return clip == expected;
+        }))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << "expected \"" << expected.toStdString() << "\", clipboard: " << shown(clip);
+}
+
+void SessionTest::TearDown() {
+    if (HasFailure() && x)
+        std::cerr << x->diagnostics().toStdString() << '\n';
+}
+
+void SessionTest::launch() {
+    zib = &startZib(*x);
+    window = waitForMainWindow(*x, *zib);
 }
 
 } // namespace e2e

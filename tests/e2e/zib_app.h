@@ -4,11 +4,16 @@
 
 #include "xsession.h"
 
+#include <gtest/gtest.h>
+
 #include <QPoint>
 #include <QSize>
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace e2e {
@@ -44,5 +49,25 @@ WindowId waitForMainWindow(XSession &x, Process &program, Duration timeout = 15s
 // throws as waitForMainWindow does.
 WindowId waitForWindowTitled(XSession &x, Process &program, const QString &title,
                              Duration timeout = 10s);
+
+// How a test's message shows a text that may be missing.
+std::string shown(const std::optional<QString> &text);
+
+// Waits for the clipboard, as another client reads it, to hold exactly `expected`.
+::testing::AssertionResult clipboardBecomes(XSession &x, const QString &expected);
+
+// A test with a private session of its own, whose logs it prints when it fails.
+class SessionTest : public ::testing::Test {
+protected:
+    void SetUp() override { x = std::make_unique<XSession>(); }
+    void TearDown() override;
+
+    // Starts zib and waits for its main window.
+    void launch();
+
+    std::unique_ptr<XSession> x;
+    Process *zib = nullptr;
+    WindowId window = 0;
+};
 
 } // namespace e2e
