@@ -77,13 +77,6 @@ void Label::mousePressEvent(QMouseEvent *event) {
     m_pressed = event->button() == Qt::LeftButton;
 }
 
-// The second press of a double click is a double click, not another click: the release
-// after it runs no click handler.
-void Label::mouseDoubleClickEvent(QMouseEvent *event) {
-    event->accept();
-    m_pressed = false;
-}
-
 void Label::mouseReleaseEvent(QMouseEvent *event) {
     event->accept();
     const bool click = m_pressed && event->button() == Qt::LeftButton &&
@@ -118,11 +111,6 @@ void ImageBox::mousePressEvent(QMouseEvent *event) {
     if (m_mouseDown)
         m_mouseDown(buttonCode(event->button()), shiftCode(event->modifiers()),
                     float(event->position().x()), float(event->position().y()));
-}
-
-void ImageBox::mouseDoubleClickEvent(QMouseEvent *event) {
-    event->accept();
-    m_pressed = false;
 }
 
 void ImageBox::mouseReleaseEvent(QMouseEvent *event) {

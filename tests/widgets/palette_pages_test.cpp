@@ -3,7 +3,6 @@
 #include "catalogs/palette.h"
 
 #include <QCollator>
-#include <QMouseEvent>
 
 namespace {
 
@@ -171,22 +170,4 @@ TEST_F(Shown, MeaningsReadInSpanishAlphabeticalOrder) {
         w.ListaB->findItems(QStringLiteral("Te amo"), Qt::MatchExactly);
     ASSERT_EQ(love.size(), 3);
     EXPECT_EQ(w.ListaB->row(love[2]) - w.ListaB->row(love[0]), 2) << "equal items stand together";
-}
-
-// What a window system delivers for a double click: press, release, press, double click,
-// release.
-void doubleClick(QWidget *widget, QPoint at) {
-    QTest::mouseClick(widget, Qt::LeftButton, {}, at);
-    QTest::mousePress(widget, Qt::LeftButton, {}, at);
-    QMouseEvent twice(QEvent::MouseButtonDblClick, at, widget->mapToGlobal(at), Qt::LeftButton,
-                      Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(widget, &twice);
-    QTest::mouseRelease(widget, Qt::LeftButton, {}, at);
-}
-
-TEST_F(Shown, ADoubleClickIsOneClickAndADoubleClick) {
-    doubleClick(w.lbl_X, w.lbl_X->rect().center());
-    EXPECT_EQ(w.lbl_X->Caption(), QStringLiteral("Emoticons")) << "switched once, not twice";
-    doubleClick(w.iconoX[0], cellCentre(w, 0));
-    EXPECT_EQ(clipboardText(), QStringLiteral(":-)"));
 }
