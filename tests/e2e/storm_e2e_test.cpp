@@ -6,8 +6,7 @@
 #include "xsession.h"
 #include "zib_app.h"
 
-#include "catalogs/acronymdata.h"
-#include "catalogs/emoticons.h"
+#include "../storm_support.h"
 #include "catalogs/palette.h"
 
 #include <QFile>
@@ -40,22 +39,8 @@ const QRect kSpared[] = {
     QRect(clientToWindow({330, 0}), QSize(21, 21)).adjusted(-2, -3, 3, 2),
 };
 
-quint32 envNumber(const char *name, quint32 fallback) {
-    bool ok = false;
-    const quint32 value = qEnvironmentVariable(name).toUInt(&ok, 0);
-    return ok ? value : fallback;
-}
-
-QSet<QString> catalogTexts() {
-    QSet<QString> texts;
-    for (const zib::Emoticon &e : zib::kEmoticons)
-        texts << QString::fromUtf8(e.code);
-    for (const char *code : zib::PaletteCodes)
-        texts << QString::fromLatin1(code);
-    for (const zib::AcronymRow &row : zib::kAcronymRows)
-        texts << QString::fromUtf8(row.acronym) << QString::fromUtf8(row.meaning);
-    return texts;
-}
+using storm::catalogTexts;
+using storm::envNumber;
 
 // Resident memory of a process in kB, from /proc; 0 once it is gone.
 long residentKb(pid_t pid) {

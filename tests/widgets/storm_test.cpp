@@ -5,8 +5,7 @@
 #include "window_fixture.h"
 
 #include "../unit/fake_win32.h"
-#include "catalogs/acronymdata.h"
-#include "catalogs/emoticons.h"
+#include "../storm_support.h"
 #include "catalogs/pages.h"
 #include "catalogs/palette.h"
 #include "tray/systray.h"
@@ -25,22 +24,8 @@ namespace {
 constexpr quint32 kDefaultSeed = 20240607;
 constexpr int kDefaultEvents = 5000;
 
-quint32 envNumber(const char *name, quint32 fallback) {
-    bool ok = false;
-    const quint32 value = qEnvironmentVariable(name).toUInt(&ok, 0);
-    return ok ? value : fallback;
-}
-
-QSet<QString> catalogTexts() {
-    QSet<QString> texts;
-    for (const zib::Emoticon &e : zib::kEmoticons)
-        texts << QString::fromUtf8(e.code);
-    for (const char *code : zib::PaletteCodes)
-        texts << QString::fromLatin1(code);
-    for (const zib::AcronymRow &row : zib::kAcronymRows)
-        texts << QString::fromUtf8(row.acronym) << QString::fromUtf8(row.meaning);
-    return texts;
-}
+using storm::catalogTexts;
+using storm::envNumber;
 
 struct Page {
     QString caption;
