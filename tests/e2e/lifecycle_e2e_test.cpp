@@ -153,12 +153,7 @@ TEST_F(Lifecycle, StartsAsATrayIconAloneThenShowsTheWindowCentredOnTop) {
     ASSERT_TRUE(s);
     EXPECT_TRUE(s->contains(QStringLiteral("_NET_WM_STATE_SKIP_TASKBAR"))) << statesText();
     EXPECT_TRUE(s->contains(QStringLiteral("_NET_WM_STATE_SKIP_PAGER"))) << statesText();
-    std::optional<QString> clip;
-    EXPECT_TRUE(waitFor([&] {
-        clip = x->clipboard();
-        return clip == QStringLiteral("(A)");
-    })) << "clipboard: "
-        << (clip ? clip->toStdString() : std::string("(nothing)"));
+    EXPECT_TRUE(clipboardBecomes(*x, QStringLiteral("(A)")));
     EXPECT_TRUE(waitFor([&] { return checkMarkPixels() > 10; })) << "\"On Top\" is not checked";
 }
 

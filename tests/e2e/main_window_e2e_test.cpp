@@ -65,12 +65,7 @@ TEST_F(MainWindow, MapsUndecoratedOutsideTheTaskbarAndCentred) {
 TEST_F(MainWindow, StartupReplacesTheClipboardWithTheFirstCode) {
     x->setClipboard(QStringLiteral("texto de antes"));
     launch();
-    std::optional<QString> clip;
-    EXPECT_TRUE(waitFor([&] {
-        clip = x->clipboard();
-        return clip == QStringLiteral("(A)");
-    })) << "clipboard: "
-        << (clip ? clip->toStdString() : std::string("(nothing)"));
+    EXPECT_TRUE(clipboardBecomes(*x, QStringLiteral("(A)")));
 }
 
 TEST_F(MainWindow, ArrowKeysCopyTheCodeOfEachNameTheyReach) {
@@ -105,13 +100,7 @@ TEST_F(MainWindow, ArrowKeysCopyTheCodeOfEachNameTheyReach) {
         for (int i = 0; i < step.presses; ++i)
             keys << QString::fromLatin1(step.key);
         x->pressKeys(keys);
-        std::optional<QString> clip;
-        ASSERT_TRUE(waitFor([&] {
-            clip = x->clipboard();
-            return clip == QString::fromUtf8(step.code);
-        })) << "expected "
-            << step.code
-            << ", clipboard: " << (clip ? clip->toStdString() : std::string("(nothing)"));
+        ASSERT_TRUE(clipboardBecomes(*x, QString::fromUtf8(step.code)));
     }
 }
 
