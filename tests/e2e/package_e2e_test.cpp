@@ -4,6 +4,7 @@
 
 #include "xsession.h"
 #include "zib_app.h"
+#include "programs.h"
 
 #include <QColor>
 #include <QDir>
@@ -58,6 +59,7 @@ struct ToolRun {
 ToolRun runTool(const QStringList &argv, int timeoutMs = 60000) {
     ToolRun r;
     r.argv = argv;
+    requireProgram(argv.first());
     QProcess p;
     p.start(argv.first(), argv.mid(1));
     r.finished = p.waitForFinished(timeoutMs) && p.exitStatus() == QProcess::NormalExit;

@@ -3,6 +3,8 @@
 
 #include "xsession.h"
 
+#include "programs.h"
+
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -199,8 +201,61 @@ TEST(XSessionTest, RunReportsStatusAndOutputAndTimesOut) {
               QStringLiteral("0\n700\n") + home + QLatin1Char('\n'));
 
     EXPECT_THROW(x.run({QStringLiteral("sleep"), QStringLiteral("30")}, 200ms), std::runtime_error);
-    EXPECT_THROW(x.start(QStringLiteral("missing"), {QStringLiteral("no-such-program-e2e")}),
-                 std::runtime_error);
+}
+
+// The message a failed start throws, or "" when the program starts.
+std::string startError(const QStringList &argv, const QStringList &environment = {}) {
+    try {
+        requireProgram(argv.first(), environment);
+        return {};
+    } catch (const std::runtime_error &e) {
+        return e.what();
+    }
+}
+
+TEST(XSessionTest, StartsOnlyListedProgramsAndNamesThePackageOfAMissingOne) {
+    struct Case {
+        QStringList argv;
+        QStringList environment;
+        std::string error; // a part of the message; empty: starts
+    };
+    const Case cases[] = {
+        {{QStringLiteral("sh")}, {}, ""},
+        {{QStringLiteral(ZIB_BINARY)}, {}, ""},
+        {{QStringLiteral("no-such-program-e2e")}, {}, "not listed in scripts/packages.txt"},
+        {{QStringLiteral("xlogo")},
+         {QStringLiteral("PATH=/nonexistent")},
+         "xlogo is missing: install the Debian package x11-apps"},
+        {{QStringLiteral("/nonexistent/zib")}, {}, "/nonexistent/zib is not an executable"},
+    };
+    for (const Case &c : cases) {
+        const std::string error = startError(c.argv, c.environment);
+        if (c.error.empty())
+            EXPECT_EQ(error, "") << c.argv.first().toStdString();
+        else
+            EXPECT_NE(error.find(c.error), std::string::npos)
+                << c.argv.first().toStdString() << ": " << error;
+    }
+
+    // The session refuses the same way, before anything is started.
+    XSession x(kBare);
+    try {
+        x.start(QStringLiteral("missing"), {QStringLiteral("no-such-program-e2e")});
+        ADD_FAILURE() << "an unlisted program started";
+    } catch (const std::runtime_error &e) {
+        EXPECT_NE(std::string(e.what()).find("not listed"), std::string::npos) << e.what();
+    }
+}
+
+// scripts/test installs the packages of these groups: each program they list must then be
+// there, or the table names a package that does not hold it.
+TEST(XSessionTest, EveryProgramTheTestsMayStartIsInstalled) {
+    const QStringList programs = programsIn(
+        {QStringLiteral("build"), QStringLiteral("desktop"), QStringLiteral("test"),
+         QStringLiteral("base")});
+    EXPECT_TRUE(programs.contains(QStringLiteral("Xvfb")));
+    for (const QString &program : programs)
+        EXPECT_EQ(startError({program}), "") << program.toStdString();
 }
 
 TEST(XSessionTest, EndsEveryProcessItStartedEvenWhenATestThrows) {

@@ -1,5 +1,7 @@
 #include "xsession.h"
 
+#include "programs.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -98,6 +100,7 @@ QString ExitStatus::toString() const {
 Process::Process(const Options &options) : m_options(options) {
     if (options.argv.isEmpty())
         fail(QStringLiteral("no program given for %1").arg(options.name));
+    requireProgram(options.argv.first(), options.environment);
 
     // Everything the child needs is prepared before fork: after it, only
     // async-signal-safe calls.
