@@ -1,4 +1,5 @@
 #include "app/principal.h"
+#include "platform/qtdesktop.h"
 #include "platform/x11.h"
 
 #include <QApplication>
@@ -19,9 +20,9 @@ void messageHandler(QtMsgType type, const QMessageLogContext &, const QString &m
 } // namespace
 
 int main(int argc, char **argv) {
-    platform::x11::preferX11();
+    zib::platform::x11::preferX11();
     QString why;
-    if (!platform::x11::displayReachable(&why)) {
+    if (!zib::platform::x11::displayReachable(&why)) {
         std::fprintf(stderr, "zib: %s\n", qPrintable(why));
         return EXIT_FAILURE;
     }
@@ -44,7 +45,8 @@ int main(int argc, char **argv) {
         std::_Exit(EXIT_FAILURE);
     });
     try {
-        principal window;
+        zib::platform::QtDesktop desktop;
+        zib::principal window(desktop);
         window.Show();
         return app.exec();
     } catch (const std::exception &error) {

@@ -2,23 +2,24 @@
 
 #include "catalogs/emoticons.h"
 #include "catalogs/pages.h"
+#include "paint/fadebox.h"
 #include "paint/spprog.h"
-#include "platform/dialogs.h"
-#include "platform/win32.h"
-#include "platform/wndproc.h"
+#include "platform/desktop.h"
 #include "tray/systray.h"
 #include "winutil/piens.h"
 
+#include <QAction>
 #include <QFontDatabase>
-#include <QIcon>
 
-using platform::placeTwips;
+namespace zib {
+
+using controls::placeTwips;
 
 namespace {
 
 const QString kAppTitle = QStringLiteral("ZIB");
 
-constexpr platform::ColorRef kBlue = 0x00FF0000, kWhite = 0x00FFFFFF, kYellow = 0x0000FFFF,
+constexpr controls::ColorRef kBlue = 0x00FF0000, kWhite = 0x00FFFFFF, kYellow = 0x0000FFFF,
                              kBlack = 0x00000000, kRed = 0x000000FF, kOnTopBack = 0x00CD8844;
 
 // The faces the window asks for, or the closest free face where they are missing.
@@ -49,10 +50,7 @@ QFont dialogFont() {
 
 } // namespace
 
-principal::principal(platform::IClipboard *clipboard)
-    : Form(5295, 3585),
-      m_ownClipboard(clipboard ? nullptr : std::make_unique<platform::QtClipboard>()),
-      m_clipboard(clipboard ? *clipboard : *m_ownClipboard) {
+principal::principal(platform::Desktop &desktop) : Form(desktop, 5295, 3585) {
     setIcon(QStringLiteral(":/icon"));
     buildStrip();
     buildPage();
@@ -77,26 +75,27 @@ principal::principal(platform::IClipboard *clipboard)
     Image1->onMouseDown([this](int b, int s, float x, float y) { Image1_MouseDown(b, s, x, y); });
     lbl_minimo->onClick([this] { lbl_minimo_Click(); });
     lbl_salir->onClick([this] { lbl_salir_Click(); });
-    mnushow->onClick([this] { mnushow_Click(); });
-    mnuTray->onClick([this] { mnuTray_Click(); });
-    mnuexit->onClick([this] { mnuexit_Click(); });
+    connect(mnushow, &QAction::triggered, this, [this] { mnushow_Click(); });
+    connect(mnuTray, &QAction::triggered, this, [this] { mnuTray_Click(); });
+    connect(mnuexit, &QAction::triggered, this, [this] { mnuexit_Click(); });
     SysTray::setMouseEventHandler([this] { SysTrayMouseEventHandler(); });
-    onRestoreFromIcon([this] { mnushow_Click(); });
+    desktop.setTrayMenu(&mnu_top);
+    desktop.onRestoredByDesktop(*this, [this] { mnushow_Click(); });
     nameForScreenReaders();
-    if (!platform::canPinWindows())
+    if (!desktop.canPinWindows())
         onTop->setToolTip(QStringLiteral("Este escritorio no permite mantener la ventana encima"));
 }
 
 principal::~principal() = default;
 
 void principal::buildStrip() {
-    barra = new platform::PictureBox(client(), 0, 0, 5385, 360, false);
+    barra = new controls::PictureBox(client(), 0, 0, 5385, 360, false);
     barra->inner()->setBackColor(kRed);
     QWidget *strip = barra->inner();
 
     // Created back to front: a later sibling is drawn over an earlier one.
-    auto caption = [strip](platform::ColorRef color, int left) {
-        auto *label = new platform::Label(strip);
+    auto caption = [strip](controls::ColorRef color, int left) {
+        auto *label = new controls::Label(strip);
         placeTwips(label, left, -15, 1440, 315);
         label->setTransparent(color);
         QFont font = faceFont(QStringLiteral("Arial Black"), 12, false);
@@ -106,14 +105,14 @@ void principal::buildStrip() {
         return label;
     };
     Label1[1] = caption(kBlack, 915);
-    Image2 = new platform::ImageBox(strip, QStringLiteral(":/glyphs"));
-    Image2->move(platform::pixelsFromTwips(4425), platform::pixelsFromTwips(60));
-    Image1 = new platform::ImageBox(strip, QStringLiteral(":/logo"));
-    Image1->move(platform::pixelsFromTwips(150), platform::pixelsFromTwips(30));
+    Image2 = new controls::ImageBox(strip, QStringLiteral(":/glyphs"));
+    Image2->move(controls::pixelsFromTwips(4425), controls::pixelsFromTwips(60));
+    Image1 = new controls::ImageBox(strip, QStringLiteral(":/logo"));
+    Image1->move(controls::pixelsFromTwips(150), controls::pixelsFromTwips(30));
     Label1[0] = caption(kYellow, 900);
-    lbl_salir = new platform::Label(strip);
+    lbl_salir = new controls::Label(strip);
     placeTwips(lbl_salir, 4950, 0, 315, 315);
-    lbl_minimo = new platform::Label(strip);
+    lbl_minimo = new controls::Label(strip);
     placeTwips(lbl_minimo, 4425, 0, 240, 315);
 }
 
@@ -121,20 +120,20 @@ void principal::buildPage() {
     QWidget *area = client();
     const QFont listFont = dialogFont();
 
-    Lista1 = new platform::ListBox(area, false);
+    Lista1 = new controls::ListBox(area, false);
     placeTwips(Lista1, 75, 450, 2490, 1230);
     Lista1->setFont(listFont);
 
-    muestra = new platform::Label(area);
+    muestra = new controls::Label(area);
     placeTwips(muestra, 2700, 675, 2490, 540);
-    muestra->setColors(kBlue, platform::kSystemWindowBackground);
+    muestra->setColors(kBlue, controls::kSystemWindowBackground);
     muestra->setFont(faceFont(QStringLiteral("Times New Roman"), 18, true));
     muestra->setSingleBorder(true);
     muestra->setAlignment(Qt::AlignCenter);
     muestra->setWordWrap(true);  // the longest meanings take two lines at 10 points
     muestra->setCaption(QStringLiteral("*<:-)"));
 
-    lbl_X = new platform::Label(area);
+    lbl_X = new controls::Label(area);
     placeTwips(lbl_X, 2700, 1425, 1215, 285);
     lbl_X->setColors(kBlue, kWhite);
     lbl_X->setFont(faceFont(QStringLiteral("Times New Roman"), 9.75, false));
@@ -142,42 +141,42 @@ void principal::buildPage() {
     lbl_X->setAlignment(Qt::AlignCenter);
     lbl_X->setCaption(QStringLiteral("Acronimos"));
 
-    onTop = new platform::CheckBox(area, QStringLiteral("On Top"));
+    onTop = new controls::CheckBox(area, QStringLiteral("On Top"));
     placeTwips(onTop, 4200, 1425, 1065, 270);
     onTop->setFont(listFont);
     onTop->setColors(kWhite, kOnTopBack);
     onTop->setValue(1);
 
-    Picture1 = new platform::PictureBox(area, 75, 1800, 5115, 1665, true);
+    Picture1 = new controls::PictureBox(area, 75, 1800, 5115, 1665, true);
     Picture1->inner()->setBackColor(kWhite);
     Picture1->setFocusPolicy(Qt::TabFocus);
     buildPalette();
 
-    ListaA = new platform::ListBox(area, false);
+    ListaA = new controls::ListBox(area, false);
     placeTwips(ListaA, 75, 4425, 2490, 1620);
     ListaA->setFont(listFont);
     ListaA->setForeColor(kRed);
 
-    ListaB = new platform::ListBox(area, true);
+    ListaB = new controls::ListBox(area, true);
     placeTwips(ListaB, 2700, 4425, 2490, 1620);
     ListaB->setFont(listFont);
     ListaB->setForeColor(kBlue);
 
-    Lista2 = new platform::ListBox(area, false);
+    Lista2 = new controls::ListBox(area, false);
     placeTwips(Lista2, 300, 6225, 3090, 840);
     Lista2->setFont(listFont);
 }
 
 void principal::buildPalette() {
-    for (int n = 0; n < zib::kPaletteCount; ++n) {
+    for (int n = 0; n < kPaletteCount; ++n) {
         // Each cell is exactly as large as its picture.
-        auto *cell = new platform::ImageBox(Picture1->inner(),
+        auto *cell = new controls::ImageBox(Picture1->inner(),
                                             QStringLiteral(":/palette/%1").arg(n, 2, 10, QChar('0')));
-        cell->move(platform::pixelsFromTwips(zib::PaletteCellLeft(n)),
-                   platform::pixelsFromTwips(zib::PaletteCellTop(n)));
+        cell->move(controls::pixelsFromTwips(PaletteCellLeft(n)),
+                   controls::pixelsFromTwips(PaletteCellTop(n)));
         cell->onClick([this, n] { iconoX_Click(n); });
         cell->setAccessibleName(QStringLiteral("%1 %2").arg(
-            QString::fromLatin1(zib::PaletteCodes[n]), QString::fromUtf8(zib::PaletteDescriptions[n])));
+            QString::fromLatin1(PaletteCodes[n]), QString::fromUtf8(PaletteDescriptions[n])));
         iconoX[size_t(n)] = cell;
     }
 }
@@ -199,11 +198,24 @@ void principal::nameForScreenReaders() {
 }
 
 void principal::buildMenu() {
-    mnu_top.setVisible(false);
-    mnushow = new platform::MenuItem(QStringLiteral("Mostrar"), &mnu_top);
-    mnuTray = new platform::MenuItem(QStringLiteral("Minimizar"), &mnu_top);
-    xx = new platform::MenuItem(QStringLiteral("-"), &mnu_top);
-    mnuexit = new platform::MenuItem(QStringLiteral("E&xit"), &mnu_top);
+    mnushow = mnu_top.addAction(QStringLiteral("Mostrar"));
+    mnuTray = mnu_top.addAction(QStringLiteral("Minimizar"));
+    xx = mnu_top.addSeparator();
+    mnuexit = mnu_top.addAction(QStringLiteral("E&xit"));
+}
+
+// The icon's identifier and the icon itself are one number: the icon's.
+qint64 principal::iconHandle() const { return icon().cacheKey(); }
+
+void principal::FadeBox(controls::Surface &frm, const qint32 &colStart, const qint32 &colEnd) {
+    paint::FadeBox(frm.image(), colStart, colEnd);
+    frm.update();
+}
+
+void principal::spProg(qint16 &val, controls::PictureBox &qpic) {
+    controls::Surface &surface = *qpic.inner();
+    paint::spProg(val, surface.image(), controls::toQColor(surface.backColor()));
+    surface.repaintNow();
 }
 
 void principal::Form_Load() {
@@ -212,28 +224,27 @@ void principal::Form_Load() {
     FadeBox(*this->client(), 0x00FFBC79, 0x008C4600);
     qint16 full = 100;
     spProg(full, *barra);
-    SysTray::HookWindow(hWnd());
-    SysTray::AddTrayIcon(hWnd(), Icon(), Icon(), kAppTitle);
+    SysTray::HookWindow(desktop(), this);
+    SysTray::AddTrayIcon(desktop(), this, iconHandle(), icon(), kAppTitle);
     Hide();
     // Tray commands chosen in this second run inside it, "E&xit" among them.
     const float second = 1.0f;
-    piens::WaitSeconds(second);
+    piens::WaitSeconds(second, desktop().clock());
     mnushow_Click();
     piens::SetTopMost(*this);
-    zib::FillEmoticonLists(*Lista1, *Lista2);
-    zib::FillAcronymLists(AcronymTable, *ListaA, *ListaB);
+    FillEmoticonLists(*Lista1, *Lista2);
+    FillAcronymLists(AcronymTable, *ListaA, *ListaB);
 }
 
 void principal::SysTrayMouseEventHandler() {
-    platform::win32().SetForegroundWindow(hWnd());
-    PopupMenu(mnu_top);
+    desktop().activate(*this);
+    desktop().popUpMenu(mnu_top);
 }
 
 void principal::dragWindow(int Button) {
     if (Button != 1)
         return;
-    platform::win32().ReleaseCapture();
-    platform::win32().SendMessageA(hWnd(), platform::WM_NCLBUTTONDOWN, platform::HTCAPTION, 0);
+    desktop().startMove(*this);
 }
 
 void principal::Form_MouseDown(int Button, int, float, float) { dragWindow(Button); }
@@ -249,8 +260,8 @@ void principal::mnuTray_Click() {
     mnushow->setVisible(true);
     xx->setVisible(false);
     mnuexit->setVisible(false);
-    SysTray::HookWindow(hWnd());
-    SysTray::AddTrayIcon(hWnd(), Icon(), Icon(), kAppTitle);
+    SysTray::HookWindow(desktop(), this);
+    SysTray::AddTrayIcon(desktop(), this, iconHandle(), icon(), kAppTitle);
     Hide();
 }
 
@@ -259,9 +270,9 @@ void principal::mnushow_Click() {
     mnushow->setVisible(false);
     xx->setVisible(true);
     mnuexit->setVisible(true);
-    SysTray::UnhookWindow();
+    SysTray::UnhookWindow(desktop());
     Show();
-    SysTray::RemoveTrayIcon();
+    SysTray::RemoveTrayIcon(desktop());
     piens::SetTopMost(*this);
     onTop->setValue(1);  // raises onTop_Click only when the box was clear
 }
@@ -274,27 +285,35 @@ QString principal::goodbyeText() {
 
 void principal::mnuexit_Click() {
     Hide();
-    platform::win32().MsgBox(goodbyeText(), platform::vbInformation,
-                             QStringLiteral(" Dr. Vorlund's ZIB"));
+    desktop().messageBox(goodbyeText(), platform::MessageIcon::Information,
+                         QStringLiteral(" Dr. Vorlund's ZIB"));
     Unload();
-    platform::win32().End();
+    desktop().endProgram();
 }
 
 void principal::onTop_Click() {
-    if (onTop->Value() == 1)
+    if (onTop->value() == 1)
         piens::SetTopMost(*this);
     else
         piens::SetNotTopMost(*this);
 }
 
-void principal::spProg(qint16 &val, platform::PictureBox &qpic) { paint::spProg(val, qpic); }
-
-void principal::iconoX_Click(int Index) { zib::iconoX_Click(Index, *muestra, m_clipboard); }
+void principal::iconoX_Click(int Index) {
+    zib::iconoX_Click(Index, *muestra, desktop().clipboard());
+}
 
 void principal::lbl_X_Click() { zib::lbl_X_Click(*lbl_X, *Picture1, *ListaA, *ListaB); }
 
-void principal::Lista1_Click() { zib::Lista1_Click(*Lista1, *Lista2, *muestra, m_clipboard); }
+void principal::Lista1_Click() {
+    zib::Lista1_Click(*Lista1, *Lista2, *muestra, desktop().clipboard());
+}
 
-void principal::ListaA_Click() { zib::ListaA_Click(AcronymTable, *ListaA, *muestra, m_clipboard); }
+void principal::ListaA_Click() {
+    zib::ListaA_Click(AcronymTable, *ListaA, *muestra, desktop().clipboard());
+}
 
-void principal::ListaB_Click() { zib::ListaB_Click(AcronymTable, *ListaB, *muestra, m_clipboard); }
+void principal::ListaB_Click() {
+    zib::ListaB_Click(AcronymTable, *ListaB, *muestra, desktop().clipboard());
+}
+
+} // namespace zib

@@ -2,55 +2,59 @@
 
 #include "catalogs/acronyms.h"
 #include "catalogs/palette.h"
-#include "paint/fadebox.h"
-#include "platform/clipboard.h"
-#include "platform/forms.h"
+#include "controls/checkbox.h"
+#include "controls/form.h"
+#include "controls/imagebox.h"
+#include "controls/label.h"
+#include "controls/listbox.h"
+#include "controls/popupmenu.h"
+#include "controls/surface.h"
 
 #include <array>
-#include <memory>
 
-// The program's one window, laid out as designed, with its handlers. Controls keep the names
-// the rest of the program knows them by.
-class principal : public platform::Form {
+class QAction;
+
+namespace zib {
+
+// The program's one window, with its handlers. Controls keep the names the rest of the
+// program knows them by.
+class principal : public controls::Form {
 public:
-    explicit principal(platform::IClipboard *clipboard = nullptr);
+    explicit principal(platform::Desktop &desktop);
     ~principal() override;
 
     // The title strip and its children, front to back: lbl_minimo, lbl_salir, Label1(0),
     // Image1, Image2, Label1(1).
-    platform::PictureBox *barra;
-    platform::Label *lbl_minimo;
-    platform::Label *lbl_salir;
-    std::array<platform::Label *, 2> Label1;
-    platform::ImageBox *Image1;
-    platform::ImageBox *Image2;
+    controls::PictureBox *barra;
+    controls::Label *lbl_minimo;
+    controls::Label *lbl_salir;
+    std::array<controls::Label *, 2> Label1;
+    controls::ImageBox *Image1;
+    controls::ImageBox *Image2;
 
-    platform::ListBox *Lista1;
-    platform::Label *muestra;
-    platform::Label *lbl_X;
-    platform::CheckBox *onTop;
-    platform::PictureBox *Picture1;
-    std::array<platform::ImageBox *, zib::kPaletteCount> iconoX;  // inside Picture1
-    platform::ListBox *ListaA;
-    platform::ListBox *ListaB;
-    platform::ListBox *Lista2;
+    controls::ListBox *Lista1;
+    controls::Label *muestra;
+    controls::Label *lbl_X;
+    controls::CheckBox *onTop;
+    controls::PictureBox *Picture1;
+    std::array<controls::ImageBox *, kPaletteCount> iconoX;  // inside Picture1
+    controls::ListBox *ListaA;
+    controls::ListBox *ListaB;
+    controls::ListBox *Lista2;
 
     // The tray pop-up; the root is never shown as a menu bar.
-    platform::MenuItem mnu_top{QStringLiteral("Opciones")};
-    platform::MenuItem *mnushow;
-    platform::MenuItem *mnuTray;
-    platform::MenuItem *xx;
-    platform::MenuItem *mnuexit;
+    controls::PopupMenu mnu_top{QStringLiteral("Opciones")};
+    QAction *mnushow;
+    QAction *mnuTray;
+    QAction *xx;
+    QAction *mnuexit;
 
-    zib::AcronymCells AcronymTable;
+    AcronymCells AcronymTable;
 
-    // Painters: a 64-band gradient over any surface with a scale and a device context, and
-    // the strip bar over val per cent of a picture box.
-    template <typename Frm>
-    void FadeBox(Frm &frm, const qint32 &colStart, const qint32 &colEnd) {
-        paint::FadeBox(frm, colStart, colEnd);
-    }
-    void spProg(qint16 &val, platform::PictureBox &qpic);
+    // Painters: a 64-band gradient over a surface, and the strip bar over val per cent of a
+    // picture box.
+    void FadeBox(controls::Surface &frm, const qint32 &colStart, const qint32 &colEnd);
+    void spProg(qint16 &val, controls::PictureBox &qpic);
     // Brings the window forward and pops up the tray menu at the mouse.
     void SysTrayMouseEventHandler();
 
@@ -82,7 +86,7 @@ private:
     void buildMenu();
     void dragWindow(int Button);
     void nameForScreenReaders();
-
-    std::unique_ptr<platform::IClipboard> m_ownClipboard;
-    platform::IClipboard &m_clipboard;
+    qint64 iconHandle() const;
 };
+
+} // namespace zib

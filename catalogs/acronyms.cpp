@@ -11,16 +11,16 @@ void FillAcronymLists(AcronymCells &AcronymTable, platform::IListBox &ListaA,
         AcronymTable[r][1] = QString::fromUtf8(kAcronymRows[r].meaning);
     }
     for (int r = 0; r <= kLastAcronymRow; ++r) {
-        ListaA.AddItem(AcronymTable[r][0]);
-        ListaB.AddItem(AcronymTable[r][1]);
+        ListaA.append(AcronymTable[r][0]);
+        ListaB.append(AcronymTable[r][1]);
     }
-    ListaA.Refresh();
+    ListaA.repaintNow();
 }
 
 void ListaA_Click(const AcronymCells &AcronymTable, const platform::IListBox &ListaA,
                   platform::ILabel &muestra, platform::IClipboard &clipboard) {
     muestra.setFontSize(kAcronymFontSize);
-    const int p = ListaA.ListIndex();
+    const int p = ListaA.selectedIndex();
     if (p < 0 || p > kLastAcronymRow)
         return;  // no row selected: nothing to show
     ShowAndCopyText(muestra, clipboard, AcronymTable[p][1]);
@@ -29,7 +29,7 @@ void ListaA_Click(const AcronymCells &AcronymTable, const platform::IListBox &Li
 void ListaB_Click(const AcronymCells &AcronymTable, const platform::IListBox &ListaB,
                   platform::ILabel &muestra, platform::IClipboard &clipboard) {
     muestra.setFontSize(kAcronymFontSize);
-    const QString selected = ListaB.Text();
+    const QString selected = ListaB.selectedText();
     for (int r = 0; r <= kLastAcronymRow; ++r) {
         if (AcronymTable[r][1] == selected) {
             ShowAndCopyText(muestra, clipboard, AcronymTable[r][0]);

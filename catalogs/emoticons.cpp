@@ -97,19 +97,19 @@ const Emoticon kEmoticons[kEmoticonCount] = {
 
 void FillEmoticonLists(platform::IListBox &Lista1, platform::IListBox &Lista2) {
     for (const Emoticon &e : kEmoticons)
-        Lista1.AddItem(QString::fromUtf8(e.name));
-    Lista1.Refresh();
+        Lista1.append(QString::fromUtf8(e.name));
+    Lista1.repaintNow();
     for (const Emoticon &e : kEmoticons)
-        Lista2.AddItem(QString::fromUtf8(e.code));
-    Lista2.Refresh();
+        Lista2.append(QString::fromUtf8(e.code));
+    Lista2.repaintNow();
     // Raises Lista1_Click, which reads Lista2: so the codes must be in place first.
-    Lista1.setListIndex(0);
+    Lista1.setSelectedIndex(0);
 }
 
 void Lista1_Click(const platform::IListBox &Lista1, const platform::IListBox &Lista2,
                   platform::ILabel &muestra, platform::IClipboard &clipboard) {
     muestra.setFontSize(kCodeFontSize);
-    ShowAndCopyText(muestra, clipboard, Lista2.List(Lista1.ListIndex()));
+    ShowAndCopyText(muestra, clipboard, Lista2.itemText(Lista1.selectedIndex()));
 }
 
 } // namespace zib

@@ -4,7 +4,7 @@ namespace zib {
 
 void lbl_X_Click(platform::ILabel &lbl_X, platform::IControl &Picture1, platform::IControl &ListaA,
                  platform::IControl &ListaB) {
-    if (lbl_X.Caption() == QLatin1String(kToAcronyms)) {
+    if (lbl_X.caption() == QLatin1String(kToAcronyms)) {
         lbl_X.setCaption(QString::fromLatin1(kToEmoticons));
         Picture1.setTop(kAwayTop);
         ListaA.setTop(kPageTop);

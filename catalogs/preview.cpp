@@ -15,9 +15,9 @@ void ShowAndCopyText(platform::ILabel &muestra, platform::IClipboard &clipboard,
 }
 
 void CopyPreview(const platform::ILabel &muestra, platform::IClipboard &clipboard) {
-    clipboard.Clear();
+    clipboard.clear();
     // Read back from the label: it holds the only copy of the text.
-    clipboard.SetText(muestra.Caption());
+    clipboard.setText(muestra.caption());
 }
 
 } // namespace zib

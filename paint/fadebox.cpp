@@ -1,14 +1,15 @@
 #include "paint/fadebox.h"
 
 #include "paint/rounding.h"
-#include "platform/win32.h"
 
-namespace paint {
+#include <QImage>
+#include <QPainter>
+
+#include <algorithm>
+
+namespace zib::paint {
 
 namespace {
-
-constexpr qint32 kPixels = 3;
-constexpr int kBands = 64;
 
 struct Channels {
     qint32 red, green, blue;
@@ -20,37 +21,31 @@ Channels channelsOf(qint32 color) {
     return {color & 255, (color / 256) & 255, (color / 65536) & 255};
 }
 
-platform::ColorRef rgb(qint32 red, qint32 green, qint32 blue) {
-    return platform::ColorRef(red) + 256u * platform::ColorRef(green) +
-           65536u * platform::ColorRef(blue);
+quint32 rgb(qint32 red, qint32 green, qint32 blue) {
+    return quint32(red) + 256u * quint32(green) + 65536u * quint32(blue);
 }
 
 } // namespace
 
-void FadeBox(FadeSurface &frm, const qint32 &colStart, const qint32 &colEnd) {
-    const qint32 savedMode = frm.ScaleMode();
-    frm.setScaleMode(kPixels);
-
+std::array<FadeBand, kFadeBands> fadeBands(float width, float height, const qint32 &colStart,
+                                           const qint32 &colEnd) {
     // Single precision throughout, as the band boundaries and the ties in the colours
     // depend on it.
-    const float h = frm.ScaleHeight() / float(kBands);
+    const float h = height / float(kFadeBands);
     const Channels start = channelsOf(colStart), end = channelsOf(colEnd);
     float r = float(start.red), g = float(start.green), b = float(start.blue);
-    const float dr = float(start.red - end.red) / float(kBands);
-    const float dg = float(start.green - end.green) / float(kBands);
-    const float db = float(start.blue - end.blue) / float(kBands);
+    const float dr = float(start.red - end.red) / float(kFadeBands);
+    const float dg = float(start.green - end.green) / float(kFadeBands);
+    const float db = float(start.blue - end.blue) / float(kFadeBands);
 
-    platform::Rect band;
-    band.right = roundToEven<qint32>(frm.ScaleWidth());
+    std::array<FadeBand, kFadeBands> bands;
+    FadeBand band;
+    band.right = roundToEven<qint32>(width);
     band.bottom = roundToEven<qint32>(h);
     float s = 0;
-
-    platform::Win32 &api = platform::win32();
-    for (int k = 1; k <= kBands; ++k) {
-        const platform::Handle brush = api.CreateSolidBrush(
-            rgb(roundToEven<qint32>(r), roundToEven<qint32>(g), roundToEven<qint32>(b)));
-        api.FillRect(frm.hDC(), band, brush); // a brush of 0 fills nothing
-        api.DeleteObject(brush);
+    for (FadeBand &out : bands) {
+        band.color = rgb(roundToEven<qint32>(r), roundToEven<qint32>(g), roundToEven<qint32>(b));
+        out = band;
         r -= dr;
         g -= dg;
         b -= db;
@@ -58,8 +53,22 @@ void FadeBox(FadeSurface &frm, const qint32 &colStart, const qint32 &colEnd) {
         band.top = roundToEven<qint32>(s);
         band.bottom = roundToEven<qint32>(s + h);
     }
-
-    frm.setScaleMode(savedMode);
+    return bands;
 }
 
-} // namespace paint
+void FadeBox(QImage &image, const qint32 &colStart, const qint32 &colEnd) {
+    const auto bands = fadeBands(float(image.width()), float(image.height()), colStart, colEnd);
+    if (image.isNull())
+        return;
+    QPainter painter(&image);
+    for (const FadeBand &band : bands) {
+        const qint32 top = std::max(band.top, 0), bottom = std::min(band.bottom, image.height());
+        const qint32 right = std::min(band.right, image.width());
+        if (top < bottom && right > 0)
+            painter.fillRect(QRect(0, top, right, bottom - top),
+                             QColor(int(band.color & 0xFF), int((band.color >> 8) & 0xFF),
+                                    int((band.color >> 16) & 0xFF)));
+    }
+}
+
+} // namespace zib::paint

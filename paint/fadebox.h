@@ -1,40 +1,31 @@
 #pragma once
 
-#include "platform/handles.h"
+#include <QtGlobal>
 
-#include <type_traits>
+#include <array>
 
-namespace paint {
+class QImage;
 
-// What FadeBox asks of the surface it paints.
-class FadeSurface {
-public:
-    virtual ~FadeSurface() = default;
-    virtual qint32 ScaleMode() const = 0; // 3 is pixels
-    virtual void setScaleMode(qint32 mode) = 0;
-    virtual float ScaleWidth() const = 0; // the inner area in the current unit
-    virtual float ScaleHeight() const = 0;
-    virtual platform::Handle hDC() = 0; // the device context to fill on
+namespace zib::paint {
+
+inline constexpr int kFadeBands = 64;
+
+// One band of the gradient: rows top up to, not including, bottom, columns 0 up to right,
+// in one colour 0x00BBGGRR.
+struct FadeBand {
+    qint32 top = 0;
+    qint32 bottom = 0;
+    qint32 right = 0;
+    quint32 color = 0;
 };
 
-// Paints the inner area of frm with 64 horizontal bands of solid colour, from colStart at
-// the top to one step short of colEnd at the bottom (colours 0x00BBGGRR). The surface's
-// scale mode is put back, unless a run-time error stops the routine first.
-void FadeBox(FadeSurface &frm, const qint32 &colStart, const qint32 &colEnd);
+// The 64 bands over an area of width x height pixels, from colStart at the top to one step
+// short of colEnd at the bottom. A width or band edge beyond the 32-bit range is the run-time
+// error "Overflow".
+std::array<FadeBand, kFadeBands> fadeBands(float width, float height, const qint32 &colStart,
+                                           const qint32 &colEnd);
 
-// The same for any surface that offers ScaleMode, ScaleWidth, ScaleHeight and hDC by name.
-template <typename Frm, typename = std::enable_if_t<!std::is_base_of_v<FadeSurface, Frm>>>
-void FadeBox(Frm &frm, const qint32 &colStart, const qint32 &colEnd) {
-    struct ByName final : FadeSurface {
-        explicit ByName(Frm &surface) : s(surface) {}
-        qint32 ScaleMode() const override { return s.ScaleMode(); }
-        void setScaleMode(qint32 mode) override { s.setScaleMode(mode); }
-        float ScaleWidth() const override { return s.ScaleWidth(); }
-        float ScaleHeight() const override { return s.ScaleHeight(); }
-        platform::Handle hDC() override { return s.hDC(); }
-        Frm &s;
-    } byName(frm);
-    FadeBox(static_cast<FadeSurface &>(byName), colStart, colEnd);
-}
+// Paints the bands over the whole image, in place.
+void FadeBox(QImage &image, const qint32 &colStart, const qint32 &colEnd);
 
-} // namespace paint
+} // namespace zib::paint

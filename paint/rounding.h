@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-namespace paint {
+namespace zib::paint {
 
 // A floating-point value as an integer: the nearest one, ties to even (the default rounding
 // mode). A value outside the integer's range is the run-time error "Overflow".
@@ -17,4 +17,4 @@ template <typename Int> Int roundToEven(double value) {
     return Int(rounded);
 }
 
-} // namespace paint
+} // namespace zib::paint

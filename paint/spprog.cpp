@@ -2,7 +2,14 @@
 
 #include "paint/rounding.h"
 
-namespace paint {
+#include <QColor>
+#include <QImage>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace zib::paint {
 
 namespace {
 
@@ -12,22 +19,64 @@ qint16 lineRed(int i) {
     return roundToEven<qint16>(255 - 0.7 * i);
 }
 
-constexpr platform::ColorRef kLineBlue = 110u << 16;
+constexpr quint32 kLineBlue = 110u << 16;
+
+// Nearest pixel, ties to even, kept within a 16-bit range so a wild point cannot make a
+// line walk for ever.
+int toPixel(double v) {
+    if (std::isnan(v))
+        return 0;
+    return int(std::nearbyint(std::clamp(v, -32768.0, 32767.0)));
+}
 
 } // namespace
 
-void spProg(qint16 &val, StripBox &qpic) {
+std::vector<StripLine> stripLines(qint16 &val) {
     if (val > 100)
         val = 100;
-    qpic.Cls();
-    qpic.setScaleHeight(256);
-    qpic.setScaleWidth(100);
+    std::vector<StripLine> lines;
     if (val > 0) {
         for (int i = 0; i <= 255; ++i)
-            qpic.Line(0.0f, float(i), float(val), float(i),
-                      platform::ColorRef(lineRed(i)) | kLineBlue);
+            lines.push_back({0.0f, float(i), float(val), float(i), quint32(lineRed(i)) | kLineBlue});
     }
-    qpic.Refresh();
+    return lines;
 }
 
-} // namespace paint
+QPoint toPixels(float x, float y, float scaleWidth, float scaleHeight, QSize pixels) {
+    const double fx = scaleWidth != 0 ? pixels.width() / double(scaleWidth) : 0;
+    const double fy = scaleHeight != 0 ? pixels.height() / double(scaleHeight) : 0;
+    return QPoint(toPixel(x * fx), toPixel(y * fy));
+}
+
+void drawLine(QImage &image, QPoint from, QPoint to, quint32 color) {
+    const QRgb rgb = qRgb(int(color & 0xFF), int((color >> 8) & 0xFF), int((color >> 16) & 0xFF));
+    // Bresenham's walk, the end point left out.
+    const int dx = std::abs(to.x() - from.x()), dy = -std::abs(to.y() - from.y());
+    const int sx = from.x() < to.x() ? 1 : -1, sy = from.y() < to.y() ? 1 : -1;
+    int err = dx + dy, x = from.x(), y = from.y();
+    while (x != to.x() || y != to.y()) {
+        if (image.valid(x, y))
+            image.setPixel(x, y, rgb);
+        const int e2 = 2 * err;
+        if (e2 >= dy) {
+            err += dy;
+            x += sx;
+        }
+        if (e2 <= dx) {
+            err += dx;
+            y += sy;
+        }
+    }
+}
+
+void spProg(qint16 &val, QImage &image, const QColor &background) {
+    const std::vector<StripLine> lines = stripLines(val);
+    image.fill(background);
+    for (const StripLine &line : lines)
+        drawLine(image,
+                 toPixels(line.x1, line.y1, kStripScaleWidth, kStripScaleHeight, image.size()),
+                 toPixels(line.x2, line.y2, kStripScaleWidth, kStripScaleHeight, image.size()),
+                 line.color);
+}
+
+} // namespace zib::paint

@@ -1,42 +1,40 @@
 #pragma once
 
-#include "platform/basics.h"
+#include <QPoint>
+#include <QSize>
+#include <QtGlobal>
 
-#include <type_traits>
+#include <vector>
 
-namespace paint {
+class QColor;
+class QImage;
 
-// What spProg asks of the picture box it paints.
-class StripBox {
-public:
-    virtual ~StripBox() = default;
-    virtual void Cls() = 0;                        // wipes the drawing to the background colour
-    virtual void setScaleHeight(float height) = 0; // each switches to a user scale
-    virtual void setScaleWidth(float width) = 0;
-    virtual void Line(float x1, float y1, float x2, float y2, platform::ColorRef color) = 0;
-    virtual void Refresh() = 0; // shows the drawing at once
+namespace zib::paint {
+
+// The strip is drawn in a user scale 100 wide and 256 high, whatever the box's pixels.
+inline constexpr float kStripScaleWidth = 100;
+inline constexpr float kStripScaleHeight = 256;
+
+// A line from (x1, y1) to (x2, y2) in the strip's scale, in one colour 0x00BBGGRR.
+struct StripLine {
+    float x1, y1, x2, y2;
+    quint32 color;
 };
 
-// Clears qpic and fills val per cent of its width, from the left, with 256 lines from
-// pink-red at the top to deep purple at the bottom. A val above 100 is set to 100 in the
-// caller's variable; 0 or less draws no line. The box keeps the user scale 100 x 256.
-void spProg(qint16 &val, StripBox &qpic);
+// The lines that fill val per cent of the strip: 256 of them, from pink-red at the top to
+// deep purple at the bottom. A val above 100 is set to 100 in the caller's variable; 0 or
+// less gives none.
+std::vector<StripLine> stripLines(qint16 &val);
 
-// The same for a picture box type that offers those operations by name.
-template <typename Box, typename = std::enable_if_t<!std::is_base_of_v<StripBox, Box>>>
-void spProg(qint16 &val, Box &qpic) {
-    struct ByName final : StripBox {
-        explicit ByName(Box &box) : b(box) {}
-        void Cls() override { b.Cls(); }
-        void setScaleHeight(float height) override { b.setScaleHeight(height); }
-        void setScaleWidth(float width) override { b.setScaleWidth(width); }
-        void Line(float x1, float y1, float x2, float y2, platform::ColorRef color) override {
-            b.Line(x1, y1, x2, y2, color);
-        }
-        void Refresh() override { b.Refresh(); }
-        Box &b;
-    } byName(qpic);
-    spProg(val, static_cast<StripBox &>(byName));
-}
+// A point of a user scale of scaleWidth x scaleHeight over `pixels`, to the nearest pixel,
+// ties to even.
+QPoint toPixels(float x, float y, float scaleWidth, float scaleHeight, QSize pixels);
 
-} // namespace paint
+// A one-pixel line from `from` up to, not including, `to`: lines drawn end to end meet
+// without overlapping.
+void drawLine(QImage &image, QPoint from, QPoint to, quint32 color);
+
+// Clears the image to the background and draws the strip's lines over it.
+void spProg(qint16 &val, QImage &image, const QColor &background);
+
+} // namespace zib::paint

@@ -24,7 +24,7 @@
 
 extern char **environ;
 
-namespace platform {
+namespace zib::platform {
 
 namespace {
 
@@ -152,12 +152,12 @@ quint32 ownClipboardWindow() {
 
 } // namespace
 
-void QtClipboard::Clear() {
+void QtClipboard::clear() {
     QGuiApplication::clipboard()->clear(QClipboard::Clipboard);
     copiedText().clear();
 }
 
-void QtClipboard::SetText(const QString &text) {
+void QtClipboard::setText(const QString &text) {
     QGuiApplication::clipboard()->setText(text, QClipboard::Clipboard);
     copiedText() = text;
 }
@@ -231,4 +231,4 @@ HandOff handOffClipboard() {
     return startClipboardKeeper(keeper, owner, text.toUtf8(), kKeeperWait).result;
 }
 
-} // namespace platform
+} // namespace zib::platform

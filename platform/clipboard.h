@@ -7,14 +7,14 @@
 
 #include <chrono>
 
-namespace platform {
+namespace zib::platform {
 
 // The system clipboard through Qt: the CLIPBOARD selection on X11. The last text put there
 // is kept for the hand-off at the end of the program.
 class QtClipboard : public IClipboard {
 public:
-    void Clear() override;
-    void SetText(const QString &text) override;
+    void clear() override;
+    void setText(const QString &text) override;
 };
 
 // What became of the copied text when the program ended.
@@ -40,4 +40,4 @@ KeeperStart startClipboardKeeper(const QString &program, quint32 owner, const QB
 // hands it to zib-clipkeeper from the executable's own directory, so it stays pasteable.
 HandOff handOffClipboard();
 
-} // namespace platform
+} // namespace zib::platform

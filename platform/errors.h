@@ -4,7 +4,7 @@
 
 #include <stdexcept>
 
-namespace platform {
+namespace zib::platform {
 
 // A run-time error of a platform call: the program's error traps show its description and
 // go on with their next step; anywhere else it ends the program with its report.
@@ -15,4 +15,4 @@ public:
     QString description() const { return QString::fromStdString(what()); }
 };
 
-} // namespace platform
+} // namespace zib::platform

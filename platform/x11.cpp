@@ -14,7 +14,7 @@
 #include <xcb/xcb.h>
 #endif
 
-namespace platform::x11 {
+namespace zib::platform::x11 {
 
 #if ZIB_HAVE_XCB
 static xcb_atom_t internAtom(xcb_connection_t *connection, const char *name) {
@@ -131,4 +131,4 @@ bool displayReachable(QString *why) {
 #endif
 }
 
-} // namespace platform::x11
+} // namespace zib::platform::x11

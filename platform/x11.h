@@ -8,7 +8,7 @@
 class QWidget;
 class QString;
 
-namespace platform::x11 {
+namespace zib::platform::x11 {
 
 // Adds or removes window-manager states of a top-level window: on the property while it is
 // unmapped (Qt merges its own states in when it maps the window), through the window manager
@@ -31,4 +31,4 @@ bool displayReachable(QString *why);
 // application object exists; a platform the user chose stays.
 void preferX11();
 
-} // namespace platform::x11
+} // namespace zib::platform::x11

@@ -1,22 +1,18 @@
 #include "winutil/piens.h"
 
+#include "controls/form.h"
+#include "platform/desktop.h"
 #include "platform/errors.h"
-#include "platform/forms.h"
-#include "platform/win32.h"
-
-#include <QCoreApplication>
-#include <QTime>
 
 #include <cmath>
 
-namespace piens {
+namespace zib::piens {
 
 namespace {
 
-void setWindowPos(platform::Form &frm, platform::Handle insertAfter) {
+void setPinned(controls::Form &frm, bool on) {
     try {
-        platform::win32().SetWindowPos(frm.hWnd(), insertAfter, 0, 0, 0, 0,
-                                       platform::SWP_NOSIZE | platform::SWP_NOMOVE);
+        frm.desktop().setPinned(frm, on);
     } catch (const platform::RuntimeError &) {
         // The trap resumes at the end of the procedure, saying nothing.
     }
@@ -26,23 +22,15 @@ constexpr double kSecondsPerDay = 86400;
 
 } // namespace
 
-void SetTopMost(platform::Form &frm) {
-    setWindowPos(frm, platform::HWND_TOPMOST);
+void SetTopMost(controls::Form &frm) {
+    setPinned(frm, true);
 }
 
-void SetNotTopMost(platform::Form &frm) {
-    setWindowPos(frm, platform::HWND_NOTOPMOST);
+void SetNotTopMost(controls::Form &frm) {
+    setPinned(frm, false);
 }
 
-float QtClock::secondsSinceMidnight() {
-    return float(QTime::currentTime().msecsSinceStartOfDay() / 1000.0);
-}
-
-void QtClock::pumpEvents() {
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
-}
-
-void WaitSeconds(const float &seconds, Clock &clock) {
+void WaitSeconds(const float &seconds, platform::Clock &clock) {
     // The elapsed time is summed from reading to reading, in double precision, so that a
     // fall back to 0 at midnight adds the rest of the day instead of making it negative.
     float previous = clock.secondsSinceMidnight();
@@ -59,13 +47,8 @@ void WaitSeconds(const float &seconds, Clock &clock) {
         const double d = seconds;
         if (std::isnan(d) || elapsed >= d)
             return;
-        clock.pumpEvents();
+        clock.processEvents(d - elapsed);
     }
 }
 
-void WaitSeconds(const float &seconds) {
-    QtClock clock;
-    WaitSeconds(seconds, clock);
-}
-
-} // namespace piens
+} // namespace zib::piens

@@ -6,7 +6,7 @@
 #include "xsession.h"
 #include "zib_app.h"
 
-#include "../storm_support.h"
+#include "storm_support.h"
 #include "catalogs/palette.h"
 
 #include <QFile>
@@ -23,6 +23,8 @@
 #include <memory>
 #include <optional>
 #include <random>
+
+using namespace zib;
 
 namespace e2e {
 namespace {

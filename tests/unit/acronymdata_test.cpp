@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+using namespace zib;
+
 namespace {
 
 using zib::kAcronymCount;

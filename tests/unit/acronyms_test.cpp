@@ -1,8 +1,10 @@
 #include "catalogs/acronyms.h"
 
-#include "fakes.h"
+#include "fake_controls.h"
 
 #include <gtest/gtest.h>
+
+using namespace zib;
 
 namespace {
 
@@ -10,7 +12,7 @@ namespace {
 class SortedList : public fakes::ListBox {
 public:
     using fakes::ListBox::ListBox;
-    void AddItem(const QString &text) override {
+    void append(const QString &text) override {
         auto at = std::upper_bound(items.begin(), items.end(), text);
         items.insert(at, text);
     }
@@ -33,8 +35,8 @@ struct Acronyms : ::testing::Test {
     // Every position of the meaning list that holds `meaning`.
     QList<int> positionsOf(const QString &meaning) const {
         QList<int> at;
-        for (int i = 0; i < ListaB.ListCount(); ++i)
-            if (ListaB.List(i) == meaning)
+        for (int i = 0; i < ListaB.itemCount(); ++i)
+            if (ListaB.itemText(i) == meaning)
                 at << i;
         return at;
     }
@@ -43,16 +45,16 @@ struct Acronyms : ::testing::Test {
 } // namespace
 
 TEST_F(Acronyms, FillingListsAcronymsInRowOrderAndEveryMeaningOnce) {
-    EXPECT_EQ(ListaA.ListCount(), 306);
-    EXPECT_EQ(ListaB.ListCount(), 306);
+    EXPECT_EQ(ListaA.itemCount(), 306);
+    EXPECT_EQ(ListaB.itemCount(), 306);
     for (int r = 0; r < zib::kAcronymCount; ++r) {
-        EXPECT_EQ(ListaA.List(r), table[r][0]);
+        EXPECT_EQ(ListaA.itemText(r), table[r][0]);
         EXPECT_EQ(table[r][0], QString::fromUtf8(zib::kAcronymRows[r].acronym));
         EXPECT_EQ(table[r][1], QString::fromUtf8(zib::kAcronymRows[r].meaning));
     }
-    EXPECT_EQ(ListaA.List(4), QStringLiteral(">U!"));
+    EXPECT_EQ(ListaA.itemText(4), QStringLiteral(">U!"));
     EXPECT_EQ(positionsOf(QStringLiteral("Te amo")).size(), 3);
-    EXPECT_EQ(ListaA.ListIndex(), -1) << "filling selects nothing";
+    EXPECT_EQ(ListaA.selectedIndex(), -1) << "filling selects nothing";
 }
 
 TEST_F(Acronyms, AnAcronymCopiesTheMeaningOfItsOwnRow) {
@@ -65,7 +67,7 @@ TEST_F(Acronyms, AnAcronymCopiesTheMeaningOfItsOwnRow) {
                 {192, "Riendome tanto que me duele el ombligo"}};
     for (const auto &r : rows) {
         log.calls.clear();
-        ListaA.setListIndex(r.row);
+        ListaA.setSelectedIndex(r.row);
         const QString meaning = QString::fromUtf8(r.meaning);
         EXPECT_EQ(log.calls.mid(1), QStringList({"size 10", "caption " + meaning, "clear",
                                                  "copy " + meaning}))
@@ -91,12 +93,12 @@ TEST_F(Acronyms, AMeaningCopiesTheAcronymOfItsLowestRow) {
         const QList<int> at = positionsOf(meaning);
         ASSERT_FALSE(at.isEmpty()) << m.meaning;
         for (int position : at) {
-            ListaB.setListIndex(-1);
+            ListaB.setSelectedIndex(-1);
             log.calls.clear();
-            ListaB.setListIndex(position);
-            EXPECT_EQ(muestra.FontSize(), 10);
+            ListaB.setSelectedIndex(position);
+            EXPECT_EQ(muestra.fontSize(), 10);
             EXPECT_EQ(clipboard.text, QString::fromLatin1(m.acronym)) << m.meaning;
-            EXPECT_EQ(muestra.Caption(), QString::fromLatin1(m.acronym));
+            EXPECT_EQ(muestra.caption(), QString::fromLatin1(m.acronym));
         }
     }
 }
@@ -104,9 +106,9 @@ TEST_F(Acronyms, AMeaningCopiesTheAcronymOfItsLowestRow) {
 TEST_F(Acronyms, AMeaningWithNoRowOnlyShrinksThePreview) {
     clipboard.text = QStringLiteral("untouched");
     ListaB.items << QStringLiteral("nos vemos");  // differs from a meaning in case only
-    ListaB.setListIndex(ListaB.ListCount() - 1);
+    ListaB.setSelectedIndex(ListaB.itemCount() - 1);
     EXPECT_EQ(log.calls, QStringList({"ListaB select 306", "size 10"}));
-    EXPECT_EQ(muestra.Caption(), QStringLiteral("(A)"));
+    EXPECT_EQ(muestra.caption(), QStringLiteral("(A)"));
     EXPECT_EQ(clipboard.text, QStringLiteral("untouched"));
 }
 

@@ -24,6 +24,8 @@
 #include <string>
 #include <vector>
 
+using namespace zib;
+
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;

@@ -19,6 +19,8 @@
 #include <signal.h>
 #include <sys/wait.h>
 
+using namespace zib;
+
 namespace {
 
 using namespace std::chrono_literals;

@@ -1,11 +1,13 @@
 #include "catalogs/emoticons.h"
 
-#include "fakes.h"
+#include "fake_controls.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
 #include <string>
+
+using namespace zib;
 
 namespace {
 
@@ -40,8 +42,8 @@ TEST_F(Filled, FillsNamesThenCodesThenSelectsTheFirstName) {
     EXPECT_EQ(log.calls.mid(0, 3), QStringList({"Lista1 refresh after 88",
                                                 "Lista2 refresh after 88", "Lista1 select 0"}));
     EXPECT_EQ(log.calls.mid(3), QStringList({"size 18", "caption (A)", "clear", "copy (A)"}));
-    EXPECT_EQ(Lista1.ListCount(), 88);
-    EXPECT_EQ(Lista2.ListCount(), 88);
+    EXPECT_EQ(Lista1.itemCount(), 88);
+    EXPECT_EQ(Lista2.itemCount(), 88);
     EXPECT_EQ(clipboard.text, QStringLiteral("(A)"));
 }
 
@@ -71,10 +73,10 @@ TEST_F(Filled, EachNameCopiesItsOwnCode) {
     };
     for (const auto &c : cases) {
         muestra.setFontSize(10);
-        Lista1.setListIndex(c.position);
-        EXPECT_EQ(Lista1.Text(), QString::fromUtf8(c.name)) << c.position;
-        EXPECT_EQ(muestra.Caption(), QString::fromUtf8(c.code)) << c.name;
-        EXPECT_EQ(muestra.FontSize(), 18) << c.name;
+        Lista1.setSelectedIndex(c.position);
+        EXPECT_EQ(Lista1.selectedText(), QString::fromUtf8(c.name)) << c.position;
+        EXPECT_EQ(muestra.caption(), QString::fromUtf8(c.code)) << c.name;
+        EXPECT_EQ(muestra.fontSize(), 18) << c.name;
         EXPECT_EQ(clipboard.text, QString::fromUtf8(c.code)) << c.name;
     }
 }

@@ -1,15 +1,17 @@
 #include "catalogs/pages.h"
 
-#include "fakes.h"
+#include "fake_controls.h"
 
 #include <gtest/gtest.h>
 
+using namespace zib;
+
 namespace {
 struct Control : platform::IControl {
-    explicit Control(int top) : top(top) {}
-    int Top() const override { return top; }
-    void setTop(int twips) override { top = twips; }
-    int top;
+    explicit Control(int twips) : twips(twips) {}
+    int top() const override { return twips; }
+    void setTop(int to) override { twips = to; }
+    int twips;
 };
 } // namespace
 
@@ -24,10 +26,10 @@ TEST(lbl_X_Click, AlternatesBetweenTheTwoPages) {
                  {"Emoticons", 5000, 1800}, {"Acronimos", 1800, 5000}};
     for (const auto &state : after) {
         zib::lbl_X_Click(lbl_X, Picture1, ListaA, ListaB);
-        EXPECT_EQ(lbl_X.Caption(), QString::fromLatin1(state.caption));
-        EXPECT_EQ(Picture1.top, state.picture);
-        EXPECT_EQ(ListaA.top, state.lists);
-        EXPECT_EQ(ListaB.top, state.lists);
+        EXPECT_EQ(lbl_X.caption(), QString::fromLatin1(state.caption));
+        EXPECT_EQ(Picture1.twips, state.picture);
+        EXPECT_EQ(ListaA.twips, state.lists);
+        EXPECT_EQ(ListaB.twips, state.lists);
     }
 }
 
@@ -37,8 +39,8 @@ TEST(lbl_X_Click, OnlyTheExactCaptionMeansThePaletteIsInView) {
         fakes::Label lbl_X(log, QString::fromUtf8(caption));
         Control Picture1(5000), ListaA(1800), ListaB(1800);
         zib::lbl_X_Click(lbl_X, Picture1, ListaA, ListaB);
-        EXPECT_EQ(lbl_X.Caption(), QStringLiteral("Acronimos")) << caption;
-        EXPECT_EQ(Picture1.top, 1800);
-        EXPECT_EQ(ListaA.top, 5000);
+        EXPECT_EQ(lbl_X.caption(), QStringLiteral("Acronimos")) << caption;
+        EXPECT_EQ(Picture1.twips, 1800);
+        EXPECT_EQ(ListaA.twips, 5000);
     }
 }

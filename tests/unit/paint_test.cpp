@@ -1,11 +1,11 @@
-// The painters against a recording fake of the platform calls: the bands FadeBox fills, in
-// colour and rows, and the lines spProg draws.
-
-#include "tests/unit/fake_win32.h"
+// The painters' arithmetic: the bands FadeBox fills, in colour and rows, and the lines spProg
+// draws; then both painting into images.
 
 #include "paint/fadebox.h"
 #include "paint/spprog.h"
-#include "platform/win32.h"
+#include "platform/errors.h"
+
+#include <QImage>
 
 #include <gtest/gtest.h>
 
@@ -13,9 +13,11 @@
 #include <ostream>
 #include <vector>
 
+using namespace zib;
+
 namespace {
 
-using platform::ColorRef;
+using ColorRef = quint32;
 
 constexpr qint32 kSky = 0x00FFBC79;  // RGB(121, 188, 255)
 constexpr qint32 kNavy = 0x008C4600; // RGB(0, 70, 140)
@@ -24,29 +26,15 @@ constexpr ColorRef rgb(int r, int g, int b) {
     return ColorRef(r + 256 * g + 65536 * b);
 }
 
-// A surface offering the four properties by name. Its sizes read in pixels only in scale
-// mode 3; in any other mode they read as twips, so reading them too early shows.
-struct FakeSurface {
-    int widthPixels = 353;
-    int heightPixels = 239;
-    qint32 mode = 1;
-    int dcReads = 0;
-
-    qint32 ScaleMode() const { return mode; }
-    void setScaleMode(qint32 m) { mode = m; }
-    float ScaleWidth() const { return float(mode == 3 ? widthPixels : widthPixels * 15); }
-    float ScaleHeight() const { return float(mode == 3 ? heightPixels : heightPixels * 15); }
-    platform::Handle hDC() { return 0x500 + dcReads++; } // a new context at every read
-};
-
 struct Fade : ::testing::Test {
-    fakes::Win32 api;
-    platform::ScopedWin32 installed{api};
-    FakeSurface surface;
+    float width = 353;
+    float height = 239;
 
-    const std::vector<fakes::Win32::Fill> &paint(qint32 start = kSky, qint32 end = kNavy) {
-        paint::FadeBox(surface, start, end);
-        return api.fills;
+    std::array<paint::FadeBand, paint::kFadeBands> bands;
+    const std::array<paint::FadeBand, paint::kFadeBands> &paint(qint32 start = kSky,
+                                                                qint32 end = kNavy) {
+        bands = paint::fadeBands(width, height, start, end);
+        return bands;
     }
 };
 
@@ -65,31 +53,30 @@ TEST_F(Fade, StartupColoursGiveEachBandItsRoundedColour) {
     };
     for (const auto &row : table) {
         SCOPED_TRACE(row.band);
-        EXPECT_TRUE(fills[row.band - 1].painted);
         EXPECT_EQ(fills[row.band - 1].color, row.color);
     }
 }
 
-TEST_F(Fade, EachBandHasABrushOfItsOwnAndAFreshDeviceContext) {
-    const auto &fills = paint();
-    QStringList expected;
-    for (int k = 0; k < 64; ++k)
-        expected << QStringLiteral("CreateSolidBrush") << QStringLiteral("FillRect")
-                 << QStringLiteral("DeleteObject");
-    EXPECT_EQ(api.calls, expected);
-    EXPECT_TRUE(api.liveBrushes.empty());
-    EXPECT_EQ(surface.dcReads, 64);
-    for (int k = 0; k < 64; ++k)
-        EXPECT_EQ(fills[k].hdc, 0x500 + k) << "band " << k + 1;
+TEST_F(Fade, EachBandIsPaintedInItsOwnColourOverItsOwnRows) {
+    QImage image(353, 239, QImage::Format_RGB32);
+    image.fill(Qt::black);
+    const uchar *data = image.constBits();
+    paint::FadeBox(image, kSky, kNavy);
+    EXPECT_EQ(image.constBits(), data) << "painted in place";
+    EXPECT_EQ(image.size(), QSize(353, 239));
+    for (const auto &band : paint())
+        for (int y = band.top; y < band.bottom; ++y)
+            for (int x = 0; x < 353; x += 44)
+                ASSERT_EQ(image.pixel(x, y) & 0xFFFFFF,
+                          ((band.color & 0xFF) << 16) | (band.color & 0xFF00) |
+                              ((band.color >> 16) & 0xFF))
+                    << "(" << x << ", " << y << ")";
 }
 
-TEST_F(Fade, ABrushThatCannotBeMadeLeavesOnlyItsBandUnpainted) {
-    api.refuseBrushNumber = 5;
-    const auto &fills = paint();
-    ASSERT_EQ(fills.size(), 64u);
-    for (int k = 0; k < 64; ++k)
-        EXPECT_EQ(fills[k].painted, k != 4) << "band " << k + 1;
-    EXPECT_TRUE(api.liveBrushes.empty());
+TEST_F(Fade, AnEmptyImagePaintsNothingAndRaisesNothing) {
+    QImage none;
+    EXPECT_NO_THROW(paint::FadeBox(none, kSky, kNavy));
+    EXPECT_TRUE(none.isNull());
 }
 
 // The bands from the running offset: rows round((k-1) h) up to round(k h), h = height / 64.
@@ -102,21 +89,20 @@ struct BandRows {
 class FadeRows : public Fade, public ::testing::WithParamInterface<BandRows> {};
 
 TEST_P(FadeRows, BandsMeetAndPaintEveryRowOnceAcrossTheWidth) {
-    surface.heightPixels = GetParam().height;
+    height = float(GetParam().height);
     const auto &fills = paint();
     ASSERT_EQ(fills.size(), 64u);
     for (const auto &[band, top, bottom] : GetParam().rows) {
         SCOPED_TRACE(band);
-        EXPECT_EQ(fills[band - 1].rect.top, top);
-        EXPECT_EQ(fills[band - 1].rect.bottom, bottom);
+        EXPECT_EQ(fills[band - 1].top, top);
+        EXPECT_EQ(fills[band - 1].bottom, bottom);
     }
     int expectedTop = 0;
     for (const auto &fill : fills) {
-        EXPECT_EQ(fill.rect.left, 0);
-        EXPECT_EQ(fill.rect.right, 353);
-        EXPECT_EQ(fill.rect.top, expectedTop) << "a gap or an overlap";
-        EXPECT_GE(fill.rect.bottom, fill.rect.top);
-        expectedTop = fill.rect.bottom;
+        EXPECT_EQ(fill.right, 353);
+        EXPECT_EQ(fill.top, expectedTop) << "a gap or an overlap";
+        EXPECT_GE(fill.bottom, fill.top);
+        expectedTop = fill.bottom;
     }
     EXPECT_EQ(expectedTop, GetParam().height);
 }
@@ -151,7 +137,6 @@ TEST_F(Fade, EqualColoursFillFlatAndChannelsComeFromTruncatingDivision) {
     };
     for (const auto &row : table) {
         SCOPED_TRACE(row.name);
-        api.fills.clear();
         for (const auto &fill : paint(row.color, row.color))
             EXPECT_EQ(fill.color, row.expected);
     }
@@ -164,43 +149,15 @@ TEST_F(Fade, AStartDarkerThanTheEndRisesWithNegativeSteps) {
     EXPECT_EQ(fills[63].color, rgb(119, 186, 253));
 }
 
-TEST_F(Fade, TheScaleModeComesBackAsItWas) {
-    for (qint32 mode : {0, 1, 3}) {
-        surface.mode = mode;
-        paint();
-        EXPECT_EQ(surface.mode, mode);
-    }
-}
-
 TEST_F(Fade, AWidthBeyondTheIntegerRangeStopsWithOverflow) {
-    struct Huge : FakeSurface {
-        float ScaleWidth() const { return 3e9f; }
-    } huge;
-    EXPECT_THROW(paint::FadeBox(huge, kSky, kNavy), platform::RuntimeError);
-    EXPECT_EQ(huge.mode, 3) << "the error leaves the scale mode unrestored";
-    EXPECT_TRUE(api.fills.empty());
+    width = 3e9f;
+    EXPECT_THROW(paint(), platform::RuntimeError);
+    width = 353;
+    height = 3e11f;
+    EXPECT_THROW(paint(), platform::RuntimeError) << "a band edge beyond the range";
 }
 
 // ---- spProg
-
-struct FakeBox {
-    struct Line {
-        float x1, y1, x2, y2;
-        ColorRef color;
-    };
-    QStringList ops;
-    std::vector<Line> lines;
-
-    void Cls() { ops << QStringLiteral("Cls"); }
-    void setScaleHeight(float h) { ops << QStringLiteral("ScaleHeight %1").arg(h); }
-    void setScaleWidth(float w) { ops << QStringLiteral("ScaleWidth %1").arg(w); }
-    void Line(float x1, float y1, float x2, float y2, ColorRef color) {
-        if (lines.empty())
-            ops << QStringLiteral("Line...");
-        lines.push_back({x1, y1, x2, y2, color});
-    }
-    void Refresh() { ops << QStringLiteral("Refresh"); }
-};
 
 TEST(SpProg, ClampsAbove100AndDrawsNothingForZeroOrLess) {
     const struct {
@@ -210,19 +167,12 @@ TEST(SpProg, ClampsAbove100AndDrawsNothingForZeroOrLess) {
         {150, 100, true}, {100, 100, true}, {50, 50, true}, {0, 0, false}, {-5, -5, false}};
     for (const auto &row : table) {
         SCOPED_TRACE(row.val);
-        FakeBox box;
         qint16 val = row.val;
-        paint::spProg(val, box);
+        const std::vector<paint::StripLine> lines = paint::stripLines(val);
         EXPECT_EQ(val, row.after);
-        QStringList expected{QStringLiteral("Cls"), QStringLiteral("ScaleHeight 256"),
-                             QStringLiteral("ScaleWidth 100")};
-        if (row.lines)
-            expected << QStringLiteral("Line...");
-        expected << QStringLiteral("Refresh");
-        EXPECT_EQ(box.ops, expected);
-        ASSERT_EQ(box.lines.size(), row.lines ? 256u : 0u);
-        for (std::size_t i = 0; i < box.lines.size(); ++i) {
-            const auto &line = box.lines[i];
+        ASSERT_EQ(lines.size(), row.lines ? 256u : 0u);
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            const auto &line = lines[i];
             EXPECT_EQ(line.x1, 0.0f);
             EXPECT_EQ(line.x2, float(row.after));
             EXPECT_EQ(line.y1, float(i));
@@ -232,36 +182,64 @@ TEST(SpProg, ClampsAbove100AndDrawsNothingForZeroOrLess) {
 }
 
 TEST(SpProg, RedFallsFrom255To76WithTiesToEven) {
-    FakeBox box;
     qint16 val = 100;
-    paint::spProg(val, box);
-    ASSERT_EQ(box.lines.size(), 256u);
+    const std::vector<paint::StripLine> lines = paint::stripLines(val);
+    ASSERT_EQ(lines.size(), 256u);
     const struct {
         int i, red;
     } table[] = {{0, 255}, {1, 254}, {5, 252}, {15, 244}, {25, 238}, {128, 165}, {255, 76}};
     for (const auto &row : table)
-        EXPECT_EQ(box.lines[row.i].color, rgb(row.red, 0, 110)) << "line " << row.i;
-    for (const auto &line : box.lines)
+        EXPECT_EQ(lines[row.i].color, rgb(row.red, 0, 110)) << "line " << row.i;
+    for (const auto &line : lines)
         EXPECT_EQ(line.color & 0xFFFF00u, rgb(0, 0, 110)) << "green 0 and blue 110";
 }
 
-// ---- QtWin32 without any widget
+// ---- Lines in a scale
 
-TEST(QtWin32Calls, BrushesAreCountedUntilDeletedAndUnknownHandlesFail) {
-    platform::QtWin32 api;
-    const platform::Handle a = api.CreateSolidBrush(rgb(1, 2, 3));
-    const platform::Handle b = api.CreateSolidBrush(rgb(4, 5, 6));
-    EXPECT_NE(a, 0);
-    EXPECT_NE(a, b);
-    EXPECT_EQ(api.liveBrushes(), 2);
-    EXPECT_EQ(api.FillRect(0x7FFF0001, platform::Rect{0, 0, 1, 1}, a), 0) << "no such context";
-    EXPECT_EQ(api.DeleteObject(a), 1);
-    EXPECT_EQ(api.DeleteObject(a), 0);
-    EXPECT_EQ(api.liveBrushes(), 1);
-    EXPECT_EQ(api.DeleteObject(b), 1);
-    EXPECT_EQ(api.liveBrushes(), 0);
-    EXPECT_THROW(api.SetWindowPos(0x7FFF0001, platform::HWND_TOPMOST, 0, 0, 0, 0, 3),
-                 platform::RuntimeError);
+TEST(StripScale, UserUnitsBecomeTheNearestPixelTiesToEven) {
+    const struct {
+        float x, y, scaleWidth, scaleHeight;
+        QPoint pixel;
+    } table[] = {
+        {1, 1, 10, 5, {10, 10}},      // 10 x 5 over 100 x 50
+        {150, 75, 1500, 750, {10, 5}}, // twips over the same pixels
+        {0.25f, 0, 50, 25, {0, 0}},   // 0.5 pixel: to the even 0
+        {0.75f, 0, 50, 25, {2, 0}},   // 1.5 pixels: to the even 2
+        {1, 1, 0, 0, {0, 0}},         // an empty scale maps everything to the origin
+    };
+    for (const auto &row : table)
+        EXPECT_EQ(paint::toPixels(row.x, row.y, row.scaleWidth, row.scaleHeight, QSize(100, 50)),
+                  row.pixel)
+            << row.x << "," << row.y;
+}
+
+TEST(StripScale, ALineIsDrawnUpToButNotIncludingItsEnd) {
+    const struct {
+        const char *name;
+        QPoint from, to;
+        std::vector<QPoint> painted;
+        QPoint notPainted;
+    } table[] = {
+        {"rightwards", {10, 5}, {13, 5}, {{10, 5}, {11, 5}, {12, 5}}, {13, 5}},
+        {"diagonal", {0, 0}, {3, 3}, {{0, 0}, {1, 1}, {2, 2}}, {3, 3}},
+        {"leftwards", {5, 0}, {2, 0}, {{5, 0}, {4, 0}, {3, 0}}, {2, 0}},
+        {"off the image", {98, 49}, {103, 49}, {{98, 49}, {99, 49}}, {97, 49}},
+    };
+    const QRgb white = qRgb(255, 255, 255), blue = qRgb(0, 0, 255);
+    for (const auto &row : table) {
+        SCOPED_TRACE(row.name);
+        QImage image(100, 50, QImage::Format_RGB32);
+        image.fill(white);
+        paint::drawLine(image, row.from, row.to, 0x00FF0000);
+        int blues = 0;
+        for (int y = 0; y < 50; ++y)
+            for (int x = 0; x < 100; ++x)
+                blues += image.pixel(x, y) == blue;
+        EXPECT_EQ(blues, int(row.painted.size()));
+        for (QPoint p : row.painted)
+            EXPECT_EQ(image.pixel(p), blue) << p.x() << "," << p.y();
+        EXPECT_EQ(image.pixel(row.notPainted), white);
+    }
 }
 
 } // namespace

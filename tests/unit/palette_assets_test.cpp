@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+using namespace zib;
+
 namespace {
 
 namespace gif = zib::gif;

@@ -1,12 +1,14 @@
 #include "catalogs/emoticons.h"
 #include "catalogs/palette.h"
 
-#include "fakes.h"
+#include "fake_controls.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
 #include <string>
+
+using namespace zib;
 
 TEST(PaletteCodes, AreDistinctAndAllButThreeStandInTheNamedCatalog) {
     std::set<std::string> named, palette, missing;

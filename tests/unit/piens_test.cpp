@@ -3,9 +3,13 @@
 
 #include "winutil/piens.h"
 
+#include "fake_desktop.h"
+#include "platform/qtdesktop.h"
+
 #include <QCoreApplication>
 #include <QLocale>
 #include <QTime>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -14,34 +18,11 @@
 #include <limits>
 #include <vector>
 
+using namespace zib;
+
 namespace {
 
-class FakeClock : public piens::Clock {
-public:
-    FakeClock(float start, float step) : now(start), step(step) {}
-
-    float now;
-    float step;
-    int reads = 0;
-    int pumps = 0;
-    std::function<void()> handler; // runs inside each pump
-
-    float secondsSinceMidnight() override {
-        ++reads;
-        return now;
-    }
-    void pumpEvents() override {
-        ++pumps;
-        if (handler)
-            handler();
-        advance(step);
-    }
-    void advance(float seconds) {
-        now += seconds;
-        if (now >= 86400.0f)
-            now -= 86400.0f;
-    }
-};
+using FakeClock = fakes::Clock;
 
 // A decimal comma must not cut a fractional request short.
 struct Wait : ::testing::Test {
@@ -110,17 +91,17 @@ TEST_F(Wait, TheRequestIsReadAfreshOnEveryPass) {
     EXPECT_EQ(clock.pumps, 3);
 }
 
-TEST(QtClockTest, PumpsPendingEventsAndReadsTheTimeOfDay) {
+TEST(QtClockTest, DispatchesPendingEventsAndReadsTheTimeOfDay) {
     int argc = 1;
     char name[] = "piens_test";
     char *argv[] = {name, nullptr};
     QCoreApplication app(argc, argv);
 
-    piens::QtClock clock;
+    platform::QtClock clock;
     bool dispatched = false;
     QMetaObject::invokeMethod(
         &app, [&] { dispatched = true; }, Qt::QueuedConnection);
-    clock.pumpEvents();
+    clock.processEvents(0);
     EXPECT_TRUE(dispatched);
 
     const double before = QTime::currentTime().msecsSinceStartOfDay() / 1000.0;
@@ -131,6 +112,29 @@ TEST(QtClockTest, PumpsPendingEventsAndReadsTheTimeOfDay) {
     // A float holds the reading to within 4 ms at the end of the day.
     EXPECT_GE(reading, before - 0.01);
     EXPECT_LE(reading, after + 0.01);
+}
+
+// The real clock sleeps in the event loop while nothing happens: a wait of a third of a second
+// takes a handful of passes, where a loop that only polled would take many thousands.
+TEST(QtClockTest, AWaitSleepsUntilTheNextEventInsteadOfSpinning) {
+    int argc = 1;
+    char name[] = "piens_test";
+    char *argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+
+    struct Counting : platform::QtClock {
+        int passes = 0;
+        void processEvents(double seconds) override {
+            ++passes;
+            platform::QtClock::processEvents(seconds);
+        }
+    } clock;
+    bool dispatched = false;
+    QTimer::singleShot(100, &app, [&] { dispatched = true; });
+    piens::WaitSeconds(0.3f, clock);
+    EXPECT_TRUE(dispatched) << "events keep flowing during the wait";
+    EXPECT_LE(clock.passes, 40);
+    EXPECT_GE(clock.passes, 1);
 }
 
 } // namespace

@@ -1,8 +1,10 @@
 #include "catalogs/preview.h"
 
-#include "fakes.h"
+#include "fake_controls.h"
 
 #include <gtest/gtest.h>
+
+using namespace zib;
 
 TEST(ShowAndCopy, SetsSizeThenTextThenEmptiesAndCopiesThePreview) {
     fakes::Log log;
@@ -12,7 +14,7 @@ TEST(ShowAndCopy, SetsSizeThenTextThenEmptiesAndCopiesThePreview) {
     zib::ShowAndCopy(muestra, clipboard, QStringLiteral("(&&)"), zib::kCodeFontSize);
 
     EXPECT_EQ(log.calls, QStringList({"size 18", "caption (&&)", "clear", "copy (&&)"}));
-    EXPECT_EQ(muestra.Caption(), QStringLiteral("(&&)"));
+    EXPECT_EQ(muestra.caption(), QStringLiteral("(&&)"));
 }
 
 TEST(ShowAndCopy, CopiesTextsExactlyAndAgainWhenRepeated) {
@@ -26,7 +28,7 @@ TEST(ShowAndCopy, CopiesTextsExactlyAndAgainWhenRepeated) {
         zib::ShowAndCopy(muestra, clipboard, text, zib::kAcronymFontSize);
         EXPECT_EQ(log.calls.count(QStringLiteral("clear")), 2) << text.toStdString();
         EXPECT_EQ(clipboard.text, text);
-        EXPECT_EQ(muestra.FontSize(), 10);
+        EXPECT_EQ(muestra.fontSize(), 10);
     }
 }
 

@@ -4,6 +4,8 @@
 
 #include <QAccessible>
 
+using namespace zib;
+
 namespace {
 
 QString accessibleName(QWidget *widget) {
@@ -39,7 +41,7 @@ TEST_F(Window, EachPaletteCellSaysItsCodeAndWhatItShows) {
     for (const auto &c : cells)
         EXPECT_EQ(accessibleName(w.iconoX[size_t(c.n)]), QString::fromUtf8(c.name));
     QStringList all;
-    for (platform::ImageBox *cell : w.iconoX) {
+    for (controls::ImageBox *cell : w.iconoX) {
         const QString name = accessibleName(cell);
         EXPECT_GT(name.size(), 5);
         all << name;

@@ -1,68 +1,49 @@
 #include "window_fixture.h"
 
-#include "../unit/fake_win32.h"
+#include "fake_desktop.h"
+#include "platform/clipboard.h"
 #include "tray/systray.h"
 
-#include <QApplication>
-#include <QMenu>
-#include <QTimer>
+#include <QAction>
+
+using namespace zib;
+using platform::TrayEvent;
 
 namespace {
 
 QStringList visibleItems(const principal &w) {
     QStringList shown;
-    for (const platform::MenuItem *item : w.mnu_top.children())
-        if (item->Visible())
-            shown << item->Caption();
+    for (const QAction *item : w.mnu_top.actions())
+        if (item->isVisible())
+            shown << (item->isSeparator() ? QStringLiteral("-") : item->text());
     return shown;
 }
 
-// Chooses `caption` in the next pop-up menu as soon as it opens, noting what it offered.
-void chooseInNextPopup(const QString &caption, QStringList *offered) {
-    auto *poll = new QTimer;
-    poll->setInterval(10);
-    QObject::connect(poll, &QTimer::timeout, [poll, caption, offered] {
-        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-        if (!menu)
-            return;
-        poll->deleteLater();
-        poll->stop();
-        QAction *chosen = nullptr;
-        for (QAction *action : menu->actions()) {
-            if (!action->isSeparator())
-                *offered << action->text();
-            if (action->text() == caption)
-                chosen = action;
-        }
-        if (!chosen) {
-            menu->close();
-            return;
-        }
-        menu->setActiveAction(chosen);
-        QTest::keyClick(menu, Qt::Key_Return);
-    });
-    poll->start();
-}
+// The window on a recording desktop; the clipboard is the real one.
+struct OnFakeDesktop : ::testing::Test {
+    fakes::Desktop api;
+    platform::QtClipboard clipboard;
+    principal w{api};
 
-struct Commands : ::testing::Test {
-    fakes::Win32 api;
-    platform::ScopedWin32 installed{api};
-    principal w;
-
-    void SetUp() override {
+    OnFakeDesktop() {
         SysTray::TrayIconData = {};
         SysTray::IsHooked = 0;
+        api.realClipboard = &clipboard;
+    }
+    QStringList pins() const {
+        QStringList seen;
+        for (const QString &call : api.calls)
+            if (call == QLatin1String("pin") || call == QLatin1String("unpin"))
+                seen << call;
+        return seen;
+    }
+};
+
+struct Commands : OnFakeDesktop {
+    void SetUp() override {
         w.Show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
         api.calls.clear();
-        api.notifies.clear();
-        api.windowPos.clear();
-    }
-    QStringList topMost() const {
-        QStringList seen;
-        for (const auto &p : api.windowPos)
-            seen << (p.insertAfter == platform::HWND_TOPMOST ? "top" : "not top");
-        return seen;
     }
 };
 
@@ -70,17 +51,18 @@ struct Commands : ::testing::Test {
 
 TEST_F(Commands, MinimiseHidesBehindTheIconAndRestorePinsAgain) {
     w.onTop->setValue(0);
-    api.windowPos.clear();
+    api.calls.clear();
     w.mnuTray_Click();
     EXPECT_FALSE(w.isVisible());
     EXPECT_EQ(visibleItems(w), QStringList({"Mostrar"}));
-    EXPECT_EQ(topMost(), QStringList({"not top"}));
-    ASSERT_EQ(api.notifies.size(), 1u);
-    EXPECT_EQ(SysTray::TrayIconData.uID, w.Icon());
-    EXPECT_EQ(SysTray::TrayIconData.hIcon, w.Icon());
-    EXPECT_EQ(SysTray::TrayIconData.szTip.left(4), QStringLiteral("ZIB") + QChar(0));
+    EXPECT_EQ(pins(), QStringList({"unpin"}));
+    EXPECT_EQ(api.calls.filter("tray add"), QStringList({"tray add ZIB"}));
+    EXPECT_EQ(SysTray::TrayIconData.window, &w);
+    EXPECT_EQ(SysTray::TrayIconData.identifier, w.icon().cacheKey());
+    EXPECT_EQ(SysTray::TrayIconData.icon.cacheKey(), w.icon().cacheKey());
+    EXPECT_EQ(SysTray::TrayIconData.toolTip, QStringLiteral("ZIB"));
     EXPECT_EQ(SysTray::IsHooked, -1);
-    EXPECT_EQ(w.onTop->Value(), 0) << "minimising leaves the box alone";
+    EXPECT_EQ(w.onTop->value(), 0) << "minimising leaves the box alone";
 
     const QPoint place = w.pos();
     w.mnushow_Click();
@@ -88,30 +70,31 @@ TEST_F(Commands, MinimiseHidesBehindTheIconAndRestorePinsAgain) {
     EXPECT_EQ(w.pos(), place);
     EXPECT_EQ(visibleItems(w), QStringList({"Minimizar", "-", "E&xit"}));
     EXPECT_EQ(SysTray::IsHooked, 0);
-    EXPECT_EQ(api.notifies.back().message, SysTray::NIM_DELETE);
-    EXPECT_EQ(w.onTop->Value(), 1);
-    EXPECT_EQ(topMost(), QStringList({"not top", "top", "top"})) << "the box's click pins again";
+    EXPECT_EQ(api.calls.filter("tray").last(), QStringLiteral("tray remove"));
+    EXPECT_TRUE(api.shownIcons.empty());
+    EXPECT_EQ(w.onTop->value(), 1);
+    EXPECT_EQ(pins(), QStringList({"unpin", "pin", "pin"})) << "the box's click pins again";
 
-    api.windowPos.clear();
+    api.calls.clear();
     w.mnushow_Click();
-    EXPECT_EQ(topMost(), QStringList({"top"})) << "a checked box raises no click";
+    EXPECT_EQ(pins(), QStringList({"pin"})) << "a checked box raises no click";
 }
 
 TEST_F(Commands, ExitHidesTheWindowThenSaysGoodbyeThenEnds) {
     bool visibleDuringBox = true;
-    api.onMsgBox = [&] { visibleDuringBox = w.isVisible(); };
+    api.onMessageBox = [&] { visibleDuringBox = w.isVisible(); };
     w.mnuexit_Click();
     EXPECT_FALSE(visibleDuringBox);
     EXPECT_EQ(api.boxes, QStringList({"Mas utilidades en : zib.example.org\r\n\r\n"
                                       "Si el programa te es de utilidad, escribeme a:\r\n"
                                       "zib@example.org|64| Dr. Vorlund's ZIB"}));
-    EXPECT_EQ(api.calls.mid(api.calls.indexOf("MsgBox")), QStringList({"MsgBox", "End"}));
-    EXPECT_TRUE(api.notifies.empty()) << "the exit removes no icon";
+    EXPECT_EQ(api.calls.mid(api.calls.indexOf("box")), QStringList({"box", "end"}));
+    EXPECT_TRUE(api.calls.filter("tray").isEmpty()) << "the exit removes no icon";
 }
 
 TEST_F(Commands, AWindowManagersCloseEndsTheProgram) {
     w.close();
-    EXPECT_EQ(api.ends, 1);
+    EXPECT_EQ(api.calls.count("end"), 1);
     EXPECT_TRUE(api.boxes.isEmpty()) << "no goodbye: the user did not ask for it";
 }
 
@@ -123,13 +106,12 @@ TEST_F(Commands, GlyphsRunTheirCommandsOnAClickNotOnAPress) {
     w.mnushow_Click();
 
     QTest::mouseClick(w.lbl_salir, Qt::RightButton, {}, QPoint(8, 10));
-    EXPECT_EQ(api.ends, 0);
+    EXPECT_EQ(api.calls.count("end"), 0);
     QTest::mouseClick(w.lbl_salir, Qt::LeftButton, {}, QPoint(8, 10));
-    EXPECT_EQ(api.ends, 1);
+    EXPECT_EQ(api.calls.count("end"), 1);
 }
 
 TEST_F(Commands, ALeftPressOnTheBackgroundStripOrLogoStartsAMove) {
-    const QString move = QStringLiteral("SendMessageA %1 161 2 0").arg(w.hWnd());
     const struct {
         const char *name;
         QWidget *surface;
@@ -148,64 +130,64 @@ TEST_F(Commands, ALeftPressOnTheBackgroundStripOrLogoStartsAMove) {
         {"preview", w.muestra, {20, 10}, Qt::LeftButton, {}, false},
         {"page label", w.lbl_X, {20, 10}, Qt::LeftButton, {}, false},
         {"palette box", w.Picture1->inner(), {2, 2}, Qt::LeftButton, {}, false},
+        {"palette border", w.Picture1, {0, 0}, Qt::LeftButton, {}, false},
     };
     for (const auto &p : presses) {
         api.calls.clear();
         QTest::mousePress(p.surface, p.button, p.modifiers, p.at);
         QTest::mouseRelease(p.surface, p.button, p.modifiers, p.at);
-        EXPECT_EQ(api.calls.filter("SendMessageA"), p.moves ? QStringList({move}) : QStringList())
-            << p.name;
-        if (p.moves) {
-            EXPECT_EQ(api.calls.first(), QStringLiteral("ReleaseCapture")) << p.name;
-        }
+        EXPECT_EQ(api.calls, p.moves ? QStringList({"move"}) : QStringList()) << p.name;
     }
 }
 
 TEST_F(Commands, TheTrayMenuOffersWhatTheStateAllowsAndRunsTheChoiceBeforeReturning) {
     w.mnuTray_Click();
     api.calls.clear();
-    QStringList offered;
-    chooseInNextPopup(QStringLiteral("Mostrar"), &offered);
-    EXPECT_EQ(SysTray::TrayWindowProc(w.hWnd(), 517, w.Icon(), 516), -1);
-    EXPECT_EQ(api.calls.first(), QStringLiteral("SetForegroundWindow %1").arg(w.hWnd()));
-    EXPECT_EQ(offered, QStringList({"Mostrar"}));
+    api.choice = QStringLiteral("Mostrar");
+    EXPECT_EQ(api.trayEvent(TrayEvent::RightPress), -1);
+    EXPECT_EQ(api.calls.mid(0, 2), QStringList({"activate", "popup Mostrar"}));
     EXPECT_TRUE(w.isVisible()) << "the chosen command ran inside the call";
 
-    offered.clear();
-    chooseInNextPopup(QString(), &offered);  // closed without a choice
+    api.choice.clear();  // closed without a choice
     w.mnuTray_Click();
-    const auto before = api.calls.size();
-    EXPECT_EQ(SysTray::TrayWindowProc(w.hWnd(), 517, 0, 516), -1);
-    EXPECT_EQ(offered, QStringList({"Mostrar"}));
+    api.calls.clear();
+    EXPECT_EQ(api.trayEvent(TrayEvent::RightPress), -1);
+    EXPECT_EQ(api.calls, QStringList({"activate", "popup Mostrar"}));
     EXPECT_FALSE(w.isVisible());
-    EXPECT_EQ(api.calls.size(), before + 1) << "only the foreground call";
+
+    for (TrayEvent other : {TrayEvent::LeftPress, TrayEvent::DoubleClick, TrayEvent::MiddlePress})
+        EXPECT_EQ(api.trayEvent(other), api.ownHandlerAnswer) << "forwarded, no menu";
+    EXPECT_EQ(api.calls.size(), 2);
+}
+
+TEST_F(Commands, TheDesktopBringingBackAnIconifiedWindowRestoresAsMostrar) {
+    w.onTop->setValue(0);
+    w.mnuTray_Click();
+    ASSERT_TRUE(api.restoreCommand);
+    api.restoreCommand();
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(SysTray::IsHooked, 0);
+    EXPECT_EQ(w.onTop->value(), 1);
+    EXPECT_EQ(visibleItems(w), QStringList({"Minimizar", "-", "E&xit"}));
 }
 
 // A choice made in the tray menu during the second of waiting at startup.
-struct ChoiceDuringStartup : ::testing::Test {
-    fakes::Win32 api;
-    platform::ScopedWin32 installed{api};
-    principal w;
-    QStringList offered;
-
-    void SetUp() override {
-        SysTray::TrayIconData = {};
-        SysTray::IsHooked = 0;
-    }
+struct ChoiceDuringStartup : OnFakeDesktop {
     void startChoosing(const QString &caption) {
-        QTimer::singleShot(200, [this, caption] {
-            chooseInNextPopup(caption, &offered);
-            SysTray::TrayWindowProc(w.hWnd(), 517, w.Icon(), 516);
-        });
+        api.choice = caption;
+        api.fakeClock.handler = [this] {
+            if (api.fakeClock.pumps == 2)
+                api.trayEvent(TrayEvent::RightPress);
+        };
         w.Show();
     }
 };
 
 TEST_F(ChoiceDuringStartup, EveryItemIsOfferedAndMostrarRestoresTwice) {
     startChoosing(QStringLiteral("Mostrar"));
-    EXPECT_EQ(offered, QStringList({"Mostrar", "Minimizar", "E&xit"}));
-    EXPECT_EQ(api.calls.filter("SetWindowLongA").size(), 2) << "the second unhook finds nothing";
-    EXPECT_EQ(api.calls.filter("Shell_NotifyIconA 2").size(), 2);
+    EXPECT_EQ(api.offered, QStringList({"Mostrar", "Minimizar", "-", "E&xit"}));
+    EXPECT_EQ(api.calls.filter("tray handler").size(), 2) << "the second unhook finds nothing";
+    EXPECT_EQ(api.calls.filter("tray remove").size(), 2);
     EXPECT_TRUE(w.isVisible());
     EXPECT_EQ(visibleItems(w), QStringList({"Minimizar", "-", "E&xit"}));
     EXPECT_EQ(clipboardText(), QStringLiteral("(A)"));
@@ -213,16 +195,16 @@ TEST_F(ChoiceDuringStartup, EveryItemIsOfferedAndMostrarRestoresTwice) {
 
 TEST_F(ChoiceDuringStartup, MinimizarKeepsTheHookAndStartupRestoresAfterTheWait) {
     startChoosing(QStringLiteral("Minimizar"));
-    EXPECT_EQ(api.calls.filter("SetWindowLongA").size(), 2) << "hooked once, unhooked once";
-    EXPECT_EQ(api.calls.filter("Shell_NotifyIconA 0").size(), 2) << "the duplicate add";
+    EXPECT_EQ(api.calls.filter("tray handler").size(), 2) << "hooked once, unhooked once";
+    EXPECT_EQ(api.calls.filter("tray add").size(), 2) << "the duplicate add";
     EXPECT_TRUE(w.isVisible());
     EXPECT_EQ(visibleItems(w), QStringList({"Minimizar", "-", "E&xit"}));
 }
 
 TEST_F(ChoiceDuringStartup, ExitEndsFromInsideTheWait) {
     startChoosing(QStringLiteral("E&xit"));
-    ASSERT_EQ(api.ends, 1);
-    const int end = int(api.calls.indexOf("End"));
-    EXPECT_LT(end, int(api.calls.indexOf("Shell_NotifyIconA 2"))) << "before the restore";
-    EXPECT_EQ(api.calls.filter("SetWindowLongA").size(), 2);
+    ASSERT_EQ(api.calls.count("end"), 1);
+    const int end = int(api.calls.indexOf("end"));
+    EXPECT_LT(end, int(api.calls.indexOf("tray remove"))) << "before the restore";
+    EXPECT_EQ(api.calls.filter("tray handler").size(), 2);
 }

@@ -1,12 +1,12 @@
 // The painters on real surfaces, pixel by pixel, and the top-most switches on the real window.
 
-#include "tests/unit/fake_win32.h"
+#include "window_fixture.h"
 
 #include "app/principal.h"
+#include "controls/surface.h"
+#include "fake_desktop.h"
 #include "paint/fadebox.h"
 #include "paint/spprog.h"
-#include "platform/surface.h"
-#include "platform/win32.h"
 #include "winutil/piens.h"
 
 #include <QTest>
@@ -17,9 +17,11 @@
 #include <cmath>
 #include <memory>
 
+using namespace zib;
+
 namespace {
 
-using platform::ColorRef;
+using controls::ColorRef;
 
 constexpr qint32 kSky = 0x00FFBC79;
 constexpr qint32 kNavy = 0x008C4600;
@@ -50,11 +52,7 @@ int lineRed(int i) {
     return int(std::nearbyint(255 - 0.7 * i));
 }
 
-// Painters get a QtWin32 of their own, so a test can count its brushes.
-struct Painting : ::testing::Test {
-    platform::QtWin32 api;
-    platform::ScopedWin32 installed{api};
-};
+struct Painting : ::testing::Test {};
 
 // ---- FadeBox
 
@@ -62,10 +60,10 @@ class FadeBoxPixels : public Painting, public ::testing::WithParamInterface<int>
 
 TEST_P(FadeBoxPixels, EveryRowShowsItsBandAcrossTheWholeWidth) {
     const int height = GetParam();
-    platform::Surface surface(nullptr);
+    controls::Surface surface(nullptr);
     surface.resize(353, height);
-    surface.Cls();
-    paint::FadeBox(surface, kSky, kNavy);
+    surface.clear();
+    paint::FadeBox(surface.image(), kSky, kNavy);
 
     const QImage &image = surface.image();
     ASSERT_EQ(image.height(), height);
@@ -74,103 +72,47 @@ TEST_P(FadeBoxPixels, EveryRowShowsItsBandAcrossTheWholeWidth) {
         for (int x = 0; x < image.width(); ++x)
             ASSERT_EQ(image.pixel(x, y), expected) << "(" << x << ", " << y << ")";
     }
-    EXPECT_EQ(api.liveBrushes(), 0);
-    EXPECT_EQ(surface.ScaleMode(), platform::kScaleTwips);
 }
 
 INSTANTIATE_TEST_SUITE_P(Heights, FadeBoxPixels, ::testing::Values(239, 32, 0),
                          [](const auto &info) { return "Height" + std::to_string(info.param); });
 
 TEST_F(Painting, ASurface32PixelsHighShowsOnlyTheBandsThatReachARow) {
-    platform::Surface surface(nullptr);
+    controls::Surface surface(nullptr);
     surface.resize(20, 32);
-    paint::FadeBox(surface, kSky, kNavy);
+    paint::FadeBox(surface.image(), kSky, kNavy);
     const struct { int row, band; } table[] = {{0, 2}, {1, 3}, {2, 6}, {31, 63}};
     for (const auto &row : table)
         EXPECT_EQ(surface.image().pixel(7, row.row), bandColour(row.band, kSky, kNavy))
             << "row " << row.row;
 }
 
-TEST_F(Painting, FadeBoxLeavesAUserScaleAsItFoundIt) {
-    platform::Surface surface(nullptr);
-    surface.resize(353, 239);
-    surface.setScaleHeight(256);
-    paint::FadeBox(surface, kSky, kNavy);
-    EXPECT_EQ(surface.ScaleMode(), platform::kScaleUser);
-    EXPECT_EQ(surface.ScaleHeight(), 256.0f);
-    EXPECT_EQ(surface.ScaleWidth(), 353.0f * 15) << "the width kept its twips";
-}
-
-// ---- Surface scales and lines
-
-TEST(SurfaceScale, ReadsInTheCurrentUnitAndSwitchesToAUserScale) {
-    platform::Surface surface(nullptr);
-    surface.resize(353, 239);
-    EXPECT_EQ(surface.ScaleMode(), platform::kScaleTwips);
-    EXPECT_EQ(surface.ScaleWidth(), 5295.0f);
-    EXPECT_EQ(surface.ScaleHeight(), 3585.0f);
-    surface.setScaleMode(platform::kScalePixels);
-    EXPECT_EQ(surface.ScaleWidth(), 353.0f);
-    EXPECT_EQ(surface.ScaleHeight(), 239.0f);
-    surface.setScaleWidth(100);
-    EXPECT_EQ(surface.ScaleMode(), platform::kScaleUser);
-    EXPECT_EQ(surface.ScaleWidth(), 100.0f);
-    EXPECT_EQ(surface.ScaleHeight(), 239.0f);
-    surface.setScaleMode(platform::kScaleTwips);
-    surface.setScaleMode(platform::kScaleUser);
-    EXPECT_EQ(surface.ScaleWidth(), 100.0f) << "back to the last user scale";
-
-    EXPECT_THROW(surface.setScaleMode(2), platform::RuntimeError);
-    EXPECT_THROW(surface.setScaleHeight(0), platform::RuntimeError);
-}
-
-TEST(SurfaceLine, DrawsUpToButNotIncludingItsEndInEachScale) {
-    const struct {
-        const char *name;
-        qint32 mode; // the user scale is 10 x 5 on 100 x 50 pixels
-        float x1, y1, x2, y2;
-        std::vector<QPoint> painted;
-        QPoint notPainted;
-    } table[] = {
-        {"pixels", 3, 10, 5, 13, 5, {{10, 5}, {11, 5}, {12, 5}}, {13, 5}},
-        {"twips", 1, 150, 75, 195, 75, {{10, 5}, {11, 5}, {12, 5}}, {13, 5}},
-        {"user", 0, 1, 1, 1.3f, 1, {{10, 10}, {11, 10}, {12, 10}}, {13, 10}},
-        {"diagonal", 3, 0, 0, 3, 3, {{0, 0}, {1, 1}, {2, 2}}, {3, 3}},
-        {"leftwards", 3, 5, 0, 2, 0, {{5, 0}, {4, 0}, {3, 0}}, {2, 0}},
-    };
-    const QRgb white = qRgb(255, 255, 255), blue = qRgb(0, 0, 255);
-    for (const auto &row : table) {
-        SCOPED_TRACE(row.name);
-        platform::Surface surface(nullptr);
-        surface.resize(100, 50);
-        surface.Cls();
-        if (row.mode == 0) {
-            surface.setScaleWidth(10);
-            surface.setScaleHeight(5);
-        } else {
-            surface.setScaleMode(row.mode);
-        }
-        surface.Line(row.x1, row.y1, row.x2, row.y2, 0x00FF0000);
-        int blues = 0;
-        for (int y = 0; y < 50; ++y)
-            for (int x = 0; x < 100; ++x)
-                blues += surface.image().pixel(x, y) == blue;
-        EXPECT_EQ(blues, int(row.painted.size()));
-        for (QPoint p : row.painted)
-            EXPECT_EQ(surface.image().pixel(p), blue) << p.x() << "," << p.y();
-        EXPECT_EQ(surface.image().pixel(row.notPainted), white);
-    }
+TEST_F(Painting, ASurfaceKeepsItsDrawingAcrossAResizeAndShowsIt) {
+    controls::Surface surface(nullptr);
+    surface.resize(40, 32);
+    paint::FadeBox(surface.image(), kSky, kNavy);
+    surface.resize(60, 40);
+    const QImage &image = surface.image();
+    EXPECT_EQ(image.size(), QSize(60, 40));
+    EXPECT_EQ(image.pixel(39, 31), bandColour(bandOfRow(31, 32), kSky, kNavy))
+        << "the old drawing stays";
+    EXPECT_EQ(image.pixel(59, 39), controls::toQColor(surface.backColor()).rgb())
+        << "the new part is background";
+    const QImage shown = surface.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(shown.pixel(10, 10), image.pixel(10, 10));
 }
 
 // ---- spProg
 
 struct Strip : Painting {
+    TestDesktop test;
+    principal w{test.desktop};
     QWidget container;
     static constexpr ColorRef kGreen = 0x0000FF00;
 
     // A picture box of the given size in pixels, its background green.
-    std::unique_ptr<platform::PictureBox> box(int width, int height) {
-        auto b = std::make_unique<platform::PictureBox>(&container, 0, 0, width * 15, height * 15,
+    std::unique_ptr<controls::PictureBox> box(int width, int height) {
+        auto b = std::make_unique<controls::PictureBox>(&container, 0, 0, width * 15, height * 15,
                                                         false);
         b->inner()->setBackColor(kGreen);
         return b;
@@ -186,20 +128,17 @@ struct Strip : Painting {
 TEST_F(Strip, A256RowBoxShowsEveryLineInItsOwnRow) {
     auto b = box(100, 256);
     qint16 val = 100;
-    paint::spProg(val, *b);
+    w.spProg(val, *b);
     const QImage &image = b->inner()->image();
     for (int y = 0; y < 256; ++y)
         for (int x = 0; x < 100; ++x)
             ASSERT_EQ(image.pixel(x, y), qRgb(lineRed(y), 0, 110)) << "(" << x << ", " << y << ")";
-    EXPECT_EQ(b->ScaleMode(), platform::kScaleUser);
-    EXPECT_EQ(b->ScaleWidth(), 100.0f);
-    EXPECT_EQ(b->ScaleHeight(), 256.0f);
 }
 
 TEST_F(Strip, TheTitleStripFallsFromPinkRedToPurpleOverEveryRow) {
     auto b = box(359, 24);
     qint16 val = 100;
-    paint::spProg(val, *b);
+    w.spProg(val, *b);
     const QImage &image = b->inner()->image();
     int previousRed = 256;
     for (int y = 0; y < 24; ++y) {
@@ -225,9 +164,9 @@ TEST_F(Strip, ValGivesTheBarItsWidthAndAClearedBoxOtherwise) {
         SCOPED_TRACE(row.val);
         auto b = box(100, 32);
         qint16 full = 100;
-        paint::spProg(full, *b); // a second call replaces this painting
+        w.spProg(full, *b); // a second call replaces this painting
         qint16 val = row.val;
-        paint::spProg(val, *b);
+        w.spProg(val, *b);
         EXPECT_EQ(val, row.after);
         for (int y = 0; y < 32; ++y)
             ASSERT_EQ(paintedColumns(b->inner()->image(), y), row.columns) << "row " << y;
@@ -246,7 +185,8 @@ QRgb stripColourOfRow(int y, int height) {
 }
 
 struct Startup : Painting {
-    principal w;
+    TestDesktop test;
+    principal w{test.desktop};
 };
 
 TEST_F(Startup, TheBackgroundAndTheStripArePaintedBeforeTheWindowShows) {
@@ -267,7 +207,6 @@ TEST_F(Startup, TheBackgroundAndTheStripArePaintedBeforeTheWindowShows) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     EXPECT_TRUE(paintedBeforeShown);
     EXPECT_EQ(w.size(), QSize(359, 245));
-    EXPECT_EQ(api.liveBrushes(), 0);
 
     const QImage client = w.client()->image();
     ASSERT_EQ(client.size(), QSize(353, 239));
@@ -296,64 +235,50 @@ TEST_F(Startup, TheBackgroundAndTheStripArePaintedBeforeTheWindowShows) {
 }
 
 TEST(StartupOrder, PaintsBandsThenPinsTheWindow) {
-    fakes::Win32 api;
-    platform::ScopedWin32 installed(api);
-    principal w;
+    fakes::Desktop api;
+    principal w(api);
+    bool paintedBeforeHook = false;
+    api.onMessageBox = nullptr;
+    api.fakeClock.handler = [&] {
+        if (api.fakeClock.pumps == 1)
+            paintedBeforeHook = w.client()->image().pixel(0, 0) == bandColour(1, kSky, kNavy);
+    };
     w.Show();
-    const QStringList bands = api.calls.mid(0, 64 * 3);
-    EXPECT_EQ(bands.count(QStringLiteral("FillRect")), 64);
-    EXPECT_EQ(bands.count(QStringLiteral("DeleteObject")), 64);
-    EXPECT_EQ(api.calls.back(), QStringLiteral("SetWindowPos"));
-    for (const auto &fill : api.fills)
-        EXPECT_EQ(fill.hdc, w.client()->hDC());
-    ASSERT_EQ(api.windowPos.size(), 2u) << "pinned by the restore, then once more";
-    const auto &pos = api.windowPos.back();
-    EXPECT_EQ(pos.hWnd, w.hWnd());
-    EXPECT_EQ(pos.insertAfter, platform::HWND_TOPMOST);
-    EXPECT_EQ(std::vector<qint32>({pos.x, pos.y, pos.cx, pos.cy}), std::vector<qint32>(4, 0));
-    EXPECT_EQ(pos.flags, 3u);
+    EXPECT_TRUE(paintedBeforeHook);
+    // Hooked and docked, hidden, waited, restored, pinned by the restore and once more.
+    EXPECT_EQ(api.calls, QStringList({"tray menu Opciones", "show", "tray handler", "tray add ZIB",
+                                      "hide", "tray handler", "show", "tray remove", "pin", "pin"}));
+    EXPECT_EQ(api.fakeClock.pumps, 4) << "a second of events";
 }
 
 struct OnTop : ::testing::Test {
-    fakes::Win32 api;
-    platform::ScopedWin32 installed{api};
-    principal w;
+    fakes::Desktop api;
+    principal w{api};
     void SetUp() override {
         w.Show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
-        api.windowPos.clear();
         api.calls.clear();
-    }
-    std::vector<platform::Handle> insertAfters() {
-        std::vector<platform::Handle> v;
-        for (const auto &p : api.windowPos) {
-            EXPECT_EQ(p.hWnd, w.hWnd());
-            EXPECT_EQ(p.flags, platform::SWP_NOSIZE | platform::SWP_NOMOVE);
-            v.push_back(p.insertAfter);
-        }
-        return v;
     }
 };
 
 TEST_F(OnTop, ClicksOnTheBoxUnpinAndPinTheWindow) {
     QTest::mouseClick(w.onTop, Qt::LeftButton);
-    EXPECT_EQ(w.onTop->Value(), 0);
+    EXPECT_EQ(w.onTop->value(), 0);
     QTest::mouseClick(w.onTop, Qt::LeftButton);
-    EXPECT_EQ(w.onTop->Value(), 1);
+    EXPECT_EQ(w.onTop->value(), 1);
     w.onTop->setValue(2); // grayed counts as not checked
-    EXPECT_EQ(insertAfters(),
-              (std::vector<platform::Handle>{platform::HWND_NOTOPMOST, platform::HWND_TOPMOST,
-                                             platform::HWND_NOTOPMOST}));
+    EXPECT_EQ(api.calls, QStringList({"unpin", "pin", "unpin"}));
 }
 
 TEST_F(OnTop, TheSwitchesLeaveTheBoxAloneAndPassOverRunTimeErrors) {
     piens::SetNotTopMost(w);
-    EXPECT_EQ(w.onTop->Value(), 1);
-    api.windowPosThrows = true;
+    EXPECT_EQ(w.onTop->value(), 1);
+    api.throwIn = QStringLiteral("pin");
     EXPECT_NO_THROW(piens::SetTopMost(w));
+    api.throwIn = QStringLiteral("unpin");
     EXPECT_NO_THROW(piens::SetNotTopMost(w));
     EXPECT_NO_THROW(w.onTop_Click());
-    EXPECT_EQ(api.calls.count(QStringLiteral("SetWindowPos")), 1 + 3);
+    EXPECT_EQ(api.calls, QStringList({"unpin", "pin", "unpin", "pin"}));
 }
 
 // Counts what would make a window blink: hiding, showing, a new native window.
@@ -367,7 +292,8 @@ struct BlinkWatch : QObject {
 };
 
 TEST(TopMostInPlace, TheShownWindowChangesItsStateWithoutHidingMovingOrResizing) {
-    principal w;
+    TestDesktop test;
+    principal w(test.desktop);
     w.Show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     const QRect place = w.geometry();
@@ -394,30 +320,6 @@ TEST(TopMostInPlace, TheShownWindowChangesItsStateWithoutHidingMovingOrResizing)
     w.Hide();
     w.Show();
     EXPECT_TRUE(w.windowHandle()->flags() & Qt::WindowStaysOnTopHint);
-}
-
-TEST(SetWindowPosFlags, MoveAndSizeOnlyWhereTheFlagsAllow) {
-    const struct {
-        quint32 flags;
-        QPoint pos;
-        QSize size;
-    } table[] = {
-        {platform::SWP_NOMOVE | platform::SWP_NOSIZE, {5, 6}, {70, 40}},
-        {platform::SWP_NOSIZE, {30, 20}, {70, 40}},
-        {platform::SWP_NOMOVE, {5, 6}, {90, 50}},
-    };
-    for (const auto &row : table) {
-        SCOPED_TRACE(row.flags);
-        QWidget window;
-        window.setGeometry(5, 6, 70, 40);
-        platform::QtWin32 api;
-        EXPECT_EQ(api.SetWindowPos(platform::handleOf(&window), 0, 30, 20, 90, 50,
-                                   row.flags | platform::SWP_NOZORDER),
-                  1);
-        EXPECT_EQ(window.pos(), row.pos);
-        EXPECT_EQ(window.size(), row.size);
-        EXPECT_FALSE(window.windowFlags() & Qt::WindowStaysOnTopHint);
-    }
 }
 
 } // namespace

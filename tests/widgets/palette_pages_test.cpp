@@ -4,6 +4,8 @@
 
 #include <QCollator>
 
+using namespace zib;
+
 namespace {
 
 QPoint cellCentre(const principal &w, int n) { return w.iconoX[size_t(n)]->rect().center(); }
@@ -18,13 +20,13 @@ struct Tops {
         return picture == o.picture && listA == o.listA && listB == o.listB;
     }
 };
-Tops topsOf(const principal &w) { return {w.Picture1->Top(), w.ListaA->Top(), w.ListaB->Top()}; }
+Tops topsOf(const principal &w) { return {w.Picture1->top(), w.ListaA->top(), w.ListaB->top()}; }
 
 } // namespace
 
 TEST_F(Window, PaletteCellsSitOnTheGridAtTheirPicturesSize) {
     for (int n = 0; n < zib::kPaletteCount; ++n) {
-        platform::ImageBox *cell = w.iconoX[size_t(n)];
+        controls::ImageBox *cell = w.iconoX[size_t(n)];
         EXPECT_EQ(cell->parentWidget(), w.Picture1->inner()) << n;
         EXPECT_EQ(cell->pos(), QPoint(zib::PaletteCellLeft(n) / 15, zib::PaletteCellTop(n) / 15));
         EXPECT_EQ(cell->size(), n == 21 ? QSize(17, 19) : QSize(19, 19)) << n;
@@ -55,8 +57,8 @@ TEST_F(Shown, ACellClickCopiesItsCodeAtCodeSize) {
     for (const auto &c : cells) {
         w.muestra->setFontSize(10);
         clickCell(w, c.n);
-        EXPECT_EQ(w.muestra->Caption(), QString::fromLatin1(c.code));
-        EXPECT_EQ(w.muestra->FontSize(), 18);
+        EXPECT_EQ(w.muestra->caption(), QString::fromLatin1(c.code));
+        EXPECT_EQ(w.muestra->fontSize(), 18);
         EXPECT_EQ(clipboardText(), QString::fromLatin1(c.code));
     }
 }
@@ -79,17 +81,17 @@ TEST_F(Shown, ClicksBesideTheCellsOrWithOtherButtonsDoNothing) {
     }
     clickCell(w, 7, Qt::RightButton);
     clickCell(w, 7, Qt::MiddleButton);
-    EXPECT_EQ(w.muestra->Caption(), QStringLiteral(":-)"));
+    EXPECT_EQ(w.muestra->caption(), QStringLiteral(":-)"));
     EXPECT_EQ(clipboardText(), QStringLiteral("kept"));
 }
 
 TEST_F(Shown, PageLabelSwapsThePagesAndTouchesNothingElse) {
     const Tops palette{1800, 4425, 4425};
     EXPECT_EQ(topsOf(w), palette);
-    EXPECT_EQ(w.lbl_X->Caption(), QStringLiteral("Acronimos"));
+    EXPECT_EQ(w.lbl_X->caption(), QStringLiteral("Acronimos"));
 
     clickCell(w, 22);
-    w.Lista1->setListIndex(12);
+    w.Lista1->setSelectedIndex(12);
     QGuiApplication::clipboard()->setText(QStringLiteral("from another program"));
 
     const struct {
@@ -101,29 +103,29 @@ TEST_F(Shown, PageLabelSwapsThePagesAndTouchesNothingElse) {
     int selectedA = -1, selectedB = -1;
     for (const auto &state : after) {
         QTest::mouseClick(w.lbl_X, Qt::LeftButton);
-        EXPECT_EQ(w.lbl_X->Caption(), QString::fromLatin1(state.caption));
+        EXPECT_EQ(w.lbl_X->caption(), QString::fromLatin1(state.caption));
         EXPECT_EQ(topsOf(w), state.tops);
-        EXPECT_EQ(w.muestra->Caption(), QStringLiteral("(&&)"));
+        EXPECT_EQ(w.muestra->caption(), QStringLiteral("(&&)"));
         EXPECT_EQ(clipboardText(), QStringLiteral("from another program"));
-        EXPECT_EQ(w.Lista1->ListIndex(), 12);
-        EXPECT_EQ(w.ListaA->ListIndex(), selectedA);
-        EXPECT_EQ(w.ListaB->ListIndex(), selectedB);
-        if (selectedA < 0 && w.lbl_X->Caption() == QLatin1String("Emoticons")) {
+        EXPECT_EQ(w.Lista1->selectedIndex(), 12);
+        EXPECT_EQ(w.ListaA->selectedIndex(), selectedA);
+        EXPECT_EQ(w.ListaB->selectedIndex(), selectedB);
+        if (selectedA < 0 && w.lbl_X->caption() == QLatin1String("Emoticons")) {
             clickRow(w.ListaA, 59);
             clickRow(w.ListaB, 10);
             selectedA = 59;
             selectedB = 10;
-            EXPECT_EQ(w.muestra->FontSize(), 10);
+            EXPECT_EQ(w.muestra->fontSize(), 10);
             QGuiApplication::clipboard()->setText(QStringLiteral("from another program"));
-            w.Lista1->setListIndex(0);
-            w.Lista1->setListIndex(12);  // back to "(&&)" at 18 points
+            w.Lista1->setSelectedIndex(0);
+            w.Lista1->setSelectedIndex(12);  // back to "(&&)" at 18 points
             QGuiApplication::clipboard()->setText(QStringLiteral("from another program"));
-            EXPECT_EQ(w.muestra->FontSize(), 18);
+            EXPECT_EQ(w.muestra->fontSize(), 18);
         }
     }
     // The right press on the label switches nothing.
     QTest::mouseClick(w.lbl_X, Qt::RightButton);
-    EXPECT_EQ(w.lbl_X->Caption(), QStringLiteral("Emoticons"));
+    EXPECT_EQ(w.lbl_X->caption(), QStringLiteral("Emoticons"));
 }
 
 TEST_F(Shown, AcronymPageCopiesBothWaysAtAcronymSize) {
@@ -132,30 +134,30 @@ TEST_F(Shown, AcronymPageCopiesBothWaysAtAcronymSize) {
     EXPECT_EQ(clipboardText(), QStringLiteral("Cuida tu trasero"));
     clickRow(w.ListaA, 59);
     EXPECT_EQ(clipboardText(), QStringLiteral("Nos vemos"));
-    EXPECT_EQ(w.muestra->FontSize(), 10);
+    EXPECT_EQ(w.muestra->fontSize(), 10);
 
     const QList<QListWidgetItem *> besos =
         w.ListaB->findItems(QStringLiteral("Besos y abrazos"), Qt::MatchExactly);
     ASSERT_EQ(besos.size(), 2);
     for (QListWidgetItem *item : besos) {
         clickRow(w.ListaB, w.ListaB->row(item));
-        EXPECT_EQ(w.muestra->Caption(), QStringLiteral("H&K"));
+        EXPECT_EQ(w.muestra->caption(), QStringLiteral("H&K"));
         EXPECT_EQ(clipboardText(), QStringLiteral("H&K"));
     }
     clickRow(w.Lista1, 3);
-    EXPECT_EQ(w.muestra->FontSize(), 18) << "an emoticon after an acronym is a code again";
+    EXPECT_EQ(w.muestra->fontSize(), 18) << "an emoticon after an acronym is a code again";
 }
 
 TEST_F(Shown, MeaningsReadInSpanishAlphabeticalOrder) {
     QCollator spanish(QLocale(QLocale::Spanish, QLocale::Spain));
     spanish.setCaseSensitivity(Qt::CaseInsensitive);
     spanish.setIgnorePunctuation(true);
-    ASSERT_EQ(w.ListaB->ListCount(), 306);
-    for (int i = 1; i < w.ListaB->ListCount(); ++i)
-        EXPECT_LE(spanish.compare(w.ListaB->List(i - 1), w.ListaB->List(i)), 0) << i;
+    ASSERT_EQ(w.ListaB->itemCount(), 306);
+    for (int i = 1; i < w.ListaB->itemCount(); ++i)
+        EXPECT_LE(spanish.compare(w.ListaB->itemText(i - 1), w.ListaB->itemText(i)), 0) << i;
     // "¿como?" files among the words in C, not after "Z"; "ya veo" after "Vete al diablo".
     auto firstLetter = [&](const QString &text) {
-        return w.ListaB->List(w.ListaB->row(
+        return w.ListaB->itemText(w.ListaB->row(
                                   w.ListaB->findItems(text, Qt::MatchExactly).value(0)))
             .remove(QChar(u'¿'))
             .at(0)
@@ -163,9 +165,9 @@ TEST_F(Shown, MeaningsReadInSpanishAlphabeticalOrder) {
     };
     const int como = w.ListaB->row(w.ListaB->findItems(QStringLiteral("¿como?"),
                                                        Qt::MatchExactly).value(0));
-    EXPECT_EQ(w.ListaB->List(como - 1).at(0).toUpper(), QChar('C'));
+    EXPECT_EQ(w.ListaB->itemText(como - 1).at(0).toUpper(), QChar('C'));
     EXPECT_EQ(firstLetter(QStringLiteral("¿como?")), QChar('C'));
-    EXPECT_FALSE(w.ListaB->List(305).startsWith(QChar(u'¿')));
+    EXPECT_FALSE(w.ListaB->itemText(305).startsWith(QChar(u'¿')));
     const QList<QListWidgetItem *> love =
         w.ListaB->findItems(QStringLiteral("Te amo"), Qt::MatchExactly);
     ASSERT_EQ(love.size(), 3);

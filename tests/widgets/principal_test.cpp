@@ -1,5 +1,9 @@
 #include "window_fixture.h"
 
+#include <QAction>
+
+using namespace zib;
+
 namespace {
 
 QRect twips(int left, int top, int width, int height) {
@@ -82,37 +86,37 @@ TEST_F(Window, TabOrderFollowsTheDesignedIndices) {
 }
 
 TEST_F(Window, MenuTreeHasItsFourItemsUnderAHiddenRoot) {
-    EXPECT_EQ(w.mnu_top.Caption(), QStringLiteral("Opciones"));
-    EXPECT_FALSE(w.mnu_top.Visible());
+    EXPECT_EQ(w.mnu_top.title(), QStringLiteral("Opciones"));
+    EXPECT_FALSE(w.mnu_top.isVisible());
     QStringList captions;
-    for (const platform::MenuItem *item : w.mnu_top.children()) {
-        captions << item->Caption();
-        EXPECT_TRUE(item->Visible()) << item->Caption().toStdString();
+    for (const QAction *item : w.mnu_top.actions()) {
+        captions << (item->isSeparator() ? QStringLiteral("-") : item->text());
+        EXPECT_TRUE(item->isVisible()) << item->text().toStdString();
     }
     EXPECT_EQ(captions, QStringList({"Mostrar", "Minimizar", "-", "E&xit"}));
-    const std::vector<platform::MenuItem *> named = {w.mnushow, w.mnuTray, w.xx, w.mnuexit};
-    EXPECT_EQ(w.mnu_top.children(), named);
+    const QList<QAction *> named = {w.mnushow, w.mnuTray, w.xx, w.mnuexit};
+    EXPECT_EQ(w.mnu_top.actions(), named);
     EXPECT_TRUE(w.xx->isSeparator());
 }
 
 TEST_F(Window, ControlsStartWithTheirDesignedContent) {
-    EXPECT_EQ(w.muestra->Caption(), QStringLiteral("*<:-)"));
-    EXPECT_EQ(w.muestra->FontSize(), 18);
+    EXPECT_EQ(w.muestra->caption(), QStringLiteral("*<:-)"));
+    EXPECT_EQ(w.muestra->fontSize(), 18);
     EXPECT_TRUE(w.muestra->font().bold());
     EXPECT_EQ(w.muestra->alignment(), Qt::AlignCenter);
-    EXPECT_EQ(w.lbl_X->Caption(), QStringLiteral("Acronimos"));
-    EXPECT_EQ(w.lbl_X->FontSize(), 9.75);
+    EXPECT_EQ(w.lbl_X->caption(), QStringLiteral("Acronimos"));
+    EXPECT_EQ(w.lbl_X->fontSize(), 9.75);
     EXPECT_FALSE(w.lbl_X->font().bold());
     EXPECT_EQ(w.onTop->text(), QStringLiteral("On Top"));
-    EXPECT_EQ(w.onTop->Value(), 1);
-    for (platform::Label *caption : w.Label1) {
-        EXPECT_EQ(caption->Caption(), QStringLiteral("ZIB v1.0"));
-        EXPECT_EQ(caption->FontSize(), 12);
+    EXPECT_EQ(w.onTop->value(), 1);
+    for (controls::Label *caption : w.Label1) {
+        EXPECT_EQ(caption->caption(), QStringLiteral("ZIB v1.0"));
+        EXPECT_EQ(caption->fontSize(), 12);
     }
     EXPECT_EQ(w.Label1[0]->palette().color(QPalette::WindowText), QColor(255, 255, 0));
     EXPECT_EQ(w.Label1[1]->palette().color(QPalette::WindowText), QColor(0, 0, 0));
-    for (platform::ListBox *list : {w.Lista1, w.Lista2, w.ListaA, w.ListaB})
-        EXPECT_EQ(list->ListCount(), 0);
+    for (controls::ListBox *list : {w.Lista1, w.Lista2, w.ListaA, w.ListaB})
+        EXPECT_EQ(list->itemCount(), 0);
     EXPECT_EQ(w.ListaA->palette().color(QPalette::Text), QColor(255, 0, 0));
     EXPECT_EQ(w.ListaB->palette().color(QPalette::Text), QColor(0, 0, 255));
     EXPECT_EQ(w.Image1->size(), QSize(18, 18)) << "the logo is loaded at its own size";
@@ -130,17 +134,17 @@ TEST_F(Window, APressOnTheCaptionNeverReachesTheStrip) {
 }
 
 TEST_F(Shown, OpensWithTheFirstEmoticonShownAndCopied) {
-    EXPECT_EQ(w.Lista1->ListIndex(), 0);
-    EXPECT_EQ(w.Lista1->Text(), QStringLiteral("Angel 1"));
-    EXPECT_EQ(w.muestra->Caption(), QStringLiteral("(A)"));
-    EXPECT_EQ(w.muestra->FontSize(), 18);
+    EXPECT_EQ(w.Lista1->selectedIndex(), 0);
+    EXPECT_EQ(w.Lista1->selectedText(), QStringLiteral("Angel 1"));
+    EXPECT_EQ(w.muestra->caption(), QStringLiteral("(A)"));
+    EXPECT_EQ(w.muestra->fontSize(), 18);
     EXPECT_EQ(clipboardText(), QStringLiteral("(A)"));
-    EXPECT_EQ(w.Lista1->ListCount(), 88);
-    EXPECT_EQ(w.Lista2->ListCount(), 88);
+    EXPECT_EQ(w.Lista1->itemCount(), 88);
+    EXPECT_EQ(w.Lista2->itemCount(), 88);
 }
 
 TEST_F(Shown, OffPageListsAreVisibleButBelowTheClientArea) {
-    for (platform::ListBox *list : {w.ListaA, w.ListaB, w.Lista2}) {
+    for (controls::ListBox *list : {w.ListaA, w.ListaB, w.Lista2}) {
         EXPECT_TRUE(list->isVisible());
         EXPECT_GE(list->y(), w.client()->height());
     }
@@ -158,16 +162,16 @@ TEST_F(Shown, KeyboardAndMouseSelectionShowAndCopyTheCode) {
             QTest::keyClick(w.Lista1, Qt::Key_Down);
             ++at;
         }
-        EXPECT_EQ(w.Lista1->ListIndex(), step.position);
-        EXPECT_EQ(w.muestra->Caption(), QString::fromUtf8(step.code));
-        EXPECT_EQ(w.muestra->FontSize(), 18);
+        EXPECT_EQ(w.Lista1->selectedIndex(), step.position);
+        EXPECT_EQ(w.muestra->caption(), QString::fromUtf8(step.code));
+        EXPECT_EQ(w.muestra->fontSize(), 18);
         EXPECT_EQ(clipboardText(), QString::fromUtf8(step.code));
     }
     QTest::keyClick(w.Lista1, Qt::Key_Home);
     EXPECT_EQ(clipboardText(), QStringLiteral("(A)"));
 
     clickRow(w.Lista1, 6);
-    EXPECT_EQ(w.muestra->Caption(), QStringLiteral(":-*"));
+    EXPECT_EQ(w.muestra->caption(), QStringLiteral(":-*"));
     EXPECT_EQ(clipboardText(), QStringLiteral(":-*"));
 }
 
@@ -197,10 +201,10 @@ TEST_F(Shown, AListNeverLosesItsSelectionOrCopiesANameByItself) {
     QTest::mouseClick(w.Lista1->viewport(), Qt::LeftButton, Qt::ControlModifier,
                       w.Lista1->visualItemRect(selected).center());
     QTest::keyClick(w.Lista1, Qt::Key_C, Qt::ControlModifier);
-    EXPECT_EQ(w.Lista1->ListIndex(), 12);
+    EXPECT_EQ(w.Lista1->selectedIndex(), 12);
     EXPECT_TRUE(selected->isSelected());
-    EXPECT_EQ(w.muestra->Caption(), QStringLiteral("(&&)"));
+    EXPECT_EQ(w.muestra->caption(), QStringLiteral("(&&)"));
     EXPECT_EQ(clipboardText(), QStringLiteral("kept"));
-    w.Lista1->setListIndex(-1);  // code may still clear it
-    EXPECT_EQ(w.Lista1->ListIndex(), -1);
+    w.Lista1->setSelectedIndex(-1);  // code may still clear it
+    EXPECT_EQ(w.Lista1->selectedIndex(), -1);
 }

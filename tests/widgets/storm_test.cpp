@@ -4,8 +4,9 @@
 
 #include "window_fixture.h"
 
-#include "../unit/fake_win32.h"
-#include "../storm_support.h"
+#include "fake_desktop.h"
+#include "platform/clipboard.h"
+#include "storm_support.h"
 #include "catalogs/pages.h"
 #include "catalogs/palette.h"
 #include "tray/systray.h"
@@ -18,6 +19,8 @@
 #include <deque>
 #include <iostream>
 #include <random>
+
+using namespace zib;
 
 namespace {
 
@@ -59,9 +62,9 @@ struct Event {
 };
 
 struct Storm : ::testing::Test {
-    fakes::Win32 api;
-    platform::ScopedWin32 installed{api};
-    principal w;
+    fakes::Desktop api;
+    platform::QtClipboard clipboard;
+    principal w{api};
     const QSet<QString> catalog = catalogTexts();
     std::mt19937 random;
     std::deque<std::string> recent; // the last events, for a failure's message
@@ -71,6 +74,7 @@ struct Storm : ::testing::Test {
     void SetUp() override {
         SysTray::TrayIconData = {};
         SysTray::IsHooked = 0;
+        api.realClipboard = &clipboard;
         w.Show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
         // Each letter a search of its own once the events are processed, so that a replay
@@ -170,7 +174,7 @@ struct Storm : ::testing::Test {
         for (int n = 0; n < zib::kPaletteCount; ++n)
             if (widget == w.iconoX[size_t(n)])
                 return QStringLiteral("iconoX(%1)").arg(n);
-        for (const platform::ListBox *list : {w.Lista1, w.Lista2, w.ListaA, w.ListaB})
+        for (const controls::ListBox *list : {w.Lista1, w.Lista2, w.ListaA, w.ListaB})
             if (widget == list->viewport())
                 return nameOf(list);
         for (const QWidget *at = widget; at; at = at->parentWidget())
@@ -252,7 +256,7 @@ struct Storm : ::testing::Test {
     }
 
     Page page() const {
-        return {w.lbl_X->Caption(), w.Picture1->Top(), w.ListaA->Top(), w.ListaB->Top()};
+        return {w.lbl_X->caption(), w.Picture1->top(), w.ListaA->top(), w.ListaB->top()};
     }
 
     std::string trail() const {
@@ -263,8 +267,8 @@ struct Storm : ::testing::Test {
     }
 
     // The list a press on `target` reaches, if any: its viewport or the list itself.
-    platform::ListBox *listOf(QWidget *target) const {
-        for (platform::ListBox *list : {w.Lista1, w.ListaA, w.ListaB, w.Lista2})
+    controls::ListBox *listOf(QWidget *target) const {
+        for (controls::ListBox *list : {w.Lista1, w.ListaA, w.ListaB, w.Lista2})
             if (target == list || target == list->viewport())
                 return list;
         return nullptr;
@@ -286,18 +290,18 @@ struct Storm : ::testing::Test {
             recent.pop_front();
 
         const Page pageBefore = page();
-        const QString previewBefore = w.muestra->Caption();
-        platform::ListBox *list = listOf(aimed);
+        const QString previewBefore = w.muestra->caption();
+        controls::ListBox *list = listOf(aimed);
         int rowUnder = -1;
         if (list && aimed == list->viewport()) {
             const QListWidgetItem *item = list->itemAt(aimed->mapFrom(&w, e.at));
             rowUnder = item ? list->row(item) : -1;
         }
-        const int selectedBefore = list ? list->ListIndex() : -1;
+        const int selectedBefore = list ? list->selectedIndex() : -1;
 
         deliver(e);
 
-        const QString preview = w.muestra->Caption();
+        const QString preview = w.muestra->caption();
         const QString copied = clipboardText();
         const Page now = page();
         const bool plainLeft = e.button == Qt::LeftButton && !e.modifiers;
@@ -334,7 +338,7 @@ struct Storm : ::testing::Test {
                 << "only the lists and clicked pictures copy" << trail();
         }
         if (list && rowUnder >= 0 && e.kind == Kind::Click && plainLeft) {
-            EXPECT_EQ(list->ListIndex(), rowUnder)
+            EXPECT_EQ(list->selectedIndex(), rowUnder)
                 << "the row clicked is the row selected" << trail();
             // A click on the row already selected may raise no click event.
             if (list == w.Lista1 && rowUnder != selectedBefore) {
@@ -345,11 +349,10 @@ struct Storm : ::testing::Test {
         EXPECT_TRUE(w.isVisible()) << trail();
         for (; checkedCalls < api.calls.size(); ++checkedCalls) {
             const QString &call = api.calls[checkedCalls];
-            EXPECT_FALSE(call == QLatin1String("End") || call == QLatin1String("MsgBox") ||
-                         call.startsWith(QLatin1String("Shell_NotifyIconA")))
+            EXPECT_FALSE(call == QLatin1String("end") || call == QLatin1String("box") ||
+                         call.startsWith(QLatin1String("tray")))
                 << call.toStdString() << trail();
         }
-        EXPECT_EQ(api.ends, 0) << trail();
         EXPECT_TRUE(api.boxes.isEmpty()) << trail();
         return !HasFailure();
     }
@@ -369,7 +372,7 @@ TEST_F(Storm, NoSequenceOfClicksAndKeysLeavesTheCatalogsOrTheTwoPages) {
             ADD_FAILURE() << "storm seed " << seed << " failed at event " << n;
             return;
         }
-    std::cout << "storm ended on \"" << w.muestra->Caption().toStdString() << "\", "
+    std::cout << "storm ended on \"" << w.muestra->caption().toStdString() << "\", "
               << pageText(page()) << ", " << api.calls.size() << " platform calls" << std::endl;
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+
 int main(int argc, char **argv) {
     // The widget layer never needs a real display.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))

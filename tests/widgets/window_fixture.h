@@ -1,6 +1,8 @@
 #pragma once
 
 #include "app/principal.h"
+#include "fake_desktop.h"
+#include "platform/qtdesktop.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -12,9 +14,18 @@ inline QString clipboardText() {
     return QGuiApplication::clipboard()->text(QClipboard::Clipboard);
 }
 
+// The real desktop on a clock the test drives: the startup second passes in four runs of the
+// event loop, without sleeping.
+struct TestDesktop {
+    zib::fakes::Clock clock;
+    zib::platform::QtDesktop desktop{&clock};
+    TestDesktop() { clock.dispatchQtEvents = true; }
+};
+
 // The window as built, not yet loaded.
 struct Window : ::testing::Test {
-    principal w;
+    TestDesktop test;
+    zib::principal w{test.desktop};
 };
 
 // The window loaded and shown, with something else on the clipboard before.

@@ -13,7 +13,7 @@
 class QPainter;
 class QWidget;
 
-namespace platform {
+namespace zib::controls {
 
 // Colours are 0x00BBGGRR; a value with the top byte 0x80 names a system colour.
 using ColorRef = quint32;
@@ -27,7 +27,24 @@ int shiftCode(Qt::KeyboardModifiers modifiers);
 using MouseDownHandler = std::function<void(int button, int shift, float x, float y)>;
 using ClickHandler = std::function<void()>;
 
+using platform::IControl;
+using platform::ILabel;
+using platform::IListBox;
+using platform::kTwipsPerPixel;
 int pixelsFromTwips(int twips);
+
+// A click: the left button pressed and then released over the same control.
+class Clicks {
+public:
+    void onClick(ClickHandler handler) { m_click = std::move(handler); }
+    void press(Qt::MouseButton button) { m_pressed = button == Qt::LeftButton; }
+    // Runs the handler when this release, at `inside` or not, ends a click.
+    void release(Qt::MouseButton button, bool inside);
+
+private:
+    bool m_pressed = false;
+    ClickHandler m_click;
+};
 
 // Gives a widget its place in twips inside its container.
 void placeTwips(QWidget *widget, int left, int top, int width, int height);
@@ -41,4 +58,4 @@ void moveTopTwips(QWidget *widget, int twips);
 extern const QColor kFaceGrey;
 void drawEdge(QPainter &p, QSize size, int inset, QColor topLeft, QColor bottomRight);
 
-} // namespace platform
+} // namespace zib::controls

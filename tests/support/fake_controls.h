@@ -9,7 +9,7 @@
 
 #include <functional>
 
-namespace fakes {
+namespace zib::fakes {
 
 struct Log {
     QStringList calls;
@@ -18,17 +18,17 @@ struct Log {
 class Label : public platform::ILabel {
 public:
     Label(Log &log, QString caption = {}) : m_log(log), m_caption(std::move(caption)) {}
-    QString Caption() const override { return m_caption; }
+    QString caption() const override { return m_caption; }
     void setCaption(const QString &text) override {
         m_log.calls << QStringLiteral("caption ") + text;
         m_caption = text;
     }
-    double FontSize() const override { return m_size; }
+    double fontSize() const override { return m_size; }
     void setFontSize(double points) override {
         m_log.calls << QStringLiteral("size %1").arg(points);
         m_size = points;
     }
-    int Top() const override { return m_top; }
+    int top() const override { return m_top; }
     void setTop(int twips) override { m_top = twips; }
 
 private:
@@ -41,11 +41,11 @@ private:
 class Clipboard : public platform::IClipboard {
 public:
     explicit Clipboard(Log &log) : m_log(log) {}
-    void Clear() override {
+    void clear() override {
         m_log.calls << QStringLiteral("clear");
         text.clear();
     }
-    void SetText(const QString &t) override {
+    void setText(const QString &t) override {
         m_log.calls << QStringLiteral("copy ") + t;
         text = t;
     }
@@ -59,11 +59,11 @@ private:
 class ListBox : public platform::IListBox {
 public:
     ListBox(Log &log, QString name) : m_log(log), m_name(std::move(name)) {}
-    void AddItem(const QString &text) override { items << text; }
-    int ListCount() const override { return int(items.size()); }
-    QString List(int index) const override { return items.value(index); }
-    int ListIndex() const override { return m_index; }
-    void setListIndex(int index) override {
+    void append(const QString &text) override { items << text; }
+    int itemCount() const override { return int(items.size()); }
+    QString itemText(int index) const override { return items.value(index); }
+    int selectedIndex() const override { return m_index; }
+    void setSelectedIndex(int index) override {
         m_log.calls << QStringLiteral("%1 select %2").arg(m_name).arg(index);
         if (index == m_index)
             return;
@@ -71,11 +71,11 @@ public:
         if (onClick)
             onClick();
     }
-    QString Text() const override { return List(m_index); }
-    void Refresh() override {
+    QString selectedText() const override { return itemText(m_index); }
+    void repaintNow() override {
         m_log.calls << QStringLiteral("%1 refresh after %2").arg(m_name).arg(items.size());
     }
-    int Top() const override { return m_top; }
+    int top() const override { return m_top; }
     void setTop(int twips) override { m_top = twips; }
 
     QStringList items;
@@ -88,4 +88,4 @@ private:
     int m_top = 0;
 };
 
-} // namespace fakes
+} // namespace zib::fakes

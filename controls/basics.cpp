@@ -1,11 +1,11 @@
-#include "platform/basics.h"
+#include "controls/basics.h"
 
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPalette>
 #include <QWidget>
 
-namespace platform {
+namespace zib::controls {
 
 QColor toQColor(ColorRef color) {
     if ((color & 0xFF000000u) == 0x80000000u) {
@@ -29,6 +29,13 @@ int buttonCode(Qt::MouseButton button) {
 int shiftCode(Qt::KeyboardModifiers modifiers) {
     return (modifiers & Qt::ShiftModifier ? 1 : 0) | (modifiers & Qt::ControlModifier ? 2 : 0) |
            (modifiers & Qt::AltModifier ? 4 : 0);
+}
+
+void Clicks::release(Qt::MouseButton button, bool inside) {
+    const bool click = m_pressed && button == Qt::LeftButton && inside;
+    m_pressed = false;
+    if (click && m_click)
+        m_click();
 }
 
 int pixelsFromTwips(int twips) { return qRound(double(twips) / kTwipsPerPixel); }
@@ -65,4 +72,4 @@ void moveTopTwips(QWidget *widget, int twips) {
     widget->setProperty(kTopTwips, twips);
 }
 
-} // namespace platform
+} // namespace zib::controls

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "controls/basics.h"
+
+#include <QListWidget>
+
+#include <memory>
+
+class QCollator;
+
+namespace zib::controls {
+
+// A single-selection list box.
+class ListBox : public QListWidget, public IListBox {
+public:
+    ListBox(QWidget *container, bool sorted);
+    ~ListBox() override;
+
+    void append(const QString &text) override;
+    int itemCount() const override { return count(); }
+    QString itemText(int index) const override;
+    int selectedIndex() const override { return m_listIndex; }
+    void setSelectedIndex(int index) override;
+    QString selectedText() const override { return itemText(m_listIndex); }
+    void repaintNow() override { viewport()->repaint(); }
+    int top() const override;
+    void setTop(int twips) override;
+
+    void setForeColor(ColorRef color);
+    void onClick(ClickHandler handler) { m_click = std::move(handler); }
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void selectionMoved();
+
+    std::unique_ptr<QCollator> m_collator;  // set for a sorted list
+    int m_listIndex = -1;
+    bool m_clearing = false;  // code, not the user, is clearing the selection
+    ClickHandler m_click;
+};
+
+} // namespace zib::controls

@@ -1,0 +1,97 @@
+#pragma once
+
+// The desktop as the program reaches it: its window, the tray icon, the message box, the
+// clock and the end of the process. One implementation speaks to Qt (qtdesktop.h); the tests
+// pass a recording fake.
+
+#include "platform/controls.h"
+
+#include <QIcon>
+#include <QString>
+
+#include <functional>
+
+class QMenu;
+class QWidget;
+
+namespace zib::platform {
+
+// The tray icon of one window: the window it stands for, its identifier (one icon per window
+// and identifier), the picture and the tooltip.
+struct TrayIcon {
+    QWidget *window = nullptr;
+    qint64 identifier = 0;
+    QIcon icon;
+    QString toolTip;
+};
+
+// What a press on the tray icon was.
+enum class TrayEvent { RightPress, LeftPress, DoubleClick, MiddlePress };
+
+// What handles the tray icon's events; its result tells whether it opened the menu (-1) or
+// what the handler it passed the event on to answered.
+using TrayHandler = std::function<int(TrayEvent)>;
+
+enum class MessageIcon { None, Information };
+
+// Seconds since local midnight and the event loop.
+class Clock {
+public:
+    virtual ~Clock() = default;
+    // From 0 up to just under 86400, then 0 again.
+    virtual float secondsSinceMidnight() = 0;
+    // Dispatches the pending events; waits for the next one at most `seconds` when none is
+    // pending, so a caller that loops on the clock never spins.
+    virtual void processEvents(double seconds) = 0;
+};
+
+class Desktop {
+public:
+    virtual ~Desktop() = default;
+
+    // Shows the window: centred on the primary screen the first time, where it was after,
+    // kept out of the taskbar and the pager, focused.
+    virtual void showWindow(QWidget &window) = 0;
+    // Hides the window; where no tray can show its icon, iconifies it instead, so that the
+    // desktop can still bring it back (see onRestoredByDesktop).
+    virtual void hideWindow(QWidget &window) = 0;
+    // Keeps the window above the others, or not, where it stands and at its size. Throws
+    // RuntimeError when the desktop cannot.
+    virtual void setPinned(QWidget &window, bool on) = 0;
+    // The window manager's interactive move from the pointer, or the program's own where none
+    // is, until the button is released.
+    virtual void startMove(QWidget &window) = 0;
+    // Raises the window and gives it the keyboard focus.
+    virtual void activate(QWidget &window) = 0;
+    // False on desktops that let no program keep its window above the others (native
+    // Wayland).
+    virtual bool canPinWindows() const = 0;
+    // Runs `command` when the desktop brings back a window that hideWindow iconified.
+    virtual void onRestoredByDesktop(QWidget &window, std::function<void()> command) = 0;
+
+    // The menu every kind of tray shows for the icon.
+    virtual void setTrayMenu(QMenu *menu) = 0;
+    // Shows the icon; false, changing nothing, when one for the same window and identifier is
+    // shown already.
+    virtual bool addTrayIcon(const TrayIcon &icon) = 0;
+    // Takes away the icon of that window and identifier; false when none is shown.
+    virtual bool removeTrayIcon(const TrayIcon &icon) = 0;
+    // Puts a handler of the icon's events in place and returns the one it replaced (at first,
+    // one that does nothing and answers 0).
+    virtual TrayHandler setTrayHandler(TrayHandler handler) = 0;
+    // Pops the menu up at the pointer, unless the tray shows it already; returns at once.
+    virtual void popUpMenu(QMenu &menu) = 0;
+
+    // A modal message box with one OK button; an empty title is the application's, "ZIB".
+    // Lines may be joined by CR LF. Returns once it is closed.
+    virtual void messageBox(const QString &text, MessageIcon icon, const QString &title) = 0;
+
+    virtual Clock &clock() = 0;
+    // The clipboard; what it was last given is handed on when the program ends.
+    virtual IClipboard &clipboard() = 0;
+
+    // Hands the clipboard on and ends the process at once.
+    virtual void endProgram() = 0;
+};
+
+} // namespace zib::platform

@@ -1,0 +1,269 @@
+#include "platform/qtdesktop.h"
+
+#include "platform/clipboard.h"
+#include "platform/errors.h"
+#include "platform/x11.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QSystemTrayIcon>
+#include <QTime>
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace zib::platform {
+
+namespace {
+
+constexpr const char *kPlaced = "zibPlaced";
+
+TrayEvent trayEventOf(QSystemTrayIcon::ActivationReason reason, bool *known) {
+    *known = true;
+    switch (reason) {
+    case QSystemTrayIcon::Context: return TrayEvent::RightPress;
+    case QSystemTrayIcon::DoubleClick: return TrayEvent::DoubleClick;
+    case QSystemTrayIcon::MiddleClick: return TrayEvent::MiddlePress;
+    case QSystemTrayIcon::Trigger: return TrayEvent::LeftPress;
+    default: *known = false; return TrayEvent::LeftPress;
+    }
+}
+
+} // namespace
+
+// ---- QtClock
+
+float QtClock::secondsSinceMidnight() {
+    return float(QTime::currentTime().msecsSinceStartOfDay() / 1000.0);
+}
+
+void QtClock::processEvents(double seconds) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    if (!(seconds > 0))
+        return;
+    // Sleeps in the event loop until an event comes, or the timer ends the wait.
+    QTimer wake;
+    wake.setSingleShot(true);
+    wake.start(int(std::clamp(std::ceil(seconds * 1000), 1.0, 100.0)));
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+// ---- QtDesktop
+
+struct QtDesktop::Icon {
+    QWidget *window;
+    qint64 identifier;
+    QSystemTrayIcon *tray;
+    bool wanted;  // shown as far as the program knows; hiding waits for the event loop
+};
+
+QtDesktop::QtDesktop(Clock *clock)
+    : m_ownClock(clock ? nullptr : std::make_unique<QtClock>()),
+      m_clock(clock ? clock : m_ownClock.get()),
+      m_trayHandler([](TrayEvent) { return 0; }) {}
+
+QtDesktop::~QtDesktop() {
+    for (const auto &icon : m_icons)
+        delete icon->tray;
+}
+
+void QtDesktop::showWindow(QWidget &window) {
+    if (!window.property(kPlaced).toBool()) {
+        window.setProperty(kPlaced, true);
+        if (const QScreen *screen = QGuiApplication::primaryScreen())
+            window.move(screen->geometry().center() - QPoint(window.width() / 2, window.height() / 2));
+    }
+    if (m_iconified == &window) {
+        m_iconified = nullptr;
+        x11::keepOutOfTaskbar(&window);
+        window.showNormal();
+        return;
+    }
+    if (!window.isVisible())
+        x11::keepOutOfTaskbar(&window);
+    window.show();
+}
+
+bool QtDesktop::trayShows(const QWidget *window) const {
+    for (const auto &icon : m_icons)
+        if (icon->window == window && icon->wanted)
+            return QSystemTrayIcon::isSystemTrayAvailable();
+    return true;  // no icon: nothing to reach the window through
+}
+
+void QtDesktop::hideWindow(QWidget &window) {
+    if (window.isVisible() && !trayShows(&window)) {
+        // Hidden behind an icon nobody can see, the program could never be reached again.
+        m_iconified = &window;
+        x11::setNetWmStates(&window, {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"},
+                            false);
+        window.showMinimized();
+        return;
+    }
+    window.hide();
+}
+
+void QtDesktop::setPinned(QWidget &window, bool on) {
+    if (!window.isWindow())
+        throw RuntimeError(QStringLiteral("Invalid window handle"));
+    // QWidget::setWindowFlags would hide a shown window, and on X11 a change of the flag on
+    // the QWindow makes Qt build a new native window at the next show, which loses the states
+    // the program set. So the widget keeps the flag for itself and X11 gets the state directly.
+    window.overrideWindowFlags(window.windowFlags().setFlag(Qt::WindowStaysOnTopHint, on));
+    if (x11::setAbove(&window, on))
+        return;
+    if (QWindow *handle = window.windowHandle())
+        handle->setFlag(Qt::WindowStaysOnTopHint, on);
+}
+
+void QtDesktop::startMove(QWidget &window) {
+    if (QWidget *grabber = QWidget::mouseGrabber())
+        grabber->releaseMouse();
+    QWindow *handle = window.windowHandle();
+    if (handle && handle->startSystemMove())
+        return;
+    // No window manager to ask: follow the pointer until the button is released.
+    m_following = &window;
+    m_grabOffset = QCursor::pos() - window.pos();
+    window.installEventFilter(this);
+    window.grabMouse();
+}
+
+void QtDesktop::activate(QWidget &window) {
+    if (!window.isVisible())
+        return;
+    window.raise();
+    window.activateWindow();
+}
+
+bool QtDesktop::canPinWindows() const {
+    return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
+void QtDesktop::onRestoredByDesktop(QWidget &window, std::function<void()> command) {
+    m_restoreCommand = std::move(command);
+    window.installEventFilter(this);
+}
+
+bool QtDesktop::eventFilter(QObject *watched, QEvent *event) {
+    auto *window = qobject_cast<QWidget *>(watched);
+    if (window && window == m_following) {
+        if (event->type() == QEvent::MouseMove) {
+            window->move(static_cast<QMouseEvent *>(event)->globalPosition().toPoint() -
+                         m_grabOffset);
+        } else if (event->type() == QEvent::MouseButtonRelease &&
+                   static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+            m_following = nullptr;
+            window->releaseMouse();
+        }
+    }
+    if (window && window == m_iconified && event->type() == QEvent::WindowStateChange &&
+        !window->isMinimized() && m_restoreCommand) {
+        // The desktop brought the window back: restore it as the tray menu would.
+        QTimer::singleShot(0, this, [this, w = QPointer<QWidget>(window)] {
+            if (w && m_iconified == w && m_restoreCommand)
+                m_restoreCommand();
+        });
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void QtDesktop::setTrayMenu(QMenu *menu) {
+    m_menu = menu;
+    for (const auto &icon : m_icons)
+        icon->tray->setContextMenu(menu);
+}
+
+QtDesktop::Icon *QtDesktop::iconOf(const TrayIcon &key) const {
+    for (const auto &icon : m_icons)
+        if (icon->window == key.window && icon->identifier == key.identifier)
+            return icon.get();
+    return nullptr;
+}
+
+bool QtDesktop::addTrayIcon(const TrayIcon &data) {
+    if (!data.window)
+        return false;
+    Icon *icon = iconOf(data);
+    if (icon && icon->wanted)
+        return false;
+    if (!icon) {
+        // One icon a window and identifier for the life of the program, shown and hidden.
+        auto *tray = new QSystemTrayIcon;
+        tray->setContextMenu(m_menu);
+        connect(tray, &QSystemTrayIcon::activated, this, [this](auto reason) {
+            bool known = false;
+            const TrayEvent event = trayEventOf(reason, &known);
+            if (known && m_trayHandler)
+                m_trayHandler(event);
+        });
+        m_icons.push_back(std::make_unique<Icon>(Icon{data.window, data.identifier, tray, false}));
+        icon = m_icons.back().get();
+    }
+    icon->tray->setIcon(data.icon);
+    icon->tray->setToolTip(data.toolTip);
+    icon->wanted = true;
+    icon->tray->show();
+    return true;
+}
+
+bool QtDesktop::removeTrayIcon(const TrayIcon &data) {
+    Icon *icon = iconOf(data);
+    if (!icon || !icon->wanted)
+        return false;
+    icon->wanted = false;
+    // Not at once: the request may come from inside the icon's own mouse handler, and hiding
+    // the icon destroys the window that handler runs in.
+    QTimer::singleShot(0, icon->tray, [icon] {
+        if (!icon->wanted)
+            icon->tray->hide();
+    });
+    return true;
+}
+
+TrayHandler QtDesktop::setTrayHandler(TrayHandler handler) {
+    TrayHandler previous = std::move(m_trayHandler);
+    m_trayHandler = std::move(handler);
+    return previous;
+}
+
+void QtDesktop::popUpMenu(QMenu &menu) {
+    // A tray that has the menu attached shows it on the same press.
+    if (!menu.isVisible() && !menu.isEmpty())
+        menu.popup(QCursor::pos());
+}
+
+QSystemTrayIcon *QtDesktop::trayIconOf(const QWidget *window) const {
+    for (const auto &icon : m_icons)
+        if (icon->window == window && icon->wanted)
+            return icon->tray;
+    return nullptr;
+}
+
+void QtDesktop::messageBox(const QString &text, MessageIcon icon, const QString &title) {
+    QMessageBox box(icon == MessageIcon::Information ? QMessageBox::Information
+                                                     : QMessageBox::NoIcon,
+                    title.isEmpty() ? QStringLiteral("ZIB") : title,
+                    QString(text).replace(QLatin1String("\r\n"), QLatin1String("\n")),
+                    QMessageBox::Ok);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+}
+
+void QtDesktop::endProgram() {
+    // The process ends at once, so Qt never hands the clipboard on: the keeper does.
+    handOffClipboard();
+    std::fflush(nullptr);
+    std::_Exit(EXIT_SUCCESS);
+}
+
+} // namespace zib::platform

@@ -1,0 +1,75 @@
+#pragma once
+
+// The desktop through Qt: the window manager's states on X11, one QSystemTrayIcon with its
+// menu attached, QMessageBox, the time of day and the event loop.
+
+#include "platform/clipboard.h"
+#include "platform/desktop.h"
+
+#include <QHash>
+#include <QObject>
+#include <QPoint>
+#include <QPointer>
+
+#include <memory>
+
+class QSystemTrayIcon;
+
+namespace zib::platform {
+
+// The time of day, and an event loop that sleeps until the next event or a short timer.
+class QtClock : public Clock {
+public:
+    float secondsSinceMidnight() override;
+    void processEvents(double seconds) override;
+};
+
+class QtDesktop final : public QObject, public Desktop {
+public:
+    // The clock is the time of day unless a test passes its own.
+    explicit QtDesktop(Clock *clock = nullptr);
+    ~QtDesktop() override;
+
+    void showWindow(QWidget &window) override;
+    void hideWindow(QWidget &window) override;
+    void setPinned(QWidget &window, bool on) override;
+    void startMove(QWidget &window) override;
+    void activate(QWidget &window) override;
+    bool canPinWindows() const override;
+    void onRestoredByDesktop(QWidget &window, std::function<void()> command) override;
+
+    void setTrayMenu(QMenu *menu) override;
+    bool addTrayIcon(const TrayIcon &icon) override;
+    bool removeTrayIcon(const TrayIcon &icon) override;
+    TrayHandler setTrayHandler(TrayHandler handler) override;
+    void popUpMenu(QMenu &menu) override;
+
+    void messageBox(const QString &text, MessageIcon icon, const QString &title) override;
+    Clock &clock() override { return *m_clock; }
+    IClipboard &clipboard() override { return m_clipboard; }
+    void endProgram() override;
+
+    // The icon shown for a window, or nullptr (for tests).
+    QSystemTrayIcon *trayIconOf(const QWidget *window) const;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    struct Icon;
+    Icon *iconOf(const TrayIcon &key) const;
+    bool trayShows(const QWidget *window) const;
+
+    std::unique_ptr<Clock> m_ownClock;
+    Clock *m_clock;
+    QtClipboard m_clipboard;
+    QPointer<QMenu> m_menu;
+    std::vector<std::unique_ptr<Icon>> m_icons;
+    TrayHandler m_trayHandler;
+    QPointer<QWidget> m_iconified;  // iconified by hideWindow where no tray shows the icon
+    std::function<void()> m_restoreCommand;
+    QPointer<QWidget> m_following;  // moved by the program itself: no window manager
+    QPoint m_grabOffset;
+};
+
+} // namespace zib::platform

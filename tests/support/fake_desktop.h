@@ -1,0 +1,95 @@
+#pragma once
+
+// A recording fake of the desktop: every call lands in `calls` in order. A call whose
+// record starts with `throwIn` raises a run-time error instead. The window calls also show
+// and hide the real widget, so a form driven through the fake loads and paints as usual.
+
+#include "platform/desktop.h"
+#include "platform/errors.h"
+
+#include <QStringList>
+
+#include <functional>
+#include <set>
+#include <utility>
+
+namespace zib::fakes {
+
+// A clock the test drives: each run of the event loop takes `step` seconds of the clock, and
+// the handlers it dispatches may take more.
+class Clock : public platform::Clock {
+public:
+    Clock(float start = 100.0f, float step = 0.25f) : now(start), step(step) {}
+
+    float now;
+    float step;
+    int reads = 0;
+    int pumps = 0;
+    std::vector<double> waits;      // what each run of the event loop was allowed to wait
+    std::function<void()> handler;  // runs inside each pump
+    bool dispatchQtEvents = false;  // each pump also dispatches Qt's pending events
+
+    float secondsSinceMidnight() override;
+    void processEvents(double seconds) override;
+    void advance(float seconds);
+};
+
+class RecordingClipboard : public platform::IClipboard {
+public:
+    QStringList calls;  // "clear", "set TEXT"
+    void clear() override { calls << QStringLiteral("clear"); }
+    void setText(const QString &text) override { calls << QStringLiteral("set ") + text; }
+};
+
+class Desktop : public platform::Desktop {
+public:
+    Desktop();
+
+    QStringList calls;
+    QString throwIn;
+    QStringList boxes;  // "text|icon|title" of each message box, icon 0 none, 64 information
+    std::function<void()> onMessageBox;  // runs while the box would be open
+    int ownHandlerAnswer = 7;            // what the handler in place before any hook answers
+    bool pinnable = true;
+    Clock fakeClock;
+    RecordingClipboard fakeClipboard;
+    platform::IClipboard *realClipboard = nullptr;  // used in place of fakeClipboard when set
+    std::function<void()> restoreCommand;
+    // The item a user picks in the next pop-up menus, by its text; empty closes them with no
+    // choice. What each offered is noted in `offered`.
+    QString choice;
+    QStringList offered;
+
+    // The icons shown, by window and identifier.
+    std::set<std::pair<const QWidget *, qint64>> shownIcons;
+    platform::TrayIcon lastAdded;
+    platform::TrayHandler trayHandler;  // what handles the icon's events now
+
+    void showWindow(QWidget &window) override;
+    void hideWindow(QWidget &window) override;
+    void setPinned(QWidget &window, bool on) override;
+    void startMove(QWidget &window) override;
+    void activate(QWidget &window) override;
+    bool canPinWindows() const override { return pinnable; }
+    void onRestoredByDesktop(QWidget &window, std::function<void()> command) override;
+    void setTrayMenu(QMenu *menu) override;
+    bool addTrayIcon(const platform::TrayIcon &icon) override;
+    bool removeTrayIcon(const platform::TrayIcon &icon) override;
+    platform::TrayHandler setTrayHandler(platform::TrayHandler handler) override;
+    void popUpMenu(QMenu &menu) override;
+    void messageBox(const QString &text, platform::MessageIcon icon,
+                    const QString &title) override;
+    platform::Clock &clock() override { return fakeClock; }
+    platform::IClipboard &clipboard() override {
+        return realClipboard ? *realClipboard : fakeClipboard;
+    }
+    void endProgram() override;
+
+    // The tray icon reports an event, as a press on it would.
+    int trayEvent(platform::TrayEvent event) { return trayHandler ? trayHandler(event) : 0; }
+
+private:
+    void log(const QString &call);
+};
+
+} // namespace zib::fakes
