@@ -31,7 +31,7 @@ QFont faceFont(const QString &face, double points, bool bold) {
         font.setFamilies({QStringLiteral("Liberation Serif"), QStringLiteral("DejaVu Serif")});
     } else if (face == QLatin1String("Arial Black")) {
         font.setFamilies({QStringLiteral("DejaVu Sans"), QStringLiteral("Liberation Sans")});
-        bold = true;  // a heavy sans stands in for the black face
+        bold = true; // a heavy sans stands in for the black face
     } else {
         font.setFamily(face);
     }
@@ -99,7 +99,7 @@ void principal::buildStrip() {
         placeTwips(label, left, -15, 1440, 315);
         label->setTransparent(color);
         QFont font = faceFont(QStringLiteral("Arial Black"), 12, false);
-        font.setStyleStrategy(QFont::NoAntialias);  // keeps the one-pixel shadow crisp
+        font.setStyleStrategy(QFont::NoAntialias); // keeps the one-pixel shadow crisp
         label->setFont(font);
         label->setCaption(QStringLiteral("ZIB v1.0"));
         return label;
@@ -130,7 +130,7 @@ void principal::buildPage() {
     muestra->setFont(faceFont(QStringLiteral("Times New Roman"), 18, true));
     muestra->setSingleBorder(true);
     muestra->setAlignment(Qt::AlignCenter);
-    muestra->setWordWrap(true);  // the longest meanings take two lines at 10 points
+    muestra->setWordWrap(true); // the longest meanings take two lines at 10 points
     muestra->setCaption(QStringLiteral("*<:-)"));
 
     lbl_X = new controls::Label(area);
@@ -170,8 +170,8 @@ void principal::buildPage() {
 void principal::buildPalette() {
     for (int n = 0; n < kPaletteCount; ++n) {
         // Each cell is exactly as large as its picture.
-        auto *cell = new controls::ImageBox(Picture1->inner(),
-                                            QStringLiteral(":/palette/%1").arg(n, 2, 10, QChar('0')));
+        auto *cell = new controls::ImageBox(
+            Picture1->inner(), QStringLiteral(":/palette/%1").arg(n, 2, 10, QChar('0')));
         cell->move(controls::pixelsFromTwips(PaletteCellLeft(n)),
                    controls::pixelsFromTwips(PaletteCellTop(n)));
         cell->onClick([this, n] { iconoX_Click(n); });
@@ -205,7 +205,9 @@ void principal::buildMenu() {
 }
 
 // The icon's identifier and the icon itself are one number: the icon's.
-qint64 principal::iconHandle() const { return icon().cacheKey(); }
+qint64 principal::iconHandle() const {
+    return icon().cacheKey();
+}
 
 void principal::FadeBox(controls::Surface &frm, const qint32 &colStart, const qint32 &colEnd) {
     paint::FadeBox(frm.image(), colStart, colEnd);
@@ -247,12 +249,22 @@ void principal::dragWindow(int Button) {
     desktop().startMove(*this);
 }
 
-void principal::Form_MouseDown(int Button, int, float, float) { dragWindow(Button); }
-void principal::barra_MouseDown(int Button, int, float, float) { dragWindow(Button); }
-void principal::Image1_MouseDown(int Button, int, float, float) { dragWindow(Button); }
+void principal::Form_MouseDown(int Button, int, float, float) {
+    dragWindow(Button);
+}
+void principal::barra_MouseDown(int Button, int, float, float) {
+    dragWindow(Button);
+}
+void principal::Image1_MouseDown(int Button, int, float, float) {
+    dragWindow(Button);
+}
 
-void principal::lbl_minimo_Click() { mnuTray_Click(); }
-void principal::lbl_salir_Click() { mnuexit_Click(); }
+void principal::lbl_minimo_Click() {
+    mnuTray_Click();
+}
+void principal::lbl_salir_Click() {
+    mnuexit_Click();
+}
 
 void principal::mnuTray_Click() {
     piens::SetNotTopMost(*this);
@@ -274,7 +286,7 @@ void principal::mnushow_Click() {
     Show();
     SysTray::RemoveTrayIcon(desktop());
     piens::SetTopMost(*this);
-    onTop->setValue(1);  // raises onTop_Click only when the box was clear
+    onTop->setValue(1); // raises onTop_Click only when the box was clear
 }
 
 QString principal::goodbyeText() {
@@ -302,7 +314,9 @@ void principal::iconoX_Click(int Index) {
     zib::iconoX_Click(Index, *muestra, desktop().clipboard());
 }
 
-void principal::lbl_X_Click() { zib::lbl_X_Click(*lbl_X, *Picture1, *ListaA, *ListaB); }
+void principal::lbl_X_Click() {
+    zib::lbl_X_Click(*lbl_X, *Picture1, *ListaA, *ListaB);
+}
 
 void principal::Lista1_Click() {
     zib::Lista1_Click(*Lista1, *Lista2, *muestra, desktop().clipboard());

@@ -37,7 +37,7 @@ public:
     controls::Label *lbl_X;
     controls::CheckBox *onTop;
     controls::PictureBox *Picture1;
-    std::array<controls::ImageBox *, kPaletteCount> iconoX;  // inside Picture1
+    std::array<controls::ImageBox *, kPaletteCount> iconoX; // inside Picture1
     controls::ListBox *ListaA;
     controls::ListBox *ListaB;
     controls::ListBox *Lista2;

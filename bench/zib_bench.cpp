@@ -194,6 +194,7 @@ struct Clicks {
 struct Results {
     std::vector<double> mappedMs; // exec to mapped, the wait included
     std::vector<double> rssKb, pssKb;
+    std::vector<double> startCpuMs; // utime+stime from exec to 2 s after mapped
     int scanned = 0; // runs whose window was seen by the periodic scan, not by an event
     Idle idle;
     Clicks clicks;
@@ -295,6 +296,8 @@ bool runOnce(bench::XProbe &probe, const Program &program, bool warmUp, bool las
         if (!found->byEvent)
             ++results.scanned;
         probe.runUntil(found->at + 2s);
+        if (const auto cpu = bench::sampleCpu(child.pid))
+            results.startCpuMs.push_back(cpu->cpuMs);
         if (const auto memory = bench::readMemory(child.pid)) {
             results.rssKb.push_back(double(memory->rssKb));
             results.pssKb.push_back(double(memory->pssKb));
@@ -338,6 +341,9 @@ void printTable(const Program &zib, const Results &a, const Program &base, const
     row("    range over the runs (ms)",
         fixed(minOf(a.mappedMs) - zib.waitMs, 1) + "-" + fixed(maxOf(a.mappedMs) - zib.waitMs, 1),
         fixed(minOf(b.mappedMs), 1) + "-" + fixed(maxOf(b.mappedMs), 1), "");
+    const double zibCpu = median(a.startCpuMs), baseCpu = median(b.startCpuMs);
+    row("    CPU, exec to 2 s after mapped (ms)", fixed(zibCpu, 0), fixed(baseCpu, 0),
+        ratio(zibCpu, baseCpu));
     const double zibRss = median(a.rssKb) / 1024, baseRss = median(b.rssKb) / 1024;
     const double zibPss = median(a.pssKb) / 1024, basePss = median(b.pssKb) / 1024;
     row("(b) resident (RSS), 2 s after mapped (MiB)", fixed(zibRss, 1), fixed(baseRss, 1),

@@ -22,7 +22,7 @@ void ListaA_Click(const AcronymCells &AcronymTable, const platform::IListBox &Li
     muestra.setFontSize(kAcronymFontSize);
     const int p = ListaA.selectedIndex();
     if (p < 0 || p > kLastAcronymRow)
-        return;  // no row selected: nothing to show
+        return; // no row selected: nothing to show
     ShowAndCopyText(muestra, clipboard, AcronymTable[p][1]);
 }
 

@@ -5,7 +5,7 @@
 namespace zib {
 
 const Emoticon kEmoticons[kEmoticonCount] = {
-    {"Angel 1", "(A)"},  // 0
+    {"Angel 1", "(A)"}, // 0
     {"Angel 2", "0:-)"},
     {"Automovil", "(au)"},
     {"Avergonzado", ":-$"},
@@ -15,7 +15,7 @@ const Emoticon kEmoticons[kEmoticonCount] = {
     {"Besos", ":}{:"},
     {"Boca abierta", ":-D"},
     {"Calor", "(H)"},
-    {"Camara fotografica", "(P)"},  // 10
+    {"Camara fotografica", "(P)"}, // 10
     {"Cara de gato", "(@)"},
     {"Cara de perro", "(&&)"},
     {"Caracol", "(sn)"},
@@ -25,7 +25,7 @@ const Emoticon kEmoticons[kEmoticonCount] = {
     {"Con resaca", "%*@:-("},
     {"Confundido", ":-S"},
     {"Contar secretos", ":-*"},
-    {"Corazon", "(L)"},  // 20
+    {"Corazon", "(L)"}, // 20
     {"Corazon roto", "(U)"},
     {"Correo", "(E)"},
     {"Decepcionado", ":-|"},
@@ -35,7 +35,7 @@ const Emoticon kEmoticons[kEmoticonCount] = {
     {"Enfadado 2", ":-@"},
     {"Enfermo", "+o("},
     {"Enojado", ":-||"},
-    {"Enseñar los dientes", "8o|"},  // 30
+    {"Enseñar los dientes", "8o|"}, // 30
     {"Estrella", "(*)"},
     {"Estuve de juerga toda la noche", "#-)"},
     {"Fiesta", "<:o)"},
@@ -45,7 +45,7 @@ const Emoticon kEmoticons[kEmoticonCount] = {
     {"Isla con palmeras", "(ip)"},
     {"Jarra de cerveza", "(B)"},
     {"Labios", "(K)"},
-    {"Lengua afuera", ":-P"},  // 40
+    {"Lengua afuera", ":-P"}, // 40
     {"Lenguetazo", ":-P~"},
     {"LLorando", ":'-("},
     {"Lloroso", ":'("},
@@ -55,7 +55,7 @@ const Emoticon kEmoticons[kEmoticonCount] = {
     {"Nube de tormenta", "(st)"},
     {"Ojos en blanco", "8-)"},
     {"Oveja negra", "(bah)"},
-    {"Paraguas", "(um)"},  // 50
+    {"Paraguas", "(um)"}, // 50
     {"Pato", "(:V)"},
     {"PC", "(co)"},
     {"Pelota de fútbol", "(so)"},
@@ -65,7 +65,7 @@ const Emoticon kEmoticons[kEmoticonCount] = {
     {"Plato", "(pl)"},
     {"Pulgar hacia abajo", "(N)"},
     {"Pulgar hacia arriba", "(Y)"},
-    {"Realmente feliz", ":-))"},  // 60
+    {"Realmente feliz", ":-))"}, // 60
     {"Regalo con lazo", "(G)"},
     {"Relampago", "(li)"},
     {"Reloj", "(O)"},
@@ -75,7 +75,7 @@ const Emoticon kEmoticons[kEmoticonCount] = {
     {"Rosa roja", "(F)"},
     {"Santa Claus o Papá Noel", "*<:-)"},
     {"Sarcastico", "^o)"},
-    {"Soñoliento", "|-)"},  // 70
+    {"Soñoliento", "|-)"}, // 70
     {"Sonrisa", ":-)"},
     {"Sonrisa avergonzada", ":-}"},
     {"Sorpresa", ":-O"},
@@ -85,7 +85,7 @@ const Emoticon kEmoticons[kEmoticonCount] = {
     {"Telefono", "(T)"},
     {"Telefono móvil", "(mp)"},
     {"Tonto 1", "<:I"},
-    {"Tonto 2", "8-|"},  // 80
+    {"Tonto 2", "8-|"}, // 80
     {"Torta de cumpleaños", "(^)"},
     {"Triste", ":-("},
     {"Usuario bien vestido", ":-)8"},

@@ -14,7 +14,7 @@ const char *const PaletteCodes[kPaletteCount] = {
 };
 
 const char *const PaletteDescriptions[kPaletteCount] = {
-    "cara sonriente",                      // 0
+    "cara sonriente", // 0
     "cara sorprendida con la boca abierta",
     "cara guiñando un ojo",
     "cara confundida",
@@ -24,7 +24,7 @@ const char *const PaletteDescriptions[kPaletteCount] = {
     "cara sacando la lengua",
     "cara triste",
     "cara sonrojada",
-    "cara roja enfadada",                  // 10
+    "cara roja enfadada", // 10
     "diablo con cuernos",
     "cara con los ojos en blanco",
     "pulgar hacia arriba",
@@ -34,7 +34,7 @@ const char *const PaletteDescriptions[kPaletteCount] = {
     "copa de cóctel",
     "chica",
     "chico",
-    "murciélago",                          // 20
+    "murciélago", // 20
     "tarta de cumpleaños con tres velas",
     "corazón rojo",
     "corazón roto",
@@ -44,7 +44,7 @@ const char *const PaletteDescriptions[kPaletteCount] = {
     "regalo con lazo",
     "cámara de fotos",
     "cara de gato",
-    "cara de perro",                       // 30
+    "cara de perro", // 30
     "bombilla",
     "nota musical",
     "estrella",
@@ -54,7 +54,7 @@ const char *const PaletteDescriptions[kPaletteCount] = {
     "auricular de teléfono",
     "teléfono móvil",
     "pelota de fútbol",
-    "porción de pizza",                    // 40
+    "porción de pizza", // 40
     "coche rojo",
     "paraguas",
     "ordenador",
@@ -64,7 +64,7 @@ const char *const PaletteDescriptions[kPaletteCount] = {
     "plato con cuchillo y tenedor",
     "rollo de película",
     "luna creciente durmiendo",
-    "dos figuras, verde y azul",           // 50
+    "dos figuras, verde y azul", // 50
     "cara con la boca cerrada con cremallera",
 };
 

@@ -14,8 +14,12 @@ extern const char *const PaletteCodes[kPaletteCount];
 extern const char *const PaletteDescriptions[kPaletteCount];
 
 // Where cell n sits inside the palette box, in twips: 13 to a row, 375 twips apart.
-constexpr int PaletteCellLeft(int n) { return 75 + 375 * (n % kPaletteColumns); }
-constexpr int PaletteCellTop(int n) { return 75 + 375 * (n / kPaletteColumns); }
+constexpr int PaletteCellLeft(int n) {
+    return 75 + 375 * (n % kPaletteColumns);
+}
+constexpr int PaletteCellTop(int n) {
+    return 75 + 375 * (n / kPaletteColumns);
+}
 
 // A click on cell Index: font size first, then the code, then the copy. An index outside
 // the table leaves the preview's text and copies it again.

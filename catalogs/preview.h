@@ -4,8 +4,8 @@
 
 namespace zib {
 
-inline constexpr double kCodeFontSize = 18;     // emoticon codes
-inline constexpr double kAcronymFontSize = 10;  // acronyms and their meanings
+inline constexpr double kCodeFontSize = 18;    // emoticon codes
+inline constexpr double kAcronymFontSize = 10; // acronyms and their meanings
 
 // The step every selection ends in: sets the preview's font size, shows the text, empties the
 // clipboard and puts the preview's own text back on it as plain text.

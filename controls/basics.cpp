@@ -19,10 +19,14 @@ QColor toQColor(ColorRef color) {
 
 int buttonCode(Qt::MouseButton button) {
     switch (button) {
-    case Qt::LeftButton: return 1;
-    case Qt::RightButton: return 2;
-    case Qt::MiddleButton: return 4;
-    default: return 0;
+    case Qt::LeftButton:
+        return 1;
+    case Qt::RightButton:
+        return 2;
+    case Qt::MiddleButton:
+        return 4;
+    default:
+        return 0;
     }
 }
 
@@ -38,10 +42,13 @@ void Clicks::release(Qt::MouseButton button, bool inside) {
         m_click();
 }
 
-int pixelsFromTwips(int twips) { return qRound(double(twips) / kTwipsPerPixel); }
+int pixelsFromTwips(int twips) {
+    return qRound(double(twips) / kTwipsPerPixel);
+}
 
 void placeTwips(QWidget *widget, int left, int top, int width, int height) {
-    widget->setGeometry(pixelsFromTwips(left), pixelsFromTwips(top), pixelsFromTwips(width), pixelsFromTwips(height));
+    widget->setGeometry(pixelsFromTwips(left), pixelsFromTwips(top), pixelsFromTwips(width),
+                        pixelsFromTwips(height));
 }
 
 const QColor kFaceGrey(212, 208, 200);

@@ -11,9 +11,12 @@ CheckBox::CheckBox(QWidget *container, const QString &caption) : QCheckBox(capti
 
 int CheckBox::value() const {
     switch (checkState()) {
-    case Qt::Checked: return 1;
-    case Qt::PartiallyChecked: return 2;
-    default: return 0;
+    case Qt::Checked:
+        return 1;
+    case Qt::PartiallyChecked:
+        return 2;
+    default:
+        return 0;
     }
 }
 
@@ -21,8 +24,12 @@ void CheckBox::setValue(int value) {
     setCheckState(value == 1 ? Qt::Checked : value == 2 ? Qt::PartiallyChecked : Qt::Unchecked);
 }
 
-int CheckBox::top() const { return topTwips(this); }
-void CheckBox::setTop(int twips) { moveTopTwips(this, twips); }
+int CheckBox::top() const {
+    return topTwips(this);
+}
+void CheckBox::setTop(int twips) {
+    moveTopTwips(this, twips);
+}
 
 void CheckBox::setColors(ColorRef foreground, ColorRef background) {
     // A button fills its background with the Button role, not Window.

@@ -11,7 +11,7 @@ class CheckBox : public QCheckBox, public IControl {
 public:
     CheckBox(QWidget *container, const QString &caption);
 
-    int value() const;             // 0 clear, 1 checked, 2 grayed
+    int value() const; // 0 clear, 1 checked, 2 grayed
     void setValue(int value);
     int top() const override;
     void setTop(int twips) override;

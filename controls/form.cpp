@@ -8,8 +8,7 @@
 namespace zib::controls {
 
 Form::Form(platform::Desktop &desktop, int clientWidthTwips, int clientHeightTwips)
-    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint),
-      m_desktop(desktop),
+    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint), m_desktop(desktop),
       m_client(new Surface(this)) {
     m_client->setBackColor(kSystemButtonFace);
     setFixedSize(pixelsFromTwips(clientWidthTwips) + 2 * kFramePixels,
@@ -27,8 +26,12 @@ void Form::setHeightTwips(int twips) {
     layoutClient();
 }
 
-void Form::Show() { m_desktop.showWindow(*this); }
-void Form::Hide() { m_desktop.hideWindow(*this); }
+void Form::Show() {
+    m_desktop.showWindow(*this);
+}
+void Form::Hide() {
+    m_desktop.hideWindow(*this);
+}
 
 void Form::Unload() {
     m_unloading = true;

@@ -24,10 +24,10 @@ public:
     Surface *client() const { return m_client; }
     const QIcon &icon() const { return m_icon; }
     void setIcon(const QString &picture);
-    void setHeightTwips(int twips);  // outer height
+    void setHeightTwips(int twips); // outer height
     void Show();
     void Hide();
-    void Unload();  // closes the window; the program ends right after
+    void Unload(); // closes the window; the program ends right after
 
     void setVisible(bool visible) override;
 

@@ -19,8 +19,12 @@ void ImageBox::paintEvent(QPaintEvent *) {
     painter.drawImage(rect(), m_picture);
 }
 
-int ImageBox::top() const { return topTwips(this); }
-void ImageBox::setTop(int twips) { moveTopTwips(this, twips); }
+int ImageBox::top() const {
+    return topTwips(this);
+}
+void ImageBox::setTop(int twips) {
+    moveTopTwips(this, twips);
+}
 
 void ImageBox::mousePressEvent(QMouseEvent *event) {
     event->accept();

@@ -16,8 +16,12 @@ void Label::setFontSize(double points) {
     setFont(f);
 }
 
-int Label::top() const { return topTwips(this); }
-void Label::setTop(int twips) { moveTopTwips(this, twips); }
+int Label::top() const {
+    return topTwips(this);
+}
+void Label::setTop(int twips) {
+    moveTopTwips(this, twips);
+}
 
 void Label::setColors(ColorRef foreground, ColorRef background) {
     QPalette pal = palette();

@@ -19,7 +19,7 @@ public:
     int top() const override;
     void setTop(int twips) override;
 
-    void setColors(ColorRef foreground, ColorRef background);  // opaque
+    void setColors(ColorRef foreground, ColorRef background); // opaque
     void setTransparent(ColorRef foreground);
     void setSingleBorder(bool on);
     void onClick(ClickHandler handler) { m_clicks.onClick(std::move(handler)); }

@@ -40,7 +40,7 @@ void ListBox::append(const QString &text) {
     }
     insertItem(at, text);
     if (m_listIndex >= at)
-        ++m_listIndex;  // the same item stays selected, one place further down
+        ++m_listIndex; // the same item stays selected, one place further down
 }
 
 QString ListBox::itemText(int index) const {
@@ -88,8 +88,12 @@ void ListBox::keyPressEvent(QKeyEvent *event) {
     QListWidget::keyPressEvent(event);
 }
 
-int ListBox::top() const { return topTwips(this); }
-void ListBox::setTop(int twips) { moveTopTwips(this, twips); }
+int ListBox::top() const {
+    return topTwips(this);
+}
+void ListBox::setTop(int twips) {
+    moveTopTwips(this, twips);
+}
 
 void ListBox::setForeColor(ColorRef color) {
     QPalette pal = palette();

@@ -35,9 +35,9 @@ protected:
 private:
     void selectionMoved();
 
-    std::unique_ptr<QCollator> m_collator;  // set for a sorted list
+    std::unique_ptr<QCollator> m_collator; // set for a sorted list
     int m_listIndex = -1;
-    bool m_clearing = false;  // code, not the user, is clearing the selection
+    bool m_clearing = false; // code, not the user, is clearing the selection
     ClickHandler m_click;
 };
 

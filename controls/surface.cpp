@@ -21,7 +21,9 @@ void Surface::clear() {
     update();
 }
 
-void Surface::repaintNow() { repaint(); }
+void Surface::repaintNow() {
+    repaint();
+}
 
 void Surface::paintEvent(QPaintEvent *event) {
     QPainter painter(this);
@@ -56,12 +58,15 @@ PictureBox::PictureBox(QWidget *container, int left, int top, int width, int hei
     : QWidget(container), m_sunken(sunkenBorder), m_inner(new Surface(this)) {
     placeTwips(this, left, top, width, height);
     const int border = m_sunken ? 2 : 0;
-    m_inner->setGeometry(border, border, this->width() - 2 * border,
-                         this->height() - 2 * border);
+    m_inner->setGeometry(border, border, this->width() - 2 * border, this->height() - 2 * border);
 }
 
-int PictureBox::top() const { return topTwips(this); }
-void PictureBox::setTop(int twips) { moveTopTwips(this, twips); }
+int PictureBox::top() const {
+    return topTwips(this);
+}
+void PictureBox::setTop(int twips) {
+    moveTopTwips(this, twips);
+}
 
 void PictureBox::paintEvent(QPaintEvent *) {
     if (!m_sunken)
@@ -74,6 +79,8 @@ void PictureBox::paintEvent(QPaintEvent *) {
 }
 
 // The border is part of the box: a press on it must not fall through to the form.
-void PictureBox::mousePressEvent(QMouseEvent *event) { event->accept(); }
+void PictureBox::mousePressEvent(QMouseEvent *event) {
+    event->accept();
+}
 
 } // namespace zib::controls

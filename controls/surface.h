@@ -14,9 +14,9 @@ public:
 
     ColorRef backColor() const { return m_backColor; }
     void setBackColor(ColorRef color);
-    void clear();       // wipes the kept drawing to the background colour
-    void repaintNow();   // shows the kept drawing at once
-    QImage &image();  // the kept drawing, always as large as the surface
+    void clear();      // wipes the kept drawing to the background colour
+    void repaintNow(); // shows the kept drawing at once
+    QImage &image();   // the kept drawing, always as large as the surface
     void onMouseDown(MouseDownHandler handler) { m_mouseDown = std::move(handler); }
 
 protected:

@@ -37,7 +37,8 @@ std::vector<StripLine> stripLines(qint16 &val) {
     std::vector<StripLine> lines;
     if (val > 0) {
         for (int i = 0; i <= 255; ++i)
-            lines.push_back({0.0f, float(i), float(val), float(i), quint32(lineRed(i)) | kLineBlue});
+            lines.push_back(
+                {0.0f, float(i), float(val), float(i), quint32(lineRed(i)) | kLineBlue});
     }
     return lines;
 }

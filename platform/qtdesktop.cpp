@@ -30,11 +30,17 @@ constexpr const char *kPlaced = "zibPlaced";
 TrayEvent trayEventOf(QSystemTrayIcon::ActivationReason reason, bool *known) {
     *known = true;
     switch (reason) {
-    case QSystemTrayIcon::Context: return TrayEvent::RightPress;
-    case QSystemTrayIcon::DoubleClick: return TrayEvent::DoubleClick;
-    case QSystemTrayIcon::MiddleClick: return TrayEvent::MiddlePress;
-    case QSystemTrayIcon::Trigger: return TrayEvent::LeftPress;
-    default: *known = false; return TrayEvent::LeftPress;
+    case QSystemTrayIcon::Context:
+        return TrayEvent::RightPress;
+    case QSystemTrayIcon::DoubleClick:
+        return TrayEvent::DoubleClick;
+    case QSystemTrayIcon::MiddleClick:
+        return TrayEvent::MiddlePress;
+    case QSystemTrayIcon::Trigger:
+        return TrayEvent::LeftPress;
+    default:
+        *known = false;
+        return TrayEvent::LeftPress;
     }
 }
 
@@ -63,13 +69,12 @@ struct QtDesktop::Icon {
     QWidget *window;
     qint64 identifier;
     QSystemTrayIcon *tray;
-    bool wanted;  // shown as far as the program knows; hiding waits for the event loop
+    bool wanted; // shown as far as the program knows; hiding waits for the event loop
 };
 
 QtDesktop::QtDesktop(Clock *clock)
     : m_ownClock(clock ? nullptr : std::make_unique<QtClock>()),
-      m_clock(clock ? clock : m_ownClock.get()),
-      m_trayHandler([](TrayEvent) { return 0; }) {}
+      m_clock(clock ? clock : m_ownClock.get()), m_trayHandler([](TrayEvent) { return 0; }) {}
 
 QtDesktop::~QtDesktop() {
     for (const auto &icon : m_icons)
@@ -80,7 +85,8 @@ void QtDesktop::showWindow(QWidget &window) {
     if (!window.property(kPlaced).toBool()) {
         window.setProperty(kPlaced, true);
         if (const QScreen *screen = QGuiApplication::primaryScreen())
-            window.move(screen->geometry().center() - QPoint(window.width() / 2, window.height() / 2));
+            window.move(screen->geometry().center() -
+                        QPoint(window.width() / 2, window.height() / 2));
     }
     if (m_iconified == &window) {
         m_iconified = nullptr;
@@ -97,7 +103,7 @@ bool QtDesktop::trayShows(const QWidget *window) const {
     for (const auto &icon : m_icons)
         if (icon->window == window && icon->wanted)
             return QSystemTrayIcon::isSystemTrayAvailable();
-    return true;  // no icon: nothing to reach the window through
+    return true; // no icon: nothing to reach the window through
 }
 
 void QtDesktop::hideWindow(QWidget &window) {
@@ -250,11 +256,10 @@ QSystemTrayIcon *QtDesktop::trayIconOf(const QWidget *window) const {
 }
 
 void QtDesktop::messageBox(const QString &text, MessageIcon icon, const QString &title) {
-    QMessageBox box(icon == MessageIcon::Information ? QMessageBox::Information
-                                                     : QMessageBox::NoIcon,
-                    title.isEmpty() ? QStringLiteral("ZIB") : title,
-                    QString(text).replace(QLatin1String("\r\n"), QLatin1String("\n")),
-                    QMessageBox::Ok);
+    QMessageBox box(
+        icon == MessageIcon::Information ? QMessageBox::Information : QMessageBox::NoIcon,
+        title.isEmpty() ? QStringLiteral("ZIB") : title,
+        QString(text).replace(QLatin1String("\r\n"), QLatin1String("\n")), QMessageBox::Ok);
     box.setTextFormat(Qt::PlainText);
     box.exec();
 }

@@ -66,9 +66,9 @@ private:
     QPointer<QMenu> m_menu;
     std::vector<std::unique_ptr<Icon>> m_icons;
     TrayHandler m_trayHandler;
-    QPointer<QWidget> m_iconified;  // iconified by hideWindow where no tray shows the icon
+    QPointer<QWidget> m_iconified; // iconified by hideWindow where no tray shows the icon
     std::function<void()> m_restoreCommand;
-    QPointer<QWidget> m_following;  // moved by the program itself: no window manager
+    QPointer<QWidget> m_following; // moved by the program itself: no window manager
     QPoint m_grabOffset;
 };
 

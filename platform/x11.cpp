@@ -54,10 +54,10 @@ bool setNetWmStates(QWidget *window, std::initializer_list<const char *> states,
             event.format = 32;
             event.window = xid;
             event.type = property;
-            event.data.data32[0] = on ? 1 : 0;  // _NET_WM_STATE_ADD or _REMOVE
+            event.data.data32[0] = on ? 1 : 0; // _NET_WM_STATE_ADD or _REMOVE
             event.data.data32[1] = atoms[i];
             event.data.data32[2] = i + 1 < atoms.size() ? atoms[i + 1] : 0;
-            event.data.data32[3] = 1;  // from a normal application
+            event.data.data32[3] = 1; // from a normal application
             xcb_send_event(connection, 0, root,
                            XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY |
                                XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
@@ -67,8 +67,8 @@ bool setNetWmStates(QWidget *window, std::initializer_list<const char *> states,
         // An unmapped window: edit the property itself, keeping the other states in it.
         std::vector<xcb_atom_t> current;
         xcb_get_property_reply_t *reply = xcb_get_property_reply(
-            connection,
-            xcb_get_property(connection, 0, xid, property, XCB_ATOM_ATOM, 0, 1024), nullptr);
+            connection, xcb_get_property(connection, 0, xid, property, XCB_ATOM_ATOM, 0, 1024),
+            nullptr);
         if (reply && reply->format == 32) {
             const auto *data = static_cast<const xcb_atom_t *>(xcb_get_property_value(reply));
             current.assign(data, data + xcb_get_property_value_length(reply) / 4);
@@ -111,7 +111,7 @@ void preferX11() {
 bool displayReachable(QString *why) {
     const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
     if (!platform.isEmpty() && !platform.startsWith("xcb"))
-        return true;  // offscreen, wayland, ...: Qt reports those itself
+        return true; // offscreen, wayland, ...: Qt reports those itself
     const QByteArray display = qgetenv("DISPLAY");
     if (display.isEmpty()) {
         if (platform.isEmpty() && !qgetenv("WAYLAND_DISPLAY").isEmpty())

@@ -48,7 +48,7 @@ void RemoveTrayIcon(platform::Desktop &desktop) {
 
 void HookWindow(platform::Desktop &desktop, QWidget *window) {
     if (IsHooked != 0)
-        return;  // never overwrite the saved handler with our own
+        return; // never overwrite the saved handler with our own
     HookedWnd = window;
     trapped(desktop, [&] {
         PrevWndProc = desktop.setTrayHandler(

@@ -20,9 +20,9 @@ inline constexpr int kTipLength = 63;
 QString toolTipOf(const QString &title);
 
 extern platform::TrayIcon TrayIconData;   // the last icon added; kept after its removal
-extern qint16 IsHooked;                    // -1 while TrayWindowProc is in place, else 0
-extern QWidget *HookedWnd;                 // the window the hook stands for
-extern platform::TrayHandler PrevWndProc;  // what handled the icon's events before the hook
+extern qint16 IsHooked;                   // -1 while TrayWindowProc is in place, else 0
+extern QWidget *HookedWnd;                // the window the hook stands for
+extern platform::TrayHandler PrevWndProc; // what handled the icon's events before the hook
 
 void AddTrayIcon(platform::Desktop &desktop, QWidget *window, qint64 identifier, const QIcon &icon,
                  const QString &title);

@@ -136,7 +136,6 @@ protected:
         ASSERT_TRUE(status->success()) << status->toString().toStdString();
     }
 
-
     CommandResult convert(const QString &target) {
         return x->run({QStringLiteral("xclip"), QStringLiteral("-o"), QStringLiteral("-selection"),
                        QStringLiteral("clipboard"), QStringLiteral("-t"), target},

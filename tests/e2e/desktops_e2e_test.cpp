@@ -61,7 +61,6 @@ protected:
         zib = &x->start(QStringLiteral("zib"), {QStringLiteral(ZIB_BINARY)}, environment);
     }
 
-
     std::optional<QStringList> states() {
         return x->atomsProperty(window, QStringLiteral("_NET_WM_STATE"));
     }

@@ -117,7 +117,6 @@ protected:
         const QImage shot = x->screenshot(window);
         return countPixels(shot, kOnTopIndicator.translated(kFrameWidth, kFrameWidth), isDark);
     }
-
 };
 
 TEST_F(Lifecycle, StartsAsATrayIconAloneThenShowsTheWindowCentredOnTop) {

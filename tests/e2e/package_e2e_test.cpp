@@ -2,9 +2,9 @@
 // into a temporary root, and there the files, their validators, the declared
 // dependencies and the unpacked zib itself, started on a private display, are checked.
 
+#include "programs.h"
 #include "xsession.h"
 #include "zib_app.h"
-#include "programs.h"
 
 #include <QColor>
 #include <QDir>
@@ -177,8 +177,12 @@ TEST_F(Package, HoldsExactlyThePromisedFiles) {
     while (it.hasNext())
         files << QDir(s_root).relativeFilePath(it.next());
     files.sort();
-    QStringList promised{QStringLiteral("usr/bin/zib"), QStringLiteral("usr/bin/zib-clipkeeper"),
-                         kDesktopEntry, kIcon16, kIcon48, kMetainfo};
+    QStringList promised{QStringLiteral("usr/bin/zib"),
+                         QStringLiteral("usr/bin/zib-clipkeeper"),
+                         kDesktopEntry,
+                         kIcon16,
+                         kIcon48,
+                         kMetainfo};
     promised.sort();
     EXPECT_EQ(files, promised);
     EXPECT_TRUE(QFileInfo(unpacked(QStringLiteral("usr/bin/zib"))).isExecutable());

@@ -133,7 +133,6 @@ protected:
     // The clipboard holds text from another program, so that any copy by zib shows.
     void keepOtherText() { x->setClipboard(kKept); }
 
-
     // Waits for any copy by zib to replace kKept, and returns what it copied.
     std::optional<QString> nextCopy() {
         std::optional<QString> clip;
@@ -169,7 +168,6 @@ protected:
             keys << QString::fromLatin1(key);
         x->pressKeys(keys);
     }
-
 };
 
 TEST_F(PalettePages, CellsCopyTheirCodesWhereTheScreenShowsThem) {

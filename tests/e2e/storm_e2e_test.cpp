@@ -6,8 +6,8 @@
 #include "xsession.h"
 #include "zib_app.h"
 
-#include "storm_support.h"
 #include "catalogs/palette.h"
+#include "storm_support.h"
 
 #include <QFile>
 #include <QRect>

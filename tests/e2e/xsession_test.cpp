@@ -250,9 +250,8 @@ TEST(XSessionTest, StartsOnlyListedProgramsAndNamesThePackageOfAMissingOne) {
 // scripts/test installs the packages of these groups: each program they list must then be
 // there, or the table names a package that does not hold it.
 TEST(XSessionTest, EveryProgramTheTestsMayStartIsInstalled) {
-    const QStringList programs = programsIn(
-        {QStringLiteral("build"), QStringLiteral("desktop"), QStringLiteral("test"),
-         QStringLiteral("base")});
+    const QStringList programs = programsIn({QStringLiteral("build"), QStringLiteral("desktop"),
+                                             QStringLiteral("test"), QStringLiteral("base")});
     EXPECT_TRUE(programs.contains(QStringLiteral("Xvfb")));
     for (const QString &program : programs)
         EXPECT_EQ(startError({program}), "") << program.toStdString();

@@ -51,9 +51,13 @@ void Desktop::setPinned(QWidget &, bool on) {
     log(on ? QStringLiteral("pin") : QStringLiteral("unpin"));
 }
 
-void Desktop::startMove(QWidget &) { log(QStringLiteral("move")); }
+void Desktop::startMove(QWidget &) {
+    log(QStringLiteral("move"));
+}
 
-void Desktop::activate(QWidget &) { log(QStringLiteral("activate")); }
+void Desktop::activate(QWidget &) {
+    log(QStringLiteral("activate"));
+}
 
 void Desktop::onRestoredByDesktop(QWidget &, std::function<void()> command) {
     restoreCommand = std::move(command);
@@ -106,6 +110,8 @@ void Desktop::messageBox(const QString &text, platform::MessageIcon icon, const 
                  QLatin1Char('|') + title;
 }
 
-void Desktop::endProgram() { log(QStringLiteral("end")); }
+void Desktop::endProgram() {
+    log(QStringLiteral("end"));
+}
 
 } // namespace zib::fakes

@@ -25,9 +25,9 @@ public:
     float step;
     int reads = 0;
     int pumps = 0;
-    std::vector<double> waits;      // what each run of the event loop was allowed to wait
-    std::function<void()> handler;  // runs inside each pump
-    bool dispatchQtEvents = false;  // each pump also dispatches Qt's pending events
+    std::vector<double> waits;     // what each run of the event loop was allowed to wait
+    std::function<void()> handler; // runs inside each pump
+    bool dispatchQtEvents = false; // each pump also dispatches Qt's pending events
 
     float secondsSinceMidnight() override;
     void processEvents(double seconds) override;
@@ -36,7 +36,7 @@ public:
 
 class RecordingClipboard : public platform::IClipboard {
 public:
-    QStringList calls;  // "clear", "set TEXT"
+    QStringList calls; // "clear", "set TEXT"
     void clear() override { calls << QStringLiteral("clear"); }
     void setText(const QString &text) override { calls << QStringLiteral("set ") + text; }
 };
@@ -47,13 +47,13 @@ public:
 
     QStringList calls;
     QString throwIn;
-    QStringList boxes;  // "text|icon|title" of each message box, icon 0 none, 64 information
-    std::function<void()> onMessageBox;  // runs while the box would be open
-    int ownHandlerAnswer = 7;            // what the handler in place before any hook answers
+    QStringList boxes; // "text|icon|title" of each message box, icon 0 none, 64 information
+    std::function<void()> onMessageBox; // runs while the box would be open
+    int ownHandlerAnswer = 7;           // what the handler in place before any hook answers
     bool pinnable = true;
     Clock fakeClock;
     RecordingClipboard fakeClipboard;
-    platform::IClipboard *realClipboard = nullptr;  // used in place of fakeClipboard when set
+    platform::IClipboard *realClipboard = nullptr; // used in place of fakeClipboard when set
     std::function<void()> restoreCommand;
     // The item a user picks in the next pop-up menus, by its text; empty closes them with no
     // choice. What each offered is noted in `offered`.
@@ -63,7 +63,7 @@ public:
     // The icons shown, by window and identifier.
     std::set<std::pair<const QWidget *, qint64>> shownIcons;
     platform::TrayIcon lastAdded;
-    platform::TrayHandler trayHandler;  // what handles the icon's events now
+    platform::TrayHandler trayHandler; // what handles the icon's events now
 
     void showWindow(QWidget &window) override;
     void hideWindow(QWidget &window) override;
@@ -77,8 +77,7 @@ public:
     bool removeTrayIcon(const platform::TrayIcon &icon) override;
     platform::TrayHandler setTrayHandler(platform::TrayHandler handler) override;
     void popUpMenu(QMenu &menu) override;
-    void messageBox(const QString &text, platform::MessageIcon icon,
-                    const QString &title) override;
+    void messageBox(const QString &text, platform::MessageIcon icon, const QString &title) override;
     platform::Clock &clock() override { return fakeClock; }
     platform::IClipboard &clipboard() override {
         return realClipboard ? *realClipboard : fakeClipboard;

@@ -19,8 +19,7 @@ using zib::kAcronymRows;
 using Groups = std::map<std::string, std::vector<int>>;
 
 // Decodes UTF-8 into code points; false on any malformed or overlong sequence.
-bool decodeUtf8(const std::string &text, std::u32string &out)
-{
+bool decodeUtf8(const std::string &text, std::u32string &out) {
     out.clear();
     for (std::size_t i = 0; i < text.size();) {
         const auto lead = static_cast<unsigned char>(text[i]);
@@ -30,11 +29,17 @@ bool decodeUtf8(const std::string &text, std::u32string &out)
         if (lead < 0x80) {
             cp = lead;
         } else if ((lead & 0xE0) == 0xC0) {
-            extra = 1; cp = lead & 0x1F; min = 0x80;
+            extra = 1;
+            cp = lead & 0x1F;
+            min = 0x80;
         } else if ((lead & 0xF0) == 0xE0) {
-            extra = 2; cp = lead & 0x0F; min = 0x800;
+            extra = 2;
+            cp = lead & 0x0F;
+            min = 0x800;
         } else if ((lead & 0xF8) == 0xF0) {
-            extra = 3; cp = lead & 0x07; min = 0x10000;
+            extra = 3;
+            cp = lead & 0x07;
+            min = 0x10000;
         } else {
             return false;
         }
@@ -54,8 +59,7 @@ bool decodeUtf8(const std::string &text, std::u32string &out)
     return true;
 }
 
-Groups groupRows(bool byMeaning)
-{
+Groups groupRows(bool byMeaning) {
     Groups groups;
     for (int r = 0; r < kAcronymCount; ++r)
         groups[byMeaning ? kAcronymRows[r].meaning : kAcronymRows[r].acronym].push_back(r);
@@ -65,43 +69,52 @@ Groups groupRows(bool byMeaning)
 }
 
 // Row order of the acronym list, ten rows a line.
+// clang-format off: one row a line, aligned
 const char *const kExpectedAcronyms[] = {
-    "!=", "::POOF::", "?", "?4U", ">U!", "2L8", "2U2", "404", "411", "4GM",
-    "4RL?", "A/S/L?", "AAMOF", "AAYF", "ADN", "AFAICT", "AFAIK", "AFK", "AIUI", "AKA",
-    "ASAP", "ASL", "ASLP", "ATM", "ATSL", "ATYS", "AWA", "B4", "B4N", "BAC",
-    "BBL", "BBN", "BBS", "BCNU", "BD", "BF", "BFF", "BFN", "BIBO", "BIL",
-    "BION", "BIOYIOP", "BLVMOT", "BME", "BOT", "BRB", "BTW", "BW", "BYTM", "CICO",
-    "CMIIW", "CNP", "CRBT", "CRZ", "CU", "CUL", "CUS", "CWOT", "CYA", "CYA",
-    "CYE", "CYO", "DBEYR", "DD", "DH", "DHYB", "DIKU", "DIY", "DL", "DL",
-    "DQOTD", "DS", "DTRT", "DW", "DWB", "DYFI", "EAK", "EMSG", "EOD", "EOL",
-    "EOM", "F2F", "FAQ", "FC", "FIL", "FITB", "FMTYEWTK", "FNB", "FOCL", "FOFL",
-    "FTBOMH", "FTR", "FWIW", "FYA", "FYI", "G4U", "GA", "GA", "GAS", "GBH",
-    "GE", "GF", "GFN", "GG", "GGP", "GI", "GICBTS", "GICNBY", "GIGO", "GIWISI",
-    "GJ", "GL", "GM", "GM", "GMAB", "GMTA", "GN", "GOK", "GOL", "GR8",
-    "GTRM", "GTSY", "H", "H&K", "HAGD", "HAGN", "HAND", "HF", "HH", "HH1/2KO",
-    "HHIS", "HHSF", "HHVF", "HIG", "HO", "HOAS", "HT", "HTH", "IAC", "IAE",
-    "IAG", "IAGW", "IANAL", "IAYF", "IC", "ICOCBW", "IDGI", "IDK", "IDNDT", "IDNK",
-    "IHA", "IHU", "IIRC", "IK", "IKWUM", "ILU", "ILY", "ILUB", "IM", "IMO",
-    "IMOT", "IMS", "INRS", "IOW", "IRL", "IRT", "IS", "ISO", "ISTM", "ISWYM",
-    "ITIGBS", "ITMT", "ITYM", "IWALU", "J/K", "J4G", "JIC", "JK", "JLMK", "JMO",
-    "JTLYK", "KHYF", "KIT", "KOTC", "KOTL", "KWIM", "L8", "L8R", "LDR", "LLTA",
-    "LMK", "LOFL", "LSHMBH", "LTM", "LTNS", "LTR", "LULAB", "LULAS", "LUWAMH", "LY",
-    "LY4E", "LYL", "M8", "ME2", "MIL", "MMA", "MMAMP", "MOO", "MorF", "MOSS",
-    "MOTOS", "MTF", "MUSM", "MYOB", "N/T", "N2M", "N8KD", "NBD", "NE1", "NIFOC",
-    "NLT", "NM", "NM", "NNITO", "NO1", "NP", "NRN", "NSISR", "NW", "OIC",
-    "OMG", "OMOHOD", "ONNA", "OTTOMH", "PAW", "PITA", "PLZ", "PLZRD", "PM", "PMFJIB",
-    "POS", "POS", "POV", "PPL", "PYSIMPY", "RESQ", "RL", "RT", "RW", "S/B",
-    "SETE", "SIL", "SLY", "SNAFU", "SOB", "SOS", "SOT", "SSDD", "STPD", "STW",
-    "SU", "SUAKM", "SUP", "SWAK", "SWDYWTTA", "SYS", "TA", "TAFN", "TBC", "TBH",
-    "TC", "TCOY", "TGIF", "THX", "TIA", "TIC", "TLK2UL8R", "TMI", "TNT", "TNX",
-    "TOH", "TOY", "TTYL", "TTYS", "TWIMC", "TYVM", "U2", "UAPITA", "UW", "W/O",
-    "W8", "W8AM", "WAEFRD", "WAYD", "WAYDT", "WC", "WDALYIC", "WDMB", "WFM", "WIBNI",
-    "WNDITWB", "WUF?", "XOXOXO", "YMBJ", "YVW", "YW",
+    "!=",       "::POOF::", "?",      "?4U",    ">U!",      "2L8",    "2U2",      "404",
+    "411",      "4GM",      "4RL?",   "A/S/L?", "AAMOF",    "AAYF",   "ADN",      "AFAICT",
+    "AFAIK",    "AFK",      "AIUI",   "AKA",    "ASAP",     "ASL",    "ASLP",     "ATM",
+    "ATSL",     "ATYS",     "AWA",    "B4",     "B4N",      "BAC",    "BBL",      "BBN",
+    "BBS",      "BCNU",     "BD",     "BF",     "BFF",      "BFN",    "BIBO",     "BIL",
+    "BION",     "BIOYIOP",  "BLVMOT", "BME",    "BOT",      "BRB",    "BTW",      "BW",
+    "BYTM",     "CICO",     "CMIIW",  "CNP",    "CRBT",     "CRZ",    "CU",       "CUL",
+    "CUS",      "CWOT",     "CYA",    "CYA",    "CYE",      "CYO",    "DBEYR",    "DD",
+    "DH",       "DHYB",     "DIKU",   "DIY",    "DL",       "DL",     "DQOTD",    "DS",
+    "DTRT",     "DW",       "DWB",    "DYFI",   "EAK",      "EMSG",   "EOD",      "EOL",
+    "EOM",      "F2F",      "FAQ",    "FC",     "FIL",      "FITB",   "FMTYEWTK", "FNB",
+    "FOCL",     "FOFL",     "FTBOMH", "FTR",    "FWIW",     "FYA",    "FYI",      "G4U",
+    "GA",       "GA",       "GAS",    "GBH",    "GE",       "GF",     "GFN",      "GG",
+    "GGP",      "GI",       "GICBTS", "GICNBY", "GIGO",     "GIWISI", "GJ",       "GL",
+    "GM",       "GM",       "GMAB",   "GMTA",   "GN",       "GOK",    "GOL",      "GR8",
+    "GTRM",     "GTSY",     "H",      "H&K",    "HAGD",     "HAGN",   "HAND",     "HF",
+    "HH",       "HH1/2KO",  "HHIS",   "HHSF",   "HHVF",     "HIG",    "HO",       "HOAS",
+    "HT",       "HTH",      "IAC",    "IAE",    "IAG",      "IAGW",   "IANAL",    "IAYF",
+    "IC",       "ICOCBW",   "IDGI",   "IDK",    "IDNDT",    "IDNK",   "IHA",      "IHU",
+    "IIRC",     "IK",       "IKWUM",  "ILU",    "ILY",      "ILUB",   "IM",       "IMO",
+    "IMOT",     "IMS",      "INRS",   "IOW",    "IRL",      "IRT",    "IS",       "ISO",
+    "ISTM",     "ISWYM",    "ITIGBS", "ITMT",   "ITYM",     "IWALU",  "J/K",      "J4G",
+    "JIC",      "JK",       "JLMK",   "JMO",    "JTLYK",    "KHYF",   "KIT",      "KOTC",
+    "KOTL",     "KWIM",     "L8",     "L8R",    "LDR",      "LLTA",   "LMK",      "LOFL",
+    "LSHMBH",   "LTM",      "LTNS",   "LTR",    "LULAB",    "LULAS",  "LUWAMH",   "LY",
+    "LY4E",     "LYL",      "M8",     "ME2",    "MIL",      "MMA",    "MMAMP",    "MOO",
+    "MorF",     "MOSS",     "MOTOS",  "MTF",    "MUSM",     "MYOB",   "N/T",      "N2M",
+    "N8KD",     "NBD",      "NE1",    "NIFOC",  "NLT",      "NM",     "NM",       "NNITO",
+    "NO1",      "NP",       "NRN",    "NSISR",  "NW",       "OIC",    "OMG",      "OMOHOD",
+    "ONNA",     "OTTOMH",   "PAW",    "PITA",   "PLZ",      "PLZRD",  "PM",       "PMFJIB",
+    "POS",      "POS",      "POV",    "PPL",    "PYSIMPY",  "RESQ",   "RL",       "RT",
+    "RW",       "S/B",      "SETE",   "SIL",    "SLY",      "SNAFU",  "SOB",      "SOS",
+    "SOT",      "SSDD",     "STPD",   "STW",    "SU",       "SUAKM",  "SUP",      "SWAK",
+    "SWDYWTTA", "SYS",      "TA",     "TAFN",   "TBC",      "TBH",    "TC",       "TCOY",
+    "TGIF",     "THX",      "TIA",    "TIC",    "TLK2UL8R", "TMI",    "TNT",      "TNX",
+    "TOH",      "TOY",      "TTYL",   "TTYS",   "TWIMC",    "TYVM",   "U2",       "UAPITA",
+    "UW",       "W/O",      "W8",     "W8AM",   "WAEFRD",   "WAYD",   "WAYDT",    "WC",
+    "WDALYIC",  "WDMB",     "WFM",    "WIBNI",  "WNDITWB",  "WUF?",   "XOXOXO",   "YMBJ",
+    "YVW",      "YW",
 };
+// clang-format on
 static_assert(std::size(kExpectedAcronyms) == 306);
 
-TEST(AcronymData, HoldsAllRowsWithAcronymsInRowOrder)
-{
+TEST(AcronymData, HoldsAllRowsWithAcronymsInRowOrder) {
     ASSERT_EQ(kAcronymCount, 306);
     ASSERT_EQ(std::size(kAcronymRows), 306u);
     for (int r = 0; r < kAcronymCount; ++r) {
@@ -111,9 +124,12 @@ TEST(AcronymData, HoldsAllRowsWithAcronymsInRowOrder)
     }
 }
 
-TEST(AcronymData, FixedMeaningsStandAtTheirRows)
-{
-    struct Case { int row; const char *acronym; const char *meaning; };
+TEST(AcronymData, FixedMeaningsStandAtTheirRows) {
+    struct Case {
+        int row;
+        const char *acronym;
+        const char *meaning;
+    };
     const Case cases[] = {
         {0, "!=", "Diferente"},
         {1, "::POOF::", "Adios (salir sala de chat)"},
@@ -150,16 +166,15 @@ TEST(AcronymData, FixedMeaningsStandAtTheirRows)
     }
 }
 
-TEST(AcronymData, CellsKeepTheirCharacterSetAndLength)
-{
+TEST(AcronymData, CellsKeepTheirCharacterSetAndLength) {
     const std::u32string allowedNonAscii = U"ñó¿";
     for (int r = 0; r < kAcronymCount; ++r) {
         const std::string acronym = kAcronymRows[r].acronym;
         EXPECT_GE(acronym.size(), 1u) << "row " << r;
         EXPECT_LE(acronym.size(), 8u) << "row " << r;
         for (char ch : acronym) {
-            const bool alnum = (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') ||
-                               (ch >= '0' && ch <= '9');
+            const bool alnum =
+                (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9');
             EXPECT_TRUE(alnum || std::strchr("!=:?&/>", ch) != nullptr)
                 << "row " << r << " acronym " << acronym;
         }
@@ -180,32 +195,30 @@ TEST(AcronymData, CellsKeepTheirCharacterSetAndLength)
     }
 }
 
-TEST(AcronymData, OnlyTheListedMeaningsAreShared)
-{
+TEST(AcronymData, OnlyTheListedMeaningsAreShared) {
     const Groups expected = {
-        {"Adios por ahora", {28, 31, 37}},     // B4N, BBN, BFN
-        {"Nos vemos", {54, 59}},               // CU, CYA
-        {"Nos vemos pronto", {56, 265}},       // CUS, SYS
-        {"No te preocupes", {73, 221}},        // DW, NM
-        {"Besos y abrazos", {123, 302}},       // H&K, XOXOXO
-        {"No lo se", {147, 149}},              // IDK, IDNK
-        {"Te amo", {155, 156, 199}},           // ILU, ILY, LY
-        {"Lo siento", {161, 166}},             // IMS, IS
-        {"Solo bromeaba", {174, 177}},         // J/K, JK
-        {"Hazmelo saber", {178, 190}},         // JLMK, LMK
-        {"Tarde / mas tarde", {186, 187}},     // L8, L8R
-        {"No mucho", {215, 222}},              // N2M, NM
-        {"Gracias", {273, 279}},               // THX, TNX
-        {"Te hablo mas tarde", {276, 282}},    // TLK2UL8R, TTYL
-        {"Eres bienvenido", {304, 305}},       // YVW, YW
+        {"Adios por ahora", {28, 31, 37}},  // B4N, BBN, BFN
+        {"Nos vemos", {54, 59}},            // CU, CYA
+        {"Nos vemos pronto", {56, 265}},    // CUS, SYS
+        {"No te preocupes", {73, 221}},     // DW, NM
+        {"Besos y abrazos", {123, 302}},    // H&K, XOXOXO
+        {"No lo se", {147, 149}},           // IDK, IDNK
+        {"Te amo", {155, 156, 199}},        // ILU, ILY, LY
+        {"Lo siento", {161, 166}},          // IMS, IS
+        {"Solo bromeaba", {174, 177}},      // J/K, JK
+        {"Hazmelo saber", {178, 190}},      // JLMK, LMK
+        {"Tarde / mas tarde", {186, 187}},  // L8, L8R
+        {"No mucho", {215, 222}},           // N2M, NM
+        {"Gracias", {273, 279}},            // THX, TNX
+        {"Te hablo mas tarde", {276, 282}}, // TLK2UL8R, TTYL
+        {"Eres bienvenido", {304, 305}},    // YVW, YW
     };
     EXPECT_EQ(groupRows(true), expected);
 }
 
-TEST(AcronymData, OnlySixAcronymsRepeatEachWithDistinctMeanings)
-{
+TEST(AcronymData, OnlySixAcronymsRepeatEachWithDistinctMeanings) {
     const Groups expected = {
-        {"CYA", {58, 59}}, {"DL", {68, 69}}, {"GA", {96, 97}},
+        {"CYA", {58, 59}},  {"DL", {68, 69}},   {"GA", {96, 97}},
         {"GM", {112, 113}}, {"NM", {221, 222}}, {"POS", {240, 241}},
     };
     const Groups actual = groupRows(false);

@@ -61,16 +61,17 @@ TEST_F(Acronyms, AnAcronymCopiesTheMeaningOfItsOwnRow) {
     const struct {
         int row;
         const char *meaning;
-    } rows[] = {{58, "Cuida tu trasero"}, {59, "Nos vemos"},   {68, "Enlace roto"},
-                {69, "Descarga"},         {75, "¿Lo encontraste"}, {2, "¿como?"},
-                {221, "No te preocupes"}, {222, "No mucho"},   {241, "Pedazo de m***a"},
-                {192, "Riendome tanto que me duele el ombligo"}};
+    } rows[] = {{58, "Cuida tu trasero"}, {59, "Nos vemos"},
+                {68, "Enlace roto"},      {69, "Descarga"},
+                {75, "¿Lo encontraste"},  {2, "¿como?"},
+                {221, "No te preocupes"}, {222, "No mucho"},
+                {241, "Pedazo de m***a"}, {192, "Riendome tanto que me duele el ombligo"}};
     for (const auto &r : rows) {
         log.calls.clear();
         ListaA.setSelectedIndex(r.row);
         const QString meaning = QString::fromUtf8(r.meaning);
-        EXPECT_EQ(log.calls.mid(1), QStringList({"size 10", "caption " + meaning, "clear",
-                                                 "copy " + meaning}))
+        EXPECT_EQ(log.calls.mid(1),
+                  QStringList({"size 10", "caption " + meaning, "clear", "copy " + meaning}))
             << r.row;
     }
 }
@@ -79,15 +80,24 @@ TEST_F(Acronyms, AMeaningCopiesTheAcronymOfItsLowestRow) {
     const struct {
         const char *meaning;
         const char *acronym;
-    } meanings[] = {{"Adios por ahora", "B4N"}, {"Nos vemos", "CU"},
-                    {"Nos vemos pronto", "CUS"}, {"No te preocupes", "DW"},
-                    {"Besos y abrazos", "H&K"}, {"No lo se", "IDK"},
-                    {"Te amo", "ILU"},          {"Lo siento", "IMS"},
-                    {"Solo bromeaba", "J/K"},   {"Hazmelo saber", "JLMK"},
-                    {"Tarde / mas tarde", "L8"}, {"No mucho", "N2M"},
-                    {"Gracias", "THX"},         {"Te hablo mas tarde", "TLK2UL8R"},
-                    {"Eres bienvenido", "YVW"}, {"Cuida tu trasero", "CYA"},
-                    {"¿como?", "?"},            {"Sin", "W/O"}};
+    } meanings[] = {{"Adios por ahora", "B4N"},
+                    {"Nos vemos", "CU"},
+                    {"Nos vemos pronto", "CUS"},
+                    {"No te preocupes", "DW"},
+                    {"Besos y abrazos", "H&K"},
+                    {"No lo se", "IDK"},
+                    {"Te amo", "ILU"},
+                    {"Lo siento", "IMS"},
+                    {"Solo bromeaba", "J/K"},
+                    {"Hazmelo saber", "JLMK"},
+                    {"Tarde / mas tarde", "L8"},
+                    {"No mucho", "N2M"},
+                    {"Gracias", "THX"},
+                    {"Te hablo mas tarde", "TLK2UL8R"},
+                    {"Eres bienvenido", "YVW"},
+                    {"Cuida tu trasero", "CYA"},
+                    {"¿como?", "?"},
+                    {"Sin", "W/O"}};
     for (const auto &m : meanings) {
         const QString meaning = QString::fromUtf8(m.meaning);
         const QList<int> at = positionsOf(meaning);
@@ -105,7 +115,7 @@ TEST_F(Acronyms, AMeaningCopiesTheAcronymOfItsLowestRow) {
 
 TEST_F(Acronyms, AMeaningWithNoRowOnlyShrinksThePreview) {
     clipboard.text = QStringLiteral("untouched");
-    ListaB.items << QStringLiteral("nos vemos");  // differs from a meaning in case only
+    ListaB.items << QStringLiteral("nos vemos"); // differs from a meaning in case only
     ListaB.setSelectedIndex(ListaB.itemCount() - 1);
     EXPECT_EQ(log.calls, QStringList({"ListaB select 306", "size 10"}));
     EXPECT_EQ(muestra.caption(), QStringLiteral("(A)"));

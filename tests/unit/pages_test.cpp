@@ -22,8 +22,10 @@ TEST(lbl_X_Click, AlternatesBetweenTheTwoPages) {
     const struct {
         const char *caption;
         int picture, lists;
-    } after[] = {{"Emoticons", 5000, 1800}, {"Acronimos", 1800, 5000},
-                 {"Emoticons", 5000, 1800}, {"Acronimos", 1800, 5000}};
+    } after[] = {{"Emoticons", 5000, 1800},
+                 {"Acronimos", 1800, 5000},
+                 {"Emoticons", 5000, 1800},
+                 {"Acronimos", 1800, 5000}};
     for (const auto &state : after) {
         zib::lbl_X_Click(lbl_X, Picture1, ListaA, ListaB);
         EXPECT_EQ(lbl_X.caption(), QString::fromLatin1(state.caption));

@@ -67,9 +67,9 @@ TEST_F(Fade, EachBandIsPaintedInItsOwnColourOverItsOwnRows) {
     for (const auto &band : paint())
         for (int y = band.top; y < band.bottom; ++y)
             for (int x = 0; x < 353; x += 44)
-                ASSERT_EQ(image.pixel(x, y) & 0xFFFFFF,
-                          ((band.color & 0xFF) << 16) | (band.color & 0xFF00) |
-                              ((band.color >> 16) & 0xFF))
+                ASSERT_EQ(image.pixel(x, y) & 0xFFFFFF, ((band.color & 0xFF) << 16) |
+                                                            (band.color & 0xFF00) |
+                                                            ((band.color >> 16) & 0xFF))
                     << "(" << x << ", " << y << ")";
 }
 
@@ -201,11 +201,11 @@ TEST(StripScale, UserUnitsBecomeTheNearestPixelTiesToEven) {
         float x, y, scaleWidth, scaleHeight;
         QPoint pixel;
     } table[] = {
-        {1, 1, 10, 5, {10, 10}},      // 10 x 5 over 100 x 50
+        {1, 1, 10, 5, {10, 10}},       // 10 x 5 over 100 x 50
         {150, 75, 1500, 750, {10, 5}}, // twips over the same pixels
-        {0.25f, 0, 50, 25, {0, 0}},   // 0.5 pixel: to the even 0
-        {0.75f, 0, 50, 25, {2, 0}},   // 1.5 pixels: to the even 2
-        {1, 1, 0, 0, {0, 0}},         // an empty scale maps everything to the origin
+        {0.25f, 0, 50, 25, {0, 0}},    // 0.5 pixel: to the even 0
+        {0.75f, 0, 50, 25, {2, 0}},    // 1.5 pixels: to the even 2
+        {1, 1, 0, 0, {0, 0}},          // an empty scale maps everything to the origin
     };
     for (const auto &row : table)
         EXPECT_EQ(paint::toPixels(row.x, row.y, row.scaleWidth, row.scaleHeight, QSize(100, 50)),

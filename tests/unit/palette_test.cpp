@@ -26,8 +26,8 @@ TEST(PaletteCodes, AreDistinctAndAllButThreeStandInTheNamedCatalog) {
 TEST(PaletteGrid, ThirteenCellsToARow) {
     const struct {
         int n, left, top;
-    } cells[] = {{0, 75, 75}, {1, 450, 75}, {12, 4575, 75}, {13, 75, 450},
-                 {21, 3075, 450}, {51, 4575, 1200}};
+    } cells[] = {{0, 75, 75},   {1, 450, 75},    {12, 4575, 75},
+                 {13, 75, 450}, {21, 3075, 450}, {51, 4575, 1200}};
     for (const auto &c : cells) {
         EXPECT_EQ(zib::PaletteCellLeft(c.n), c.left) << c.n;
         EXPECT_EQ(zib::PaletteCellTop(c.n), c.top) << c.n;
@@ -38,8 +38,8 @@ TEST(iconoX_Click, ShowsAndCopiesTheCellsCodeAtCodeSize) {
     const struct {
         int index;
         const char *code;
-    } cells[] = {{0, ":-)"}, {5, "<:o)"}, {21, "(^)"}, {30, "(&)"}, {36, "(sn)"},
-                 {37, "(T)"}, {47, "(pl)"}, {51, ":-#"}};
+    } cells[] = {{0, ":-)"},   {5, "<:o)"}, {21, "(^)"},  {30, "(&)"},
+                 {36, "(sn)"}, {37, "(T)"}, {47, "(pl)"}, {51, ":-#"}};
     for (const auto &c : cells) {
         fakes::Log log;
         fakes::Label muestra(log, QStringLiteral("Nos vemos"));

@@ -22,7 +22,7 @@ TEST(ShowAndCopy, CopiesTextsExactlyAndAgainWhenRepeated) {
     fakes::Label muestra(log);
     fakes::Clipboard clipboard(log);
     for (const QString &text : {QStringLiteral("¿Que pasa?"), QStringLiteral("H&K"),
-                               QStringLiteral("Riendome tanto que me duele el ombligo")}) {
+                                QStringLiteral("Riendome tanto que me duele el ombligo")}) {
         log.calls.clear();
         zib::ShowAndCopy(muestra, clipboard, text, zib::kAcronymFontSize);
         zib::ShowAndCopy(muestra, clipboard, text, zib::kAcronymFontSize);

@@ -55,11 +55,11 @@ TEST_F(Tray, TheIconCarriesTheWindowTheIdentifierThePictureAndTheTooltip) {
 }
 
 TEST_F(Tray, ASecondAddIsRefusedSilentlyAndRemovingHandsBackTheLastIcon) {
-    SysTray::RemoveTrayIcon(desktop);  // before any add: nothing to take away
+    SysTray::RemoveTrayIcon(desktop); // before any add: nothing to take away
     EXPECT_EQ(desktop.calls, QStringList{QStringLiteral("tray remove")});
 
     SysTray::AddTrayIcon(desktop, kWindow, 0x3A, QIcon(), QStringLiteral("ZIB"));
-    SysTray::AddTrayIcon(desktop, kWindow, 0x3A, QIcon(), QStringLiteral("ZIB"));  // refused
+    SysTray::AddTrayIcon(desktop, kWindow, 0x3A, QIcon(), QStringLiteral("ZIB")); // refused
     EXPECT_EQ(desktop.shownIcons.size(), 1u) << "one icon remains";
     SysTray::AddTrayIcon(desktop, kOtherWindow, 0x3C, QIcon(), QStringLiteral("ZIB"));
     EXPECT_EQ(SysTray::TrayIconData.window, kOtherWindow) << "refilled by every add";

@@ -20,9 +20,9 @@ TEST_F(Window, EveryControlAUserCanReachHasAName) {
         QWidget *control;
         const char *name;
     } named[] = {
-        {w.lbl_minimo, "Minimizar"},     {w.lbl_salir, "Cerrar"},
-        {w.Lista1, "Emoticonos por nombre"}, {w.muestra, "Vista previa"},
-        {w.lbl_X, "Cambiar de página"},  {w.onTop, "On Top"},
+        {w.lbl_minimo, "Minimizar"},          {w.lbl_salir, "Cerrar"},
+        {w.Lista1, "Emoticonos por nombre"},  {w.muestra, "Vista previa"},
+        {w.lbl_X, "Cambiar de página"},       {w.onTop, "On Top"},
         {w.Picture1, "Paleta de emoticonos"}, {w.ListaA, "Acrónimos"},
         {w.ListaB, "Significados"},
     };

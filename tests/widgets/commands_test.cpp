@@ -148,7 +148,7 @@ TEST_F(Commands, TheTrayMenuOffersWhatTheStateAllowsAndRunsTheChoiceBeforeReturn
     EXPECT_EQ(api.calls.mid(0, 2), QStringList({"activate", "popup Mostrar"}));
     EXPECT_TRUE(w.isVisible()) << "the chosen command ran inside the call";
 
-    api.choice.clear();  // closed without a choice
+    api.choice.clear(); // closed without a choice
     w.mnuTray_Click();
     api.calls.clear();
     EXPECT_EQ(api.trayEvent(TrayEvent::RightPress), -1);

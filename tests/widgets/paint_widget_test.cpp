@@ -246,8 +246,9 @@ TEST(StartupOrder, PaintsBandsThenPinsTheWindow) {
     w.Show();
     EXPECT_TRUE(paintedBeforeHook);
     // Hooked and docked, hidden, waited, restored, pinned by the restore and once more.
-    EXPECT_EQ(api.calls, QStringList({"tray menu Opciones", "show", "tray handler", "tray add ZIB",
-                                      "hide", "tray handler", "show", "tray remove", "pin", "pin"}));
+    EXPECT_EQ(api.calls,
+              QStringList({"tray menu Opciones", "show", "tray handler", "tray add ZIB", "hide",
+                           "tray handler", "show", "tray remove", "pin", "pin"}));
     EXPECT_EQ(api.fakeClock.pumps, 4) << "a second of events";
 }
 

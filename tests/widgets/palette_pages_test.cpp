@@ -8,7 +8,9 @@ using namespace zib;
 
 namespace {
 
-QPoint cellCentre(const principal &w, int n) { return w.iconoX[size_t(n)]->rect().center(); }
+QPoint cellCentre(const principal &w, int n) {
+    return w.iconoX[size_t(n)]->rect().center();
+}
 
 void clickCell(principal &w, int n, Qt::MouseButton button = Qt::LeftButton) {
     QTest::mouseClick(w.iconoX[size_t(n)], button, {}, cellCentre(w, n));
@@ -20,7 +22,9 @@ struct Tops {
         return picture == o.picture && listA == o.listA && listB == o.listB;
     }
 };
-Tops topsOf(const principal &w) { return {w.Picture1->top(), w.ListaA->top(), w.ListaB->top()}; }
+Tops topsOf(const principal &w) {
+    return {w.Picture1->top(), w.ListaA->top(), w.ListaB->top()};
+}
 
 } // namespace
 
@@ -69,11 +73,11 @@ TEST_F(Shown, ClicksBesideTheCellsOrWithOtherButtonsDoNothing) {
     QWidget *box = w.Picture1->inner();
     const QRect cell21 = w.iconoX[21]->geometry();
     const QPoint misses[] = {
-        {2, 2},                                          // the margin before cell 0
-        {w.iconoX[0]->geometry().right() + 3, 10},       // the gap after cell 0
-        {cell21.right() + 1, cell21.center().y()},       // just beside cell 21's 17 pixels
+        {2, 2},                                    // the margin before cell 0
+        {w.iconoX[0]->geometry().right() + 3, 10}, // the gap after cell 0
+        {cell21.right() + 1, cell21.center().y()}, // just beside cell 21's 17 pixels
         {cell21.right() + 2, cell21.center().y()},
-        {10, w.iconoX[51]->geometry().bottom() + 3},     // below the last row
+        {10, w.iconoX[51]->geometry().bottom() + 3}, // below the last row
     };
     for (const QPoint &at : misses) {
         ASSERT_EQ(box->childAt(at), nullptr) << at.x() << "," << at.y();
@@ -118,7 +122,7 @@ TEST_F(Shown, PageLabelSwapsThePagesAndTouchesNothingElse) {
             EXPECT_EQ(w.muestra->fontSize(), 10);
             QGuiApplication::clipboard()->setText(QStringLiteral("from another program"));
             w.Lista1->setSelectedIndex(0);
-            w.Lista1->setSelectedIndex(12);  // back to "(&&)" at 18 points
+            w.Lista1->setSelectedIndex(12); // back to "(&&)" at 18 points
             QGuiApplication::clipboard()->setText(QStringLiteral("from another program"));
             EXPECT_EQ(w.muestra->fontSize(), 18);
         }
@@ -157,14 +161,14 @@ TEST_F(Shown, MeaningsReadInSpanishAlphabeticalOrder) {
         EXPECT_LE(spanish.compare(w.ListaB->itemText(i - 1), w.ListaB->itemText(i)), 0) << i;
     // "¿como?" files among the words in C, not after "Z"; "ya veo" after "Vete al diablo".
     auto firstLetter = [&](const QString &text) {
-        return w.ListaB->itemText(w.ListaB->row(
-                                  w.ListaB->findItems(text, Qt::MatchExactly).value(0)))
+        return w.ListaB
+            ->itemText(w.ListaB->row(w.ListaB->findItems(text, Qt::MatchExactly).value(0)))
             .remove(QChar(u'¿'))
             .at(0)
             .toUpper();
     };
-    const int como = w.ListaB->row(w.ListaB->findItems(QStringLiteral("¿como?"),
-                                                       Qt::MatchExactly).value(0));
+    const int como =
+        w.ListaB->row(w.ListaB->findItems(QStringLiteral("¿como?"), Qt::MatchExactly).value(0));
     EXPECT_EQ(w.ListaB->itemText(como - 1).at(0).toUpper(), QChar('C'));
     EXPECT_EQ(firstLetter(QStringLiteral("¿como?")), QChar('C'));
     EXPECT_FALSE(w.ListaB->itemText(305).startsWith(QChar(u'¿')));

@@ -23,7 +23,8 @@ struct DesktopFixture : ::testing::Test {
     controls::Form form{desktop, 5295, 3585};
     controls::Form other{desktop, 5295, 3585};
 
-    platform::TrayIcon icon(QWidget *window, qint64 id, const QString &tip = QStringLiteral("ZIB")) {
+    platform::TrayIcon icon(QWidget *window, qint64 id,
+                            const QString &tip = QStringLiteral("ZIB")) {
         return {window, id, QIcon(QStringLiteral(":/icon")), tip};
     }
 };
@@ -73,9 +74,9 @@ TEST_F(DesktopFixture, IconActivityReachesTheHandlerInPlace) {
     QList<TrayEvent> seen;
     desktop.setTrayHandler([&](TrayEvent e) { return seen.append(e), 0; });
     QSystemTrayIcon *tray = desktop.trayIconOf(&form);
-    for (auto reason : {QSystemTrayIcon::Context, QSystemTrayIcon::Trigger,
-                        QSystemTrayIcon::DoubleClick, QSystemTrayIcon::MiddleClick,
-                        QSystemTrayIcon::Unknown})
+    for (auto reason :
+         {QSystemTrayIcon::Context, QSystemTrayIcon::Trigger, QSystemTrayIcon::DoubleClick,
+          QSystemTrayIcon::MiddleClick, QSystemTrayIcon::Unknown})
         emit tray->activated(reason);
     EXPECT_EQ(seen, (QList<TrayEvent>{TrayEvent::RightPress, TrayEvent::LeftPress,
                                       TrayEvent::DoubleClick, TrayEvent::MiddlePress}));

@@ -58,7 +58,7 @@ TEST_F(Window, StripChildrenStackFrontToBackAsDesigned) {
     for (QObject *child : w.barra->inner()->children())
         if (auto *widget = qobject_cast<QWidget *>(child))
             backToFront << widget;
-    const QList<QWidget *> expected = {w.Label1[1], w.Image2, w.Image1,
+    const QList<QWidget *> expected = {w.Label1[1], w.Image2,    w.Image1,
                                        w.Label1[0], w.lbl_salir, w.lbl_minimo};
     EXPECT_EQ(backToFront, expected);
     // The hit areas lie over the glyph strip; the greyed glyph has none.
@@ -77,8 +77,7 @@ TEST_F(Window, TabOrderFollowsTheDesignedIndices) {
             order << widget;
         widget = widget->nextInFocusChain();
     } while (widget != w.onTop);
-    const QList<QWidget *> expected = {w.onTop, w.Lista1, w.Lista2, w.Picture1, w.ListaB,
-                                       w.ListaA};
+    const QList<QWidget *> expected = {w.onTop, w.Lista1, w.Lista2, w.Picture1, w.ListaB, w.ListaA};
     EXPECT_EQ(order, expected);
     for (QWidget *label : {static_cast<QWidget *>(w.muestra), static_cast<QWidget *>(w.lbl_X),
                            static_cast<QWidget *>(w.Label1[0]), static_cast<QWidget *>(w.Image1)})
@@ -180,8 +179,8 @@ TEST_F(Shown, PreviewFitsTheLongestMeaningAndShowsAmpersandsAsThemselves) {
     w.muestra->setFontSize(10);
     w.muestra->setCaption(longest);
     const QRect inside = w.muestra->contentsRect();
-    const QRect needed = w.muestra->fontMetrics().boundingRect(
-        inside, Qt::AlignCenter | Qt::TextWordWrap, longest);
+    const QRect needed =
+        w.muestra->fontMetrics().boundingRect(inside, Qt::AlignCenter | Qt::TextWordWrap, longest);
     EXPECT_TRUE(inside.contains(needed)) << needed.width() << "x" << needed.height();
 
     // As plain text "(&&)" keeps both ampersands: rendered, it differs from "(&)".
@@ -205,6 +204,6 @@ TEST_F(Shown, AListNeverLosesItsSelectionOrCopiesANameByItself) {
     EXPECT_TRUE(selected->isSelected());
     EXPECT_EQ(w.muestra->caption(), QStringLiteral("(&&)"));
     EXPECT_EQ(clipboardText(), QStringLiteral("kept"));
-    w.Lista1->setSelectedIndex(-1);  // code may still clear it
+    w.Lista1->setSelectedIndex(-1); // code may still clear it
     EXPECT_EQ(w.Lista1->selectedIndex(), -1);
 }

@@ -4,11 +4,11 @@
 
 #include "window_fixture.h"
 
+#include "catalogs/pages.h"
+#include "catalogs/palette.h"
 #include "fake_desktop.h"
 #include "platform/clipboard.h"
 #include "storm_support.h"
-#include "catalogs/pages.h"
-#include "catalogs/palette.h"
 #include "tray/systray.h"
 
 #include <QApplication>

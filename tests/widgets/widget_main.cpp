@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-
 int main(int argc, char **argv) {
     // The widget layer never needs a real display.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))

@@ -39,6 +39,7 @@ struct Shown : Window {
     static void clickRow(QListWidget *list, int row) {
         QListWidgetItem *item = list->item(row);
         list->scrollToItem(item);
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->visualItemRect(item).center());
     }
 };
