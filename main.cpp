@@ -1,8 +1,13 @@
 #include "app/principal.h"
+#include "cli/catalog.h"
+#include "cli/console.h"
+#include "instance/channel.h"
+#include "platform/clipboard.h"
 #include "platform/qtdesktop.h"
 #include "platform/x11.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 
 #include <cstdio>
 #include <cstdlib>
@@ -17,9 +22,41 @@ void messageHandler(QtMsgType type, const QMessageLogContext &, const QString &m
         std::_Exit(EXIT_FAILURE);
 }
 
+// zib --copy: the text goes on the clipboard and to the keeper, as at the end of the window.
+int copyAndKeep(char *program, const QString &text) {
+    int qtArgc = 1;
+    char *qtArgv[] = {program, nullptr};
+    QGuiApplication app(qtArgc, qtArgv);
+    zib::platform::QtClipboard clipboard;
+    clipboard.setText(text);
+    const bool kept = zib::platform::handOffClipboard() == zib::platform::HandOff::Kept;
+    if (!kept)
+        std::fprintf(stderr, "zib: the text could not be kept on the clipboard\n");
+    // Qt's clipboard teardown would offer the text to a clipboard manager again and wait.
+    std::fflush(nullptr);
+    std::_Exit(kept ? EXIT_SUCCESS : EXIT_FAILURE);
+}
+
+// A request a second zib handed over: back from the tray and to the front, or a toggle of the
+// shown window into the tray.
+void obey(zib::principal &window, zib::instance::Request request) {
+    if (window.inTray())
+        window.mnushow_Click();
+    else if (request == zib::instance::Request::Toggle)
+        return window.mnuTray_Click();
+    window.desktop().activate(window);
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const zib::cli::Command command = zib::cli::parseArguments(arguments);
+    if (const std::optional<int> status = zib::cli::runWithoutDisplay(command, stdout, stderr))
+        return *status;
+
     zib::platform::x11::preferX11();
     QString why;
     if (!zib::platform::x11::displayReachable(&why)) {
@@ -27,8 +64,10 @@ int main(int argc, char **argv) {
         return EXIT_FAILURE;
     }
     qInstallMessageHandler(messageHandler);
+    if (command.kind == zib::cli::Command::Copy)
+        return copyAndKeep(argv[0], *zib::cli::copyText(command.value));
 
-    // The program takes no command line: Qt gets the program name only.
+    // Qt gets the program name only: the options are the program's own.
     int qtArgc = argc > 0 ? 1 : 0;
     char *qtArgv[] = {argc > 0 ? argv[0] : nullptr, nullptr};
     QApplication app(qtArgc, qtArgv);
@@ -44,9 +83,28 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "zib: unhandled run-time error\n");
         std::_Exit(EXIT_FAILURE);
     });
+    // One zib per user and display: a second one hands its request over and ends.
+    zib::principal *running = nullptr;
+    zib::instance::Server server([&running](zib::instance::Request request) {
+        if (running)
+            obey(*running, request);
+    });
+    const zib::instance::Claim claim = zib::instance::claim(
+        zib::instance::placeFromEnvironment(),
+        command.kind == zib::cli::Command::Toggle ? zib::instance::Request::Toggle
+                                                  : zib::instance::Request::Show,
+        server);
+    if (claim.outcome == zib::instance::Claim::HandedOver)
+        return EXIT_SUCCESS;
+    if (claim.outcome != zib::instance::Claim::Serving)
+        std::fprintf(stderr, "zib: %s\n", qPrintable(claim.message));
+    if (claim.outcome == zib::instance::Claim::NoAnswer)
+        return EXIT_FAILURE;
+
     try {
         zib::platform::QtDesktop desktop;
         zib::principal window(desktop);
+        running = &window;
         window.Show();
         return app.exec();
     } catch (const std::exception &error) {

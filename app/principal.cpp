@@ -289,6 +289,10 @@ void principal::mnushow_Click() {
     onTop->setValue(1); // raises onTop_Click only when the box was clear
 }
 
+bool principal::inTray() const {
+    return SysTray::IsHooked != 0;
+}
+
 QString principal::goodbyeText() {
     return QStringLiteral("Mas utilidades en : ") + QStringLiteral(ZIB_MAKER_WEB_ADDRESS) +
            QStringLiteral("\r\n\r\nSi el programa te es de utilidad, escribeme a:\r\n") +

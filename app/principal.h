@@ -73,6 +73,10 @@ public:
     void mnushow_Click();
     void mnuTray_Click();
 
+    // True from mnuTray_Click to mnushow_Click: hidden behind the tray icon, or iconified
+    // where no tray shows it.
+    bool inTray() const;
+
     // The closing message: four lines joined by CR LF, with the maker's two addresses.
     static QString goodbyeText();
 

@@ -38,6 +38,7 @@ const QString kDesktopEntry = QStringLiteral("usr/share/applications/zib.desktop
 const QString kIcon16 = QStringLiteral("usr/share/icons/hicolor/16x16/apps/zib.png");
 const QString kIcon48 = QStringLiteral("usr/share/icons/hicolor/48x48/apps/zib.png");
 const QString kMetainfo = QStringLiteral("usr/share/metainfo/%1.metainfo.xml").arg(kAppstreamId);
+const QString kManPage = QStringLiteral("usr/share/man/man1/zib.1");
 
 struct ToolRun {
     QStringList argv;
@@ -72,8 +73,9 @@ ToolRun runTool(const QStringList &argv, int timeoutMs = 60000) {
     return r;
 }
 
-// The [Desktop Entry] group as key -> value.
-QMap<QString, QString> desktopEntry(const QString &file) {
+// A group of a desktop entry file, [Desktop Entry] by default, as key -> value.
+QMap<QString, QString> desktopEntry(const QString &file,
+                                    const QString &group = QStringLiteral("[Desktop Entry]")) {
     QFile f(file);
     QMap<QString, QString> keys;
     if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
@@ -81,7 +83,7 @@ QMap<QString, QString> desktopEntry(const QString &file) {
     bool inGroup = false;
     for (const QString &line : QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'))) {
         if (line.startsWith(QLatin1Char('[')))
-            inGroup = line == QLatin1String("[Desktop Entry]");
+            inGroup = line == group;
         else if (inGroup && line.contains(QLatin1Char('=')))
             keys.insert(line.section(QLatin1Char('='), 0, 0), line.section(QLatin1Char('='), 1));
     }
@@ -182,7 +184,8 @@ TEST_F(Package, HoldsExactlyThePromisedFiles) {
                          kDesktopEntry,
                          kIcon16,
                          kIcon48,
-                         kMetainfo};
+                         kMetainfo,
+                         kManPage};
     promised.sort();
     EXPECT_EQ(files, promised);
     EXPECT_TRUE(QFileInfo(unpacked(QStringLiteral("usr/bin/zib"))).isExecutable());
@@ -228,6 +231,10 @@ TEST_F(Package, DesktopEntryAndMetainfoValidate) {
     const ToolRun tree = runTool({QStringLiteral("appstreamcli"), QStringLiteral("validate-tree"),
                                   QStringLiteral("--no-net"), s_root});
     EXPECT_TRUE(tree.ok()) << tree.describe();
+    // The manual page, with groff's warnings on.
+    const ToolRun man = runTool({QStringLiteral("groff"), QStringLiteral("-man"),
+                                 QStringLiteral("-ww"), QStringLiteral("-z"), unpacked(kManPage)});
+    EXPECT_TRUE(man.ok() && man.err.isEmpty()) << man.describe();
 }
 
 TEST_F(Package, CarriesTheVersionInformation) {
@@ -247,6 +254,15 @@ TEST_F(Package, CarriesTheVersionInformation) {
     };
     for (const auto &[key, value] : keys)
         EXPECT_EQ(entry.value(QLatin1String(key)), QLatin1String(value)) << key;
+    EXPECT_EQ(entry.value(QStringLiteral("Actions")), QStringLiteral("Mostrar;"));
+    const auto action =
+        desktopEntry(unpacked(kDesktopEntry), QStringLiteral("[Desktop Action Mostrar]"));
+    EXPECT_EQ(action.value(QStringLiteral("Name")), QStringLiteral("Mostrar"));
+    EXPECT_EQ(action.value(QStringLiteral("Exec")), QStringLiteral("zib --show"));
+
+    QFile man(unpacked(kManPage));
+    ASSERT_TRUE(man.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(man.readLine().startsWith(".TH ZIB 1 \"\" \"zib 1.0.0.0\""));
 
     const Metainfo m = readMetainfo(unpacked(kMetainfo));
     EXPECT_EQ(m.text.value(QStringLiteral("id")), kAppstreamId);
@@ -281,6 +297,7 @@ TEST_F(Package, InstallPutsZibUnderAnyPrefix) {
     ASSERT_TRUE(install.ok()) << install.describe();
     EXPECT_TRUE(QFileInfo(prefix + QStringLiteral("/bin/zib")).isExecutable());
     EXPECT_TRUE(QFileInfo::exists(prefix + QStringLiteral("/share/applications/zib.desktop")));
+    EXPECT_TRUE(QFileInfo::exists(prefix + QStringLiteral("/share/man/man1/zib.1")));
     EXPECT_TRUE(QFileInfo::exists(prefix + QStringLiteral("/share/metainfo/") + kAppstreamId +
                                   QStringLiteral(".metainfo.xml")));
 }

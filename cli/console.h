@@ -1,0 +1,16 @@
+#pragma once
+
+#include "cli/arguments.h"
+
+#include <cstdio>
+#include <optional>
+
+namespace zib::cli {
+
+// Answers the commands that need no display, writing to out and err: the usage, the version,
+// lookups, listings, errors, and a copy of an unknown key. Returns the exit status, or nothing
+// for the commands the desktop must answer (the window, --show, --toggle, a copy of a known
+// key).
+std::optional<int> runWithoutDisplay(const Command &command, std::FILE *out, std::FILE *err);
+
+} // namespace zib::cli

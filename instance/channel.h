@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QByteArray>
+#include <QLocalServer>
+#include <QObject>
+#include <QString>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+
+class QLocalSocket;
+
+namespace zib::instance {
+
+// What a second zib may ask of the running one; nothing else is ever obeyed.
+enum class Request { Show, Toggle };
+
+// The line a client sends for a request, newline included.
+QByteArray requestLine(Request request);
+
+// A line as the server reads it, without its newline: exactly "show" or "toggle".
+std::optional<Request> parseRequest(const QByteArray &line);
+
+// Where the channel of one user and display lives. socket is empty when the runtime folder
+// is missing or open to others; problem then says why, in one line.
+struct Place {
+    QString socket;
+    QString lock;
+    QString problem;
+};
+
+// runtimeDir is $XDG_RUNTIME_DIR; display the X display ($DISPLAY) or, without one, the
+// Wayland display. The folder must be a directory of this user that nobody else can enter.
+Place placeFor(const QString &runtimeDir, const QString &display);
+Place placeFromEnvironment();
+
+// Answers the channel: the requests of the same user's clients go to the handler, anything
+// else is refused and closed. Never blocks the event loop.
+class Server : public QObject {
+public:
+    using Handler = std::function<void(Request)>;
+    explicit Server(Handler handler, QObject *parent = nullptr);
+
+    // Listens at socket, readable and writable by this user only.
+    bool listen(const QString &socket, QString *why);
+
+private:
+    void serve(QLocalSocket *peer);
+
+    QLocalServer m_server;
+    Handler m_handler;
+};
+
+// What a starting zib found on the channel.
+struct Claim {
+    enum Outcome {
+        HandedOver, // a running zib took the request: this one ends
+        Serving,    // none ran (or only its stale socket): this one serves the channel now
+        Alone,      // no channel can be had: this one runs without it
+        NoAnswer,   // a zib is there but did not take the request
+    };
+    Outcome outcome;
+    QString message; // Alone and NoAnswer: one line saying why
+};
+
+// Under a lock beside the socket, so two zibs started together never both serve: hands the
+// request to a running zib, or takes the channel over and serves it with server.
+Claim claim(const Place &place, Request request, Server &server,
+            std::chrono::milliseconds wait = std::chrono::seconds(3));
+
+} // namespace zib::instance
