@@ -1,5 +1,7 @@
 #include "controls/checkbox.h"
 
+#include <QMouseEvent>
+
 namespace zib::controls {
 
 CheckBox::CheckBox(QWidget *container, const QString &caption) : QCheckBox(caption, container) {
@@ -29,6 +31,15 @@ int CheckBox::top() const {
 }
 void CheckBox::setTop(int twips) {
     moveTopTwips(this, twips);
+}
+
+bool CheckBox::hitButton(const QPoint &pos) const {
+    return rect().contains(pos);
+}
+
+void CheckBox::mousePressEvent(QMouseEvent *event) {
+    QCheckBox::mousePressEvent(event);
+    event->accept();
 }
 
 void CheckBox::setColors(ColorRef foreground, ColorRef background) {

@@ -18,6 +18,12 @@ public:
     void setColors(ColorRef foreground, ColorRef background);
     void onClick(ClickHandler handler) { m_click = std::move(handler); }
 
+protected:
+    // The whole box toggles, caption and the blank beside it included, and takes every press,
+    // so none falls through to the form beneath and moves the window.
+    bool hitButton(const QPoint &pos) const override;
+    void mousePressEvent(QMouseEvent *event) override;
+
 private:
     ClickHandler m_click;
 };

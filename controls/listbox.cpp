@@ -88,6 +88,15 @@ void ListBox::keyPressEvent(QKeyEvent *event) {
     QListWidget::keyPressEvent(event);
 }
 
+bool ListBox::event(QEvent *event) {
+    const bool handled = QListWidget::event(event);
+    if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) {
+        event->accept();
+        return true;
+    }
+    return handled;
+}
+
 int ListBox::top() const {
     return topTwips(this);
 }

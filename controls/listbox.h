@@ -31,6 +31,9 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    // Presses on the frame, or below the last item, stay in the list: a scroll area leaves
+    // the presses on itself unhandled, and they would reach the form.
+    bool event(QEvent *event) override;
 
 private:
     void selectionMoved();

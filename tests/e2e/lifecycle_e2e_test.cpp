@@ -293,10 +293,22 @@ INSTANTIATE_TEST_SUITE_P(Surfaces, Drag,
                                            DragCase{"Logo", {14, 11}, 1, true},
                                            DragCase{"StripWithTheRightButton", {200, 12}, 3, false},
                                            DragCase{"CaptionText", {80, 10}, 1, false},
-                                           DragCase{"GreyedGlyph", {320, 10}, 1, false}),
+                                           DragCase{"GreyedGlyph", {320, 10}, 1, false},
+                                           DragCase{"BesideOnTopsCaption", {340, 109}, 1, false},
+                                           DragCase{"PaletteBorder", {5, 157}, 1, false},
+                                           DragCase{"ListFrame", {5, 57}, 1, false}),
                          [](const ::testing::TestParamInfo<DragCase> &info) {
                              return std::string(info.param.name);
                          });
+
+TEST_F(Lifecycle, OnTopTogglesFromTheBlankRightOfItsCaption) {
+    launch();
+    const QPoint blank = clientToWindow({340, 109});
+    x->click(window, blank);
+    EXPECT_TRUE(waitFor([&] { return !onTop(); })) << statesText();
+    x->click(window, blank);
+    EXPECT_TRUE(waitFor([&] { return onTop(); })) << statesText();
+}
 
 TEST_F(Lifecycle, CloseGlyphShowsTheGoodbyeBoxAndEnterEndsWithStatusZero) {
     launch();

@@ -131,13 +131,33 @@ TEST_F(Commands, ALeftPressOnTheBackgroundStripOrLogoStartsAMove) {
         {"page label", w.lbl_X, {20, 10}, Qt::LeftButton, {}, false},
         {"palette box", w.Picture1->inner(), {2, 2}, Qt::LeftButton, {}, false},
         {"palette border", w.Picture1, {0, 0}, Qt::LeftButton, {}, false},
+        {"palette border, left edge", w.Picture1, {0, 37}, Qt::LeftButton, {}, false},
+        {"list frame", w.Lista1, {0, 27}, Qt::LeftButton, {}, false},
+        {"list frame, right button", w.Lista1, {0, 27}, Qt::RightButton, {}, false},
+        {"list below its items", w.Lista2, {20, 50}, Qt::LeftButton, {}, false},
+        {"beside the box's caption", w.onTop, {60, 9}, Qt::LeftButton, {}, false},
+        {"beside the caption, middle button", w.onTop, {60, 9}, Qt::MiddleButton, {}, false},
     };
     for (const auto &p : presses) {
         api.calls.clear();
         QTest::mousePress(p.surface, p.button, p.modifiers, p.at);
         QTest::mouseRelease(p.surface, p.button, p.modifiers, p.at);
-        EXPECT_EQ(api.calls, p.moves ? QStringList({"move"}) : QStringList()) << p.name;
+        QTest::mouseDClick(p.surface, p.button, p.modifiers, p.at);
+        EXPECT_EQ(api.calls.contains("move"), p.moves) << p.name;
     }
+}
+
+TEST_F(Commands, OnTopTogglesOnALeftClickAnywhereOnItsWidth) {
+    const int right = w.onTop->width() - 1;
+    for (const QPoint at : {QPoint(5, 9), QPoint(60, 9), QPoint(right, 1), QPoint(right, 17)}) {
+        const int before = w.onTop->value();
+        QTest::mouseClick(w.onTop, Qt::LeftButton, {}, at);
+        EXPECT_EQ(w.onTop->value(), 1 - before) << at.x() << ", " << at.y();
+        QTest::mouseClick(w.onTop, Qt::RightButton, {}, at);
+        QTest::mouseClick(w.onTop, Qt::MiddleButton, {}, at);
+        EXPECT_EQ(w.onTop->value(), 1 - before) << "another button toggled it";
+    }
+    EXPECT_EQ(pins(), QStringList({"unpin", "pin", "unpin", "pin"}));
 }
 
 TEST_F(Commands, TheTrayMenuOffersWhatTheStateAllowsAndRunsTheChoiceBeforeReturning) {
