@@ -46,6 +46,37 @@ int pixelsFromTwips(int twips) {
     return qRound(double(twips) / kTwipsPerPixel);
 }
 
+static const char *const kOwnFocusPolicy = "zibOwnFocusPolicy";
+
+void focusByPlace(QWidget *widget) {
+    const QWidget *container = widget->parentWidget();
+    const bool below = container && widget->y() >= container->height();
+    const QVariant own = widget->property(kOwnFocusPolicy);
+    if (!below) {
+        if (own.isValid()) {
+            widget->setFocusPolicy(Qt::FocusPolicy(own.toInt()));
+            widget->setProperty(kOwnFocusPolicy, QVariant());
+        }
+        return;
+    }
+    if (own.isValid() || widget->focusPolicy() == Qt::NoFocus)
+        return;
+    widget->setProperty(kOwnFocusPolicy, int(widget->focusPolicy()));
+    widget->setFocusPolicy(Qt::NoFocus);
+    if (!widget->hasFocus())
+        return;
+    // The next control in the tab order that still takes the focus gets it.
+    for (QWidget *next = widget->nextInFocusChain(); next != widget;
+         next = next->nextInFocusChain()) {
+        if ((next->focusPolicy() & Qt::TabFocus) && next->isVisibleTo(widget->window()) &&
+            next->isEnabled() && next->window() == widget->window()) {
+            next->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    }
+    widget->clearFocus();
+}
+
 void placeTwips(QWidget *widget, int left, int top, int width, int height) {
     widget->setGeometry(pixelsFromTwips(left), pixelsFromTwips(top), pixelsFromTwips(width),
                         pixelsFromTwips(height));

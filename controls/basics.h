@@ -53,6 +53,12 @@ void placeTwips(QWidget *widget, int left, int top, int width, int height);
 int topTwips(const QWidget *widget);
 void moveTopTwips(QWidget *widget, int twips);
 
+// A control whose top lies below its container's visible area takes no focus, so no key
+// reaches a list nobody can see; moved up again, it gets its own focus policy back. The
+// controls that can take the focus call it on every move event: those of a hidden window
+// wait for its first show, so the tab order set before still holds.
+void focusByPlace(QWidget *widget);
+
 // The face grey of three-dimensional controls, and one ring of a 3D edge drawn `inset`
 // pixels in from the outside of an area of `size`.
 extern const QColor kFaceGrey;

@@ -52,4 +52,9 @@ void CheckBox::setColors(ColorRef foreground, ColorRef background) {
     setAutoFillBackground(true);
 }
 
+void CheckBox::moveEvent(QMoveEvent *event) {
+    QCheckBox::moveEvent(event);
+    focusByPlace(this);
+}
+
 } // namespace zib::controls

@@ -23,6 +23,7 @@ protected:
     // so none falls through to the form beneath and moves the window.
     bool hitButton(const QPoint &pos) const override;
     void mousePressEvent(QMouseEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
 
 private:
     ClickHandler m_click;

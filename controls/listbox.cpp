@@ -110,4 +110,9 @@ void ListBox::setForeColor(ColorRef color) {
     setPalette(pal);
 }
 
+void ListBox::moveEvent(QMoveEvent *event) {
+    QListWidget::moveEvent(event);
+    focusByPlace(this);
+}
+
 } // namespace zib::controls

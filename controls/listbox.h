@@ -34,6 +34,7 @@ protected:
     // Presses on the frame, or below the last item, stay in the list: a scroll area leaves
     // the presses on itself unhandled, and they would reach the form.
     bool event(QEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
 
 private:
     void selectionMoved();

@@ -83,4 +83,9 @@ void PictureBox::mousePressEvent(QMouseEvent *event) {
     event->accept();
 }
 
+void PictureBox::moveEvent(QMoveEvent *event) {
+    QWidget::moveEvent(event);
+    focusByPlace(this);
+}
+
 } // namespace zib::controls

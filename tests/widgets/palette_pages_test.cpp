@@ -26,6 +26,18 @@ Tops topsOf(const principal &w) {
     return {w.Picture1->top(), w.ListaA->top(), w.ListaB->top()};
 }
 
+// The controls Tab stops at, in order from "On Top".
+QList<QWidget *> tabStops(const principal &w) {
+    QList<QWidget *> stops;
+    QWidget *widget = w.onTop;
+    do {
+        if (widget->focusPolicy() & Qt::TabFocus)
+            stops << widget;
+        widget = widget->nextInFocusChain();
+    } while (widget != w.onTop);
+    return stops;
+}
+
 } // namespace
 
 TEST_F(Window, PaletteCellsSitOnTheGridAtTheirPicturesSize) {
@@ -176,4 +188,27 @@ TEST_F(Shown, MeaningsReadInSpanishAlphabeticalOrder) {
         w.ListaB->findItems(QStringLiteral("Te amo"), Qt::MatchExactly);
     ASSERT_EQ(love.size(), 3);
     EXPECT_EQ(w.ListaB->row(love[2]) - w.ListaB->row(love[0]), 2) << "equal items stand together";
+}
+
+TEST_F(Shown, TabStopsOnlyAtTheControlsInSightInTheirOrder) {
+    const QList<QWidget *> palette{w.onTop, w.Lista1, w.Picture1};
+    const QList<QWidget *> acronyms{w.onTop, w.Lista1, w.ListaB, w.ListaA};
+    EXPECT_EQ(tabStops(w), palette);
+    QTest::mouseClick(w.lbl_X, Qt::LeftButton);
+    EXPECT_EQ(tabStops(w), acronyms);
+
+    // A list that goes out of sight with the focus hands it on to one in sight.
+    w.ListaA->setFocus();
+    QTest::mouseClick(w.lbl_X, Qt::LeftButton);
+    EXPECT_EQ(tabStops(w), palette);
+    ASSERT_TRUE(w.focusWidget());
+    EXPECT_LT(w.focusWidget()->y(), w.client()->height()) << "the focus stayed out of sight";
+
+    // onTop, Lista1, Picture1, onTop, Lista1: Down moves the name list, no hidden one.
+    w.onTop->setFocus();
+    for (int i = 0; i < 4; ++i)
+        QTest::keyClick(w.focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(w.focusWidget(), w.Lista1);
+    QTest::keyClick(w.focusWidget(), Qt::Key_Down);
+    EXPECT_EQ(clipboardText(), w.Lista2->itemText(1));
 }
