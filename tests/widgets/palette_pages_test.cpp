@@ -26,18 +26,6 @@ Tops topsOf(const principal &w) {
     return {w.Picture1->top(), w.ListaA->top(), w.ListaB->top()};
 }
 
-// The controls Tab stops at, in order from "On Top".
-QList<QWidget *> tabStops(const principal &w) {
-    QList<QWidget *> stops;
-    QWidget *widget = w.onTop;
-    do {
-        if (widget->focusPolicy() & Qt::TabFocus)
-            stops << widget;
-        widget = widget->nextInFocusChain();
-    } while (widget != w.onTop);
-    return stops;
-}
-
 } // namespace
 
 TEST_F(Window, PaletteCellsSitOnTheGridAtTheirPicturesSize) {

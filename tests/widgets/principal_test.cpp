@@ -70,15 +70,8 @@ TEST_F(Window, StripChildrenStackFrontToBackAsDesigned) {
 }
 
 TEST_F(Window, TabOrderFollowsTheDesignedIndices) {
-    QList<QWidget *> order;
-    QWidget *widget = w.onTop;
-    do {
-        if (widget->focusPolicy() & Qt::TabFocus)
-            order << widget;
-        widget = widget->nextInFocusChain();
-    } while (widget != w.onTop);
     const QList<QWidget *> expected = {w.onTop, w.Lista1, w.Lista2, w.Picture1, w.ListaB, w.ListaA};
-    EXPECT_EQ(order, expected);
+    EXPECT_EQ(tabStops(w), expected);
     for (QWidget *label : {static_cast<QWidget *>(w.muestra), static_cast<QWidget *>(w.lbl_X),
                            static_cast<QWidget *>(w.Label1[0]), static_cast<QWidget *>(w.Image1)})
         EXPECT_EQ(label->focusPolicy(), Qt::NoFocus);

@@ -14,6 +14,18 @@ inline QString clipboardText() {
     return QGuiApplication::clipboard()->text(QClipboard::Clipboard);
 }
 
+// The controls Tab stops at, in order from "On Top".
+inline QList<QWidget *> tabStops(const zib::principal &w) {
+    QList<QWidget *> stops;
+    QWidget *widget = w.onTop;
+    do {
+        if (widget->focusPolicy() & Qt::TabFocus)
+            stops << widget;
+        widget = widget->nextInFocusChain();
+    } while (widget != w.onTop);
+    return stops;
+}
+
 // The real desktop on a clock the test drives: the startup second passes in four runs of the
 // event loop, without sleeping.
 struct TestDesktop {
