@@ -4,6 +4,7 @@
 #include "instance/channel.h"
 #include "platform/clipboard.h"
 #include "platform/qtdesktop.h"
+#include "platform/signals.h"
 #include "platform/x11.h"
 
 #include <QApplication>
@@ -105,6 +106,7 @@ int main(int argc, char **argv) {
         zib::platform::QtDesktop desktop;
         zib::principal window(desktop);
         running = &window;
+        zib::platform::handOffClipboardOnSignals();
         window.Show();
         return app.exec();
     } catch (const std::exception &error) {

@@ -229,6 +229,28 @@ TEST_F(ClipboardHandOff, NoKeeperStartsWhenAnotherProgramCopiedLast) {
     EXPECT_TRUE(clipboardBecomes(*x, QStringLiteral("texto ajeno")));
 }
 
+class SignalHandOff : public ClipboardHandOff, public ::testing::WithParamInterface<int> {};
+
+TEST_P(SignalHandOff, HandsTheCodeToTheKeeperThenEndsByTheSignal) {
+    zib = &startZib(*x);
+    ASSERT_NO_FATAL_FAILURE(waitForStartup());
+    ASSERT_NO_FATAL_FAILURE(copyFromPalette(22, QStringLiteral("(L)")));
+    ASSERT_EQ(kill(zib->pid(), GetParam()), 0);
+
+    const auto status = zib->waitForExit(10s);
+    ASSERT_TRUE(status) << "zib did not end";
+    EXPECT_FALSE(status->exited) << status->toString().toStdString();
+    EXPECT_EQ(status->signal, GetParam()) << status->toString().toStdString();
+    EXPECT_EQ(keepers(*x).size(), 1u);
+    EXPECT_TRUE(clipboardBecomes(*x, QStringLiteral("(L)")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, SignalHandOff,
+                         ::testing::Values(SIGTERM, SIGINT, SIGHUP, SIGQUIT),
+                         [](const ::testing::TestParamInfo<int> &info) {
+                             return std::string(sigabbrev_np(info.param));
+                         });
+
 // The keeper started directly, taking over from an xclip that stands in for zib.
 class ClipboardKeeper : public ClipboardHandOff {
 protected:
