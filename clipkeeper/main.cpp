@@ -4,8 +4,9 @@
 // on a pipe. The keeper starts a session of its own, takes CLIPBOARD over from zib's window,
 // writes "owned" to the pipe so that zib may end, and puts its standard streams on /dev/null.
 // Then it asks a running clipboard manager to save the text (CLIPBOARD_MANAGER, SAVE_TARGETS)
-// and ends once the manager reports done; without a manager, or when the manager fails, it
-// serves the text itself until another program takes the clipboard, or for a day at most.
+// and serves the text itself until another client, the manager or any other program, owns
+// the clipboard, or for a day at most. A manager's answer alone proves nothing: a bridge to a
+// Wayland compositor may report the save done and keep nothing.
 
 #include "clipkeeper/handoff.h"
 
@@ -171,7 +172,8 @@ private:
     xcb_atom_t m_clipboard = XCB_NONE, m_manager = XCB_NONE, m_saveTargets = XCB_NONE,
                m_targets = XCB_NONE, m_timestamp = XCB_NONE, m_multiple = XCB_NONE,
                m_atomPair = XCB_NONE, m_utf8String = XCB_NONE, m_text = XCB_NONE,
-               m_mimeUtf8 = XCB_NONE, m_saveProperty = XCB_NONE, m_timeProperty = XCB_NONE;
+               m_mimeText = XCB_NONE, m_mimeUtf8 = XCB_NONE, m_saveProperty = XCB_NONE,
+               m_timeProperty = XCB_NONE;
 };
 
 xcb_atom_t Keeper::intern(const char *name) {
@@ -198,6 +200,7 @@ bool Keeper::connect() {
     m_atomPair = intern("ATOM_PAIR");
     m_utf8String = intern("UTF8_STRING");
     m_text = intern("TEXT");
+    m_mimeText = intern("text/plain");
     m_mimeUtf8 = intern("text/plain;charset=utf-8");
     m_saveProperty = intern("ZIB_CLIPKEEPER_SAVE");
     m_timeProperty = intern("ZIB_CLIPKEEPER_TIME");
@@ -277,7 +280,7 @@ bool Keeper::takeOver(xcb_window_t owner) {
 }
 
 std::vector<xcb_atom_t> Keeper::textTargets() const {
-    std::vector<xcb_atom_t> targets{m_utf8String, m_mimeUtf8, m_text};
+    std::vector<xcb_atom_t> targets{m_utf8String, m_mimeText, m_mimeUtf8, m_text};
     if (m_latin1)
         targets.push_back(XCB_ATOM_STRING);
     return targets;
@@ -328,9 +331,10 @@ Exit Keeper::serve() {
                 const auto *notify = reinterpret_cast<xcb_selection_notify_event_t *>(raw);
                 if (!saving || notify->selection != m_manager || notify->target != m_saveTargets)
                     break;
-                if (notify->property != XCB_NONE || !owner)
-                    return kDone; // the manager holds the text, or someone else does
-                saving = false;   // it refused: keep serving the text ourselves
+                if (!owner)
+                    return kDone; // the manager, or someone else, owns the clipboard now
+                // Done or refused, the keeper serves the text until another client owns it.
+                saving = false;
                 deadline = start + kLongestStay;
                 break;
             }
@@ -402,7 +406,7 @@ bool Keeper::convert(xcb_window_t requestor, xcb_atom_t target, xcb_atom_t prope
                             XCB_ATOM_INTEGER, 32, 1, &m_ownedSince);
         return true;
     }
-    if (target == m_utf8String || target == m_mimeUtf8)
+    if (target == m_utf8String || target == m_mimeText || target == m_mimeUtf8)
         return putText(requestor, property, target, m_utf8);
     if (target == XCB_ATOM_STRING)
         return m_latin1 && putText(requestor, property, XCB_ATOM_STRING, *m_latin1);

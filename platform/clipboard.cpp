@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QGuiApplication>
+#include <QMimeData>
 
 #include <cerrno>
 #include <csignal>
@@ -158,7 +159,11 @@ void QtClipboard::clear() {
 }
 
 void QtClipboard::setText(const QString &text) {
-    QGuiApplication::clipboard()->setText(text, QClipboard::Clipboard);
+    // Qt offers text/plain as UTF8_STRING, STRING and TEXT too; the keeper offers the same.
+    auto *data = new QMimeData;
+    data->setText(text);
+    data->setData(QStringLiteral("text/plain;charset=utf-8"), text.toUtf8());
+    QGuiApplication::clipboard()->setMimeData(data, QClipboard::Clipboard);
     copiedText() = text;
 }
 

@@ -217,6 +217,55 @@ TEST_F(ClipboardHandOff, ClipboardManagerTakesTheCodeOverAndTheKeeperEnds) {
     EXPECT_TRUE(clipboardBecomes(*x, QStringLiteral(":-#")));
 }
 
+TEST_F(ClipboardHandOff, AManagerThatSaysSavedButKeepsNothingLeavesTheKeeperServing) {
+    Process &manager =
+        x->start(QStringLiteral("fake clipboard manager"), {QStringLiteral(ZIB_FAKE_MANAGER)});
+    ASSERT_TRUE(waitFor([&] { return manager.output() == "ready\n"; }))
+        << "it did not take CLIPBOARD_MANAGER";
+
+    zib = &startZib(*x);
+    ASSERT_NO_FATAL_FAILURE(waitForStartup());
+    ASSERT_NO_FATAL_FAILURE(copyFromPalette(51, QStringLiteral(":-#")));
+    ASSERT_NO_FATAL_FAILURE(closeThroughTheGoodbyeBox());
+
+    ASSERT_TRUE(waitFor([&] { return manager.output().contains("saved\n"); }))
+        << "the keeper never asked the manager";
+    EXPECT_FALSE(waitFor([&] { return keepers(*x).empty(); }, 700ms))
+        << "the keeper believed the manager and left";
+    EXPECT_TRUE(clipboardBecomes(*x, QStringLiteral(":-#")));
+    x->setClipboard(QStringLiteral("copiado por otro programa"));
+    EXPECT_TRUE(waitFor([&] { return keepers(*x).empty(); })) << "the keeper stayed";
+}
+
+// What a program pasting sees offered: the same targets from zib and from the keeper.
+TEST_F(ClipboardHandOff, ZibAndTheKeeperOfferTheSameTargets) {
+    const auto targets = [&] {
+        const CommandResult r = convert(QStringLiteral("TARGETS"));
+        EXPECT_TRUE(r.status.success()) << r.err.constData();
+        QStringList offered =
+            QString::fromLatin1(r.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        offered.removeAll(QStringLiteral("SAVE_TARGETS")); // Qt's own call for a manager
+        offered.sort();
+        return offered.join(QLatin1Char(' ')).toStdString();
+    };
+    QStringList expected = {"TARGETS", "TIMESTAMP", "MULTIPLE",   "UTF8_STRING",
+                            "STRING",  "TEXT",      "text/plain", "text/plain;charset=utf-8"};
+    expected.sort();
+    const std::string all = expected.join(QLatin1Char(' ')).toStdString();
+
+    zib = &startZib(*x);
+    ASSERT_NO_FATAL_FAILURE(waitForStartup());
+    ASSERT_NO_FATAL_FAILURE(copyFromPalette(22, QStringLiteral("(L)")));
+    EXPECT_EQ(targets(), all) << "from zib";
+    const CommandResult own = convert(QStringLiteral("text/plain;charset=utf-8"));
+    EXPECT_EQ(own.out.toStdString(), "(L)");
+    ASSERT_NO_FATAL_FAILURE(closeThroughTheGoodbyeBox());
+    ASSERT_EQ(keepers(*x).size(), 1u);
+    EXPECT_EQ(targets(), all) << "from the keeper";
+    const CommandResult kept = convert(QStringLiteral("text/plain"));
+    EXPECT_EQ(kept.out.toStdString(), "(L)");
+}
+
 TEST_F(ClipboardHandOff, NoKeeperStartsWhenAnotherProgramCopiedLast) {
     ASSERT_NO_FATAL_FAILURE(startInstalledCopy());
     ASSERT_NO_FATAL_FAILURE(waitForStartup());
@@ -301,6 +350,7 @@ TEST_F(ClipboardKeeper, ServesEachTextTargetInItsEncoding) {
     } cases[] = {
         {"UTF8_STRING", utf8},
         {"text/plain;charset=utf-8", utf8},
+        {"text/plain", utf8},
         {"STRING", latin1},
         {"TEXT", latin1}, // the keeper picks Latin-1 where it holds the text
     };
