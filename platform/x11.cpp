@@ -1,6 +1,8 @@
 #include "platform/x11.h"
 
 #include <QByteArray>
+#include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QString>
 #include <QWidget>
@@ -114,8 +116,18 @@ bool displayReachable(QString *why) {
         return true; // offscreen, wayland, ...: Qt reports those itself
     const QByteArray display = qgetenv("DISPLAY");
     if (display.isEmpty()) {
-        if (platform.isEmpty() && !qgetenv("WAYLAND_DISPLAY").isEmpty())
-            return true;
+        const QString wayland = qEnvironmentVariable("WAYLAND_DISPLAY");
+        if (platform.isEmpty() && !wayland.isEmpty()) {
+            // Qt would end with its advice to reinstall the program.
+            const QString socket =
+                QDir::isAbsolutePath(wayland)
+                    ? wayland
+                    : qEnvironmentVariable("XDG_RUNTIME_DIR") + QLatin1Char('/') + wayland;
+            if (QFileInfo(socket).exists())
+                return true;
+            *why = QStringLiteral("cannot reach the Wayland display %1").arg(wayland);
+            return false;
+        }
         *why = QStringLiteral("no display: DISPLAY is not set");
         return false;
     }

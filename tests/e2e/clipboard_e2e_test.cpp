@@ -348,10 +348,8 @@ TEST_F(ClipboardKeeper, ServesEachTextTargetInItsEncoding) {
         const char *target;
         const QByteArray &bytes;
     } cases[] = {
-        {"UTF8_STRING", utf8},
-        {"text/plain;charset=utf-8", utf8},
-        {"text/plain", utf8},
-        {"STRING", latin1},
+        {"UTF8_STRING", utf8}, {"text/plain;charset=utf-8", utf8},
+        {"text/plain", utf8},  {"STRING", latin1},
         {"TEXT", latin1}, // the keeper picks Latin-1 where it holds the text
     };
     for (const auto &c : cases) {

@@ -18,11 +18,14 @@ struct Answer {
     QString err;
 };
 
-// zib with neither an X nor a Wayland display to reach.
-Answer withoutDisplay(const QStringList &arguments) {
+// zib with neither an X nor a Wayland display to reach; `wayland` names a Wayland display
+// that is not there.
+Answer withoutDisplay(const QStringList &arguments, const QString &wayland = {}) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
         environment.remove(QLatin1String(name));
+    if (!wayland.isEmpty())
+        environment.insert(QStringLiteral("WAYLAND_DISPLAY"), wayland);
     QProcess zib;
     zib.setProcessEnvironment(environment);
     zib.start(QStringLiteral(ZIB_BINARY), arguments);
@@ -33,6 +36,13 @@ Answer withoutDisplay(const QStringList &arguments) {
     run.out = QString::fromUtf8(zib.readAllStandardOutput());
     run.err = QString::fromUtf8(zib.readAllStandardError());
     return run;
+}
+
+TEST(CommandLine, AMissingWaylandDisplayIsNamedInOneLine) {
+    const Answer run = withoutDisplay({}, QStringLiteral("/nonexistent/wayland-9"));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err.toStdString(),
+              "zib: cannot reach the Wayland display /nonexistent/wayland-9\n");
 }
 
 TEST(CommandLine, AnswersWithoutADisplay) {
