@@ -63,6 +63,8 @@ principal::principal(platform::Desktop &desktop) : Form(desktop, 5295, 3585) {
     QWidget::setTabOrder(Lista2, Picture1);
     QWidget::setTabOrder(Picture1, ListaB);
     QWidget::setTabOrder(ListaB, ListaA);
+    // The arrows move through the names from the start.
+    Lista1->setFocus();
 
     Lista1->onClick([this] { Lista1_Click(); });
     ListaA->onClick([this] { ListaA_Click(); });

@@ -92,11 +92,14 @@ void QtDesktop::showWindow(QWidget &window) {
         m_iconified = nullptr;
         x11::keepOutOfTaskbar(&window);
         window.showNormal();
-        return;
+    } else {
+        if (!window.isVisible())
+            x11::keepOutOfTaskbar(&window);
+        window.show();
     }
-    if (!window.isVisible())
-        x11::keepOutOfTaskbar(&window);
-    window.show();
+    // A frameless window that code maps gets no focus from openbox by itself; Qt asks for
+    // it once the window is mapped.
+    activate(window);
 }
 
 bool QtDesktop::trayShows(const QWidget *window) const {

@@ -68,6 +68,15 @@ TEST_F(MainWindow, StartupReplacesTheClipboardWithTheFirstCode) {
     EXPECT_TRUE(clipboardBecomes(*x, QStringLiteral("(A)")));
 }
 
+TEST_F(MainWindow, ArrowsMoveTheNameListRightAfterStartupWithoutAClick) {
+    launch();
+    ASSERT_TRUE(clipboardBecomes(*x, QStringLiteral("(A)")));
+    ASSERT_TRUE(waitFor([&] { return x->focusedWindow() == window; }))
+        << "focus is on " << hexId(x->focusedWindow()).toStdString();
+    x->pressKeys({QStringLiteral("Down")});
+    EXPECT_TRUE(clipboardBecomes(*x, QStringLiteral("0:-)")));
+}
+
 TEST_F(MainWindow, ArrowKeysCopyTheCodeOfEachNameTheyReach) {
     launch();
     ASSERT_TRUE(waitFor([&] { return x->clipboard() == QStringLiteral("(A)"); }));
