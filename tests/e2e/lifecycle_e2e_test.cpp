@@ -113,6 +113,18 @@ protected:
         return x->cardinalsProperty(window, QStringLiteral("_NET_FRAME_EXTENTS")).has_value() &&
                geometry().has_value();
     }
+    // The minimise glyph, then the one icon it docks; nullopt if the window stays or no icon
+    // docks.
+    std::optional<WindowInfo> minimiseIntoTheTray() {
+        x->click(window, centreOf(kMinimiseGlyph));
+        std::vector<WindowId> icons;
+        if (!waitFor([&] { return !viewable(); }) || !waitFor([&] {
+                icons = trayIcons(*x, *zib);
+                return icons.size() == 1;
+            }))
+            return std::nullopt;
+        return x->windowInfo(icons.front());
+    }
     int checkMarkPixels() {
         const QImage shot = x->screenshot(window);
         return countPixels(shot, kOnTopIndicator.translated(kFrameWidth, kFrameWidth), isDark);
@@ -195,16 +207,8 @@ TEST_F(Lifecycle, TrayMenuOffersOnlyMostrarWhichRestoresInPlaceOnTopAndChecked) 
     ASSERT_TRUE(waitFor([&] { return !onTop(); })) << statesText();
     ASSERT_TRUE(waitFor([&] { return checkMarkPixels() == 0; })) << "the box still shows a mark";
 
-    x->click(window, centreOf(kMinimiseGlyph));
-    ASSERT_TRUE(waitFor([&] { return !viewable(); }));
-    std::vector<WindowId> icons;
-    ASSERT_TRUE(waitFor([&] {
-        icons = trayIcons(*x, *zib);
-        return icons.size() == 1;
-    })) << icons.size()
-        << " icons docked";
-    const auto icon = x->windowInfo(icons.front());
-    ASSERT_TRUE(icon);
+    const auto icon = minimiseIntoTheTray();
+    ASSERT_TRUE(icon) << "no icon docked";
 
     // The menu opens on the press; the release over the icon leaves it open.
     x->movePointer(icon->geometry.center());
@@ -247,6 +251,53 @@ TEST_F(Lifecycle, TrayMenuOffersOnlyMostrarWhichRestoresInPlaceOnTopAndChecked) 
         return mark == checked;
     })) << "the box shows "
         << mark << " dark pixels, checked at startup it showed " << checked;
+}
+
+TEST_F(Lifecycle, TrayMenuItemsReactToTheLeftButtonOnly) {
+    launch();
+    const auto icon = minimiseIntoTheTray();
+    ASSERT_TRUE(icon) << "no icon docked";
+    const auto openMenu = [&] {
+        x->movePointer(icon->geometry.center());
+        x->pressButton(3);
+        x->releaseButton(3);
+        std::vector<WindowId> popups;
+        EXPECT_TRUE(waitFor([&] {
+            popups = popupWindows(*x, *zib);
+            return popups.size() == 1;
+        })) << popups.size()
+            << " pop-ups";
+        return popups.empty() ? WindowId(0) : popups.front();
+    };
+
+    const WindowId menu = openMenu();
+    ASSERT_NE(menu, 0u);
+    const auto menuInfo = x->windowInfo(menu);
+    ASSERT_TRUE(menuInfo);
+    const QPoint mostrar(menuInfo->geometry.width() / 2, menuInfo->geometry.height() / 2);
+    for (const int button : {3, 2}) {
+        x->click(menu, mostrar, button);
+        EXPECT_FALSE(waitFor([&] { return viewable(); }, 700ms))
+            << "button " << button << " on \"Mostrar\" restored the window";
+    }
+    // A second right press on the icon while the menu is open restores nothing either.
+    if (popupWindows(*x, *zib).empty())
+        openMenu();
+    x->movePointer(icon->geometry.center());
+    x->pressButton(3);
+    x->releaseButton(3);
+    EXPECT_FALSE(waitFor([&] { return viewable(); }, 700ms)) << "the icon restored the window";
+
+    // The left button chooses it, and the window comes back with the keyboard focus.
+    const WindowId again =
+        popupWindows(*x, *zib).empty() ? openMenu() : popupWindows(*x, *zib).front();
+    ASSERT_NE(again, 0u);
+    x->click(again, mostrar, 1);
+    ASSERT_TRUE(waitFor([&] { return viewable(); })) << "the left button did not restore it";
+    EXPECT_TRUE(waitFor([&] { return x->focusedWindow() == window; }))
+        << "focus is on " << hexId(x->focusedWindow()).toStdString();
+    x->pressKeys({QStringLiteral("Down")});
+    EXPECT_TRUE(clipboardBecomes(*x, QStringLiteral("0:-)")));
 }
 
 struct DragCase {
