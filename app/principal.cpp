@@ -262,7 +262,9 @@ void principal::Image1_MouseDown(int Button, int, float, float) {
 }
 
 void principal::lbl_minimo_Click() {
-    mnuTray_Click();
+    // With neither a tray nor a window manager the window would be lost: it stays.
+    if (desktop().canBringBack(*this))
+        mnuTray_Click();
 }
 void principal::lbl_salir_Click() {
     mnuexit_Click();

@@ -109,8 +109,13 @@ bool QtDesktop::trayShows(const QWidget *window) const {
     return true; // no icon: nothing to reach the window through
 }
 
+bool QtDesktop::canBringBack(const QWidget &window) const {
+    (void)window;
+    return QSystemTrayIcon::isSystemTrayAvailable() || x11::windowManagerRuns();
+}
+
 void QtDesktop::hideWindow(QWidget &window) {
-    if (window.isVisible() && !trayShows(&window)) {
+    if (window.isVisible() && !trayShows(&window) && x11::windowManagerRuns()) {
         // Hidden behind an icon nobody can see, the program could never be reached again.
         m_iconified = &window;
         x11::setNetWmStates(&window, {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"},

@@ -96,6 +96,33 @@ bool setNetWmStates(QWidget *window, std::initializer_list<const char *> states,
 #endif
 }
 
+bool windowManagerRuns() {
+#if ZIB_HAVE_XCB
+    auto *x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (!x11 || !x11->connection())
+        return true;
+    xcb_connection_t *connection = x11->connection();
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    const xcb_atom_t check = internAtom(connection, "_NET_SUPPORTING_WM_CHECK");
+    // The window the root names must name itself, or it is left over from a window manager
+    // that has gone.
+    const auto named = [&](xcb_window_t window) {
+        xcb_get_property_reply_t *reply = xcb_get_property_reply(
+            connection, xcb_get_property(connection, 0, window, check, XCB_ATOM_WINDOW, 0, 1),
+            nullptr);
+        xcb_window_t value = XCB_NONE;
+        if (reply && reply->format == 32 && xcb_get_property_value_length(reply) == 4)
+            value = *static_cast<const xcb_window_t *>(xcb_get_property_value(reply));
+        std::free(reply);
+        return value;
+    };
+    const xcb_window_t child = named(root);
+    return child != XCB_NONE && named(child) == child;
+#else
+    return true;
+#endif
+}
+
 void keepOutOfTaskbar(QWidget *window) {
     setNetWmStates(window, {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"}, true);
 }

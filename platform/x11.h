@@ -22,6 +22,10 @@ void keepOutOfTaskbar(QWidget *window);
 // _NET_WM_STATE_ABOVE, changed in place: no new native window, no blink, no move.
 bool setAbove(QWidget *window, bool on);
 
+// True unless the program runs on X11 with no window manager (no valid
+// _NET_SUPPORTING_WM_CHECK on the root): then nothing can iconify a window or list it.
+bool windowManagerRuns();
+
 // True when the program will reach a display: Qt aborts with a core dump when it cannot.
 // Called before the application object exists; on false, `why` says what is missing.
 bool displayReachable(QString *why);

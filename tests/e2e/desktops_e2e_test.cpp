@@ -251,6 +251,36 @@ TEST_P(NoWindowManager, WindowOpensWithTheFirstCodeAndLeftDragsMoveIt) {
     EXPECT_TRUE(zib->isRunning());
 }
 
+// With neither a tray nor a window manager nothing could bring a hidden window back: the
+// minimise glyph leaves it where it is, the close glyph still hides it behind the goodbye
+// box, and zib --toggle hides it for zib --show to bring back.
+TEST_P(NoWindowManager, WithoutATrayTheMinimiseGlyphKeepsTheWindowShown) {
+    if (GetParam())
+        GTEST_SKIP() << "a tray can bring the window back";
+    ASSERT_TRUE(clipboardBecomes(*x, kFirstCode));
+    const auto viewable = [&] {
+        const auto info = x->windowInfo(window);
+        return info && info->viewable;
+    };
+    x->click(window, clientToWindow(kMinimise));
+    EXPECT_FALSE(waitFor([&] { return !viewable(); }, 700ms)) << "the glyph hid the window";
+
+    const auto run = [&](const char *option) {
+        const CommandResult r = x->run({QStringLiteral(ZIB_BINARY), QLatin1String(option)}, 15s);
+        EXPECT_TRUE(r.status.success()) << option << ": " << r.err.constData();
+    };
+    run("--toggle");
+    EXPECT_TRUE(waitFor([&] { return !viewable(); })) << "--toggle left the window shown";
+    run("--show");
+    EXPECT_TRUE(waitFor(viewable)) << "--show did not bring it back";
+
+    x->click(window, clientToWindow(QPoint(340, 10)));
+    EXPECT_TRUE(waitFor([&] {
+        return !x->searchWindows({QStringLiteral("--name"), QStringLiteral("Dr. Vorlund")}).empty();
+    })) << "no goodbye box";
+    EXPECT_FALSE(viewable()) << "the goodbye box opened over the window";
+}
+
 INSTANTIATE_TEST_SUITE_P(Desktops, NoWindowManager, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool> &info) {
                              return std::string(info.param ? "WithTray" : "Bare");

@@ -51,6 +51,7 @@ public:
     std::function<void()> onMessageBox; // runs while the box would be open
     int ownHandlerAnswer = 7;           // what the handler in place before any hook answers
     bool pinnable = true;
+    bool reachable = true; // a tray or a window manager can bring a hidden window back
     Clock fakeClock;
     RecordingClipboard fakeClipboard;
     platform::IClipboard *realClipboard = nullptr; // used in place of fakeClipboard when set
@@ -71,6 +72,7 @@ public:
     void startMove(QWidget &window) override;
     void activate(QWidget &window) override;
     bool canPinWindows() const override { return pinnable; }
+    bool canBringBack(const QWidget &) const override { return reachable; }
     void onRestoredByDesktop(QWidget &window, std::function<void()> command) override;
     void setTrayMenu(QMenu *menu) override;
     bool addTrayIcon(const platform::TrayIcon &icon) override;
