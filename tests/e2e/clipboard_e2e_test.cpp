@@ -9,11 +9,9 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
-#include <climits>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -21,7 +19,6 @@
 #include <vector>
 
 #include <signal.h>
-#include <unistd.h>
 
 namespace e2e {
 namespace {
@@ -46,30 +43,6 @@ void writeScript(const QString &path, const QString &body) {
     ASSERT_TRUE(file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
 }
 
-QString linkTarget(const QString &link) {
-    char target[PATH_MAX];
-    const ssize_t n = readlink(QFile::encodeName(link).constData(), target, sizeof target);
-    return n > 0 ? QFile::decodeName(QByteArray(target, int(n))) : QString();
-}
-
-// Live keepers on this session's display. They leave the process groups the session ends,
-// so they are found by their executable and their DISPLAY; an ended one that nobody reaped
-// has no executable link any more.
-std::vector<pid_t> keepers(const XSession &x) {
-    const QString keeper = QFileInfo(QStringLiteral(ZIB_KEEPER)).canonicalFilePath();
-    const QByteArray display = "DISPLAY=" + x.display().toLocal8Bit();
-    std::vector<pid_t> found;
-    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-        bool numeric = false;
-        const pid_t pid = entry.toInt(&numeric);
-        if (!numeric || linkTarget(QStringLiteral("/proc/%1/exe").arg(pid)) != keeper)
-            continue;
-        if (readAll(QStringLiteral("/proc/%1/environ").arg(pid)).split('\0').contains(display))
-            found.push_back(pid);
-    }
-    return found;
-}
-
 // Session and terminal of a process, from /proc/PID/stat.
 struct SessionOf {
     long session = -1;
@@ -88,13 +61,7 @@ class ClipboardHandOff : public ::testing::Test {
 protected:
     void SetUp() override { x = std::make_unique<XSession>(); }
 
-    void TearDown() override {
-        if (HasFailure() && x)
-            std::cerr << x->diagnostics().toStdString() << '\n';
-        if (x)
-            for (const pid_t pid : keepers(*x))
-                kill(pid, SIGKILL);
-    }
+    void TearDown() override { endSession(x.get(), HasFailure()); }
 
     // zib copied into a folder of its own beside a keeper that logs each start and then runs
     // the real one. Decoys that log "decoy" stand on PATH and in the working directory.

@@ -87,14 +87,8 @@ protected:
     std::optional<QStringList> states() {
         return x->atomsProperty(window, QStringLiteral("_NET_WM_STATE"));
     }
-    std::string statesText() {
-        const auto s = states();
-        return s ? s->join(QLatin1String(", ")).toStdString() : std::string("(unset)");
-    }
-    bool onTop() {
-        const auto s = states();
-        return s && s->contains(kAbove);
-    }
+    std::string statesText() { return e2e::statesText(*x, window); }
+    bool onTop() { return hasState(*x, window, kAbove); }
     bool viewable() {
         const auto info = x->windowInfo(window);
         return info && info->viewable;

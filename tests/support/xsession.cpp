@@ -16,6 +16,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
@@ -241,11 +242,30 @@ XSession::XSession(const SessionOptions &options)
         mkdir(QFile::encodeName(m_dir.filePath(QStringLiteral("runtime"))).constData(), 0700) != 0)
         fail(QStringLiteral("cannot prepare %1").arg(m_dir.path()));
     try {
-        startServer();
+        if (m_options.sessionBus) {
+            const QString bus = m_dir.filePath(QStringLiteral("runtime/bus"));
+            m_sessionEnvironment << QStringLiteral("DBUS_SESSION_BUS_ADDRESS=unix:path=") + bus;
+            startDesktopProgram(QStringLiteral("dbus-daemon"),
+                                {QStringLiteral("dbus-daemon"), QStringLiteral("--session"),
+                                 QStringLiteral("--nofork"),
+                                 QStringLiteral("--address=unix:path=") + bus});
+            if (!waitFor([&] { return QFileInfo::exists(bus); }, m_options.startTimeout))
+                fail(QStringLiteral("dbus-daemon made no socket\n%1").arg(diagnostics()));
+        }
+        if (m_options.sway)
+            startSway();
+        else
+            startServer();
         if (m_options.windowManager)
-            startWindowManager();
+            startWindowManager(QStringLiteral("openbox"),
+                               {QStringLiteral("openbox"), QStringLiteral("--sm-disable")});
         if (m_options.tray)
-            startTray();
+            startTray(QStringLiteral("trayer"),
+                      {QStringLiteral("trayer"), QStringLiteral("--edge"), QStringLiteral("top"),
+                       QStringLiteral("--align"), QStringLiteral("right"),
+                       QStringLiteral("--widthtype"), QStringLiteral("pixel"),
+                       QStringLiteral("--width"), QStringLiteral("100"), QStringLiteral("--height"),
+                       QStringLiteral("24")});
     } catch (...) {
         stopAll(); // the destructor does not run for a constructor that throws
         throw;
@@ -276,7 +296,7 @@ QStringList XSession::environment() const {
     env << QStringLiteral("DISPLAY=") + m_display
         << QStringLiteral("HOME=") + m_dir.filePath(QStringLiteral("home"))
         << QStringLiteral("XDG_RUNTIME_DIR=") + m_dir.filePath(QStringLiteral("runtime"))
-        << QStringLiteral("QT_QPA_PLATFORM=xcb");
+        << QStringLiteral("QT_QPA_PLATFORM=xcb") << m_sessionEnvironment;
     return env;
 }
 
@@ -356,7 +376,10 @@ void XSession::startServer() {
                                            : QStringLiteral("still running"),
                       diagnostics()));
     m_display = QStringLiteral(":%1").arg(display);
+    openDisplay();
+}
 
+void XSession::openDisplay() {
     Display *dpy = XOpenDisplay(m_display.toLocal8Bit().constData());
     if (!dpy)
         fail(QStringLiteral("cannot open display %1\n%2").arg(m_display, diagnostics()));
@@ -364,9 +387,64 @@ void XSession::startServer() {
     XCloseDisplay(dpy);
 }
 
-void XSession::startWindowManager() {
-    Process &wm = spawn(m_desktop, QStringLiteral("openbox"),
-                        {QStringLiteral("openbox"), QStringLiteral("--sm-disable")}, {}, -1);
+void XSession::startSway() {
+    // sway refuses to run as root: it runs as nobody, in a folder of this session that
+    // nobody owns, and its XWayland lets root's clients in (xhost, from sway's config).
+    const passwd *user = getpwnam("nobody");
+    if (!user)
+        fail(QStringLiteral("no user nobody to run sway as"));
+    const QDir dir(m_dir.path());
+    const QString home = dir.filePath(QStringLiteral("sway/home"));
+    const QString runtime = dir.filePath(QStringLiteral("sway/runtime"));
+    const QString config = dir.filePath(QStringLiteral("sway/config"));
+    const QString displayFile = runtime + QStringLiteral("/display");
+    if (!dir.mkpath(QStringLiteral("sway/home")) || !dir.mkpath(QStringLiteral("sway/runtime")) ||
+        chmod(QFile::encodeName(m_dir.path()).constData(), 0711) != 0 ||
+        chmod(QFile::encodeName(runtime).constData(), 0700) != 0 ||
+        chown(QFile::encodeName(home).constData(), user->pw_uid, user->pw_gid) != 0 ||
+        chown(QFile::encodeName(runtime).constData(), user->pw_uid, user->pw_gid) != 0)
+        fail(QStringLiteral("cannot prepare sway's folders in %1").arg(m_dir.path()));
+    writeFile(config,
+              QStringLiteral("output HEADLESS-1 resolution %1x%2\n"
+                             "xwayland enable\n"
+                             "exec sh -c 'xhost +si:localuser:root && echo \"$DISPLAY\" > %3'\n")
+                  .arg(m_options.screen.width())
+                  .arg(m_options.screen.height())
+                  .arg(displayFile)
+                  .toUtf8());
+    Process &sway = startDesktopProgram(
+        QStringLiteral("sway"),
+        {QStringLiteral("setpriv"), QStringLiteral("--reuid=%1").arg(user->pw_uid),
+         QStringLiteral("--regid=%1").arg(user->pw_gid), QStringLiteral("--clear-groups"),
+         QStringLiteral("--"), QStringLiteral("env"), QStringLiteral("HOME=") + home,
+         QStringLiteral("XDG_RUNTIME_DIR=") + runtime, QStringLiteral("WLR_BACKENDS=headless"),
+         QStringLiteral("WLR_RENDERER=pixman"), QStringLiteral("WLR_LIBINPUT_NO_DEVICES=1"),
+         QStringLiteral("sway"), QStringLiteral("-c"), config});
+    QByteArray display;
+    const bool started = waitFor(
+        [&] {
+            display = readFile(displayFile);
+            return display.endsWith('\n') || !sway.isRunning();
+        },
+        m_options.startTimeout);
+    if (!started || !sway.isRunning())
+        fail(QStringLiteral("sway did not start XWayland\n%1").arg(diagnostics()));
+    m_display = QString::fromLocal8Bit(display.trimmed());
+    const QString socket =
+        QDir(runtime).entryList({QStringLiteral("sway-ipc.*")}, QDir::System).value(0);
+    m_sessionEnvironment << QStringLiteral("WAYLAND_DISPLAY=") + runtime +
+                                QStringLiteral("/wayland-1")
+                         << QStringLiteral("SWAYSOCK=") + runtime + QLatin1Char('/') + socket;
+    openDisplay();
+}
+
+Process &XSession::startDesktopProgram(const QString &name, const QStringList &argv,
+                                       const QStringList &extraEnvironment) {
+    return spawn(m_desktop, name, argv, extraEnvironment, -1);
+}
+
+void XSession::startWindowManager(const QString &name, const QStringList &argv) {
+    Process &wm = startDesktopProgram(name, argv);
     // An EWMH window manager names its check window on the root and on that window itself.
     const bool ready = waitFor(
         [&] {
@@ -378,7 +456,7 @@ void XSession::startWindowManager() {
         },
         m_options.startTimeout);
     if (!ready || !managesWindows(wm))
-        fail(QStringLiteral("openbox did not take over the display\n%1").arg(diagnostics()));
+        fail(QStringLiteral("%1 did not take over the display\n%2").arg(name, diagnostics()));
 }
 
 bool XSession::managesWindows(Process &wm) {
@@ -417,19 +495,13 @@ bool XSession::managesWindows(Process &wm) {
     return done;
 }
 
-void XSession::startTray() {
-    Process &tray =
-        spawn(m_desktop, QStringLiteral("trayer"),
-              {QStringLiteral("trayer"), QStringLiteral("--edge"), QStringLiteral("top"),
-               QStringLiteral("--align"), QStringLiteral("right"), QStringLiteral("--widthtype"),
-               QStringLiteral("pixel"), QStringLiteral("--width"), QStringLiteral("100"),
-               QStringLiteral("--height"), QStringLiteral("24")},
-              {}, -1);
+void XSession::startTray(const QString &name, const QStringList &argv) {
+    Process &tray = startDesktopProgram(name, argv);
     const bool ready = waitFor(
         [&] { return tray.isRunning() && selectionOwner(QStringLiteral("_NET_SYSTEM_TRAY_S0")); },
         m_options.startTimeout);
     if (!ready)
-        fail(QStringLiteral("trayer did not take the tray selection\n%1").arg(diagnostics()));
+        fail(QStringLiteral("%1 did not take the tray selection\n%2").arg(name, diagnostics()));
 }
 
 Process &XSession::start(const QString &name, const QStringList &argv,
@@ -573,7 +645,8 @@ std::vector<WindowId> XSession::childrenOf(WindowId window) {
 
 std::vector<WindowId> XSession::trayClients() {
     std::vector<WindowId> clients;
-    for (WindowId tray : searchWindows({QStringLiteral("--class"), QStringLiteral("^trayer$")}))
+    for (WindowId tray : searchWindows({QStringLiteral("--class"),
+                                        QLatin1Char('^') + m_options.trayClass + QLatin1Char('$')}))
         for (WindowId socket : tryChildrenOf(tray).value_or(std::vector<WindowId>{}))
             for (WindowId client : tryChildrenOf(socket).value_or(std::vector<WindowId>{}))
                 clients.push_back(client);

@@ -110,6 +110,13 @@ struct WindowInfo {
 struct SessionOptions {
     bool windowManager = true; // openbox
     bool tray = true;          // trayer, owning _NET_SYSTEM_TRAY_S0
+    // A private dbus-daemon, named by DBUS_SESSION_BUS_ADDRESS to every program.
+    bool sessionBus = false;
+    // The display is XWayland under a headless sway run as an unprivileged user, in place
+    // of Xvfb; WAYLAND_DISPLAY and SWAYSOCK name the compositor to every program.
+    bool sway = false;
+    // WM_CLASS of the windows that dock tray icons.
+    QString trayClass = QStringLiteral("trayer");
     QSize screen{1024, 768};
     Duration startTimeout = 15s;
 };
@@ -127,6 +134,14 @@ public:
     QString directory() const { return m_dir.path(); }
     // "Xvfb", "openbox" or "trayer"; nullptr if the session did not start it.
     Process *desktopProcess(const QString &name) const;
+
+    // Starts an EWMH window manager and waits until it manages windows.
+    void startWindowManager(const QString &name, const QStringList &argv);
+    // Starts an XEmbed tray and waits until it owns _NET_SYSTEM_TRAY_S0.
+    void startTray(const QString &name, const QStringList &argv);
+    // Starts a program that belongs to the desktop, stopped after the tests' programs.
+    Process &startDesktopProgram(const QString &name, const QStringList &argv,
+                                 const QStringList &extraEnvironment = {});
     // DISPLAY of this session, HOME and XDG_RUNTIME_DIR fresh and empty.
     QStringList environment() const;
 
@@ -149,8 +164,8 @@ public:
     std::vector<WindowId> childrenOf(WindowId window);
     // The direct child of the root that holds window: its frame under a window manager.
     WindowId topLevelAncestor(WindowId window);
-    // Clients docked in the tray: trayer embeds each in a socket window of its own panel.
-    // Windows that vanish while it looks are left out.
+    // Clients docked in the tray: the tray's class (trayer, tint2) embeds each in a socket
+    // window of its own panel. Windows that vanish while it looks are left out.
     std::vector<WindowId> trayClients();
     WindowId focusedWindow();
     WindowId selectionOwner(const QString &selection);
@@ -200,9 +215,9 @@ private:
                    const QString &stdinFile = {});
     QString newFile(const QString &stem);
     void startServer();
-    void startWindowManager();
+    void startSway();
+    void openDisplay();
     bool managesWindows(Process &wm);
-    void startTray();
     void stopAll();
 
     SessionOptions m_options;
@@ -210,6 +225,7 @@ private:
     QString m_display;
     WindowId m_root = 0;
     int m_fileCounter = 0;
+    QStringList m_sessionEnvironment; // the bus and the compositor, for every program
     std::vector<std::unique_ptr<Process>> m_desktop;  // Xvfb, openbox, trayer
     std::vector<std::unique_ptr<Process>> m_programs; // started by tests, and helpers
 };

@@ -1,10 +1,18 @@
 #include "zib_app.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
 #include <iostream>
 
 #include <algorithm>
+#include <climits>
 #include <functional>
 #include <stdexcept>
+
+#include <signal.h>
+#include <unistd.h>
 
 namespace e2e {
 
@@ -124,6 +132,47 @@ std::string shown(const std::optional<QString> &text) {
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure()
            << "expected \"" << expected.toStdString() << "\", clipboard: " << shown(clip);
+}
+
+QString linkTarget(const QString &link) {
+    char target[PATH_MAX];
+    const ssize_t n = readlink(QFile::encodeName(link).constData(), target, sizeof target);
+    return n > 0 ? QFile::decodeName(QByteArray(target, int(n))) : QString();
+}
+
+std::vector<pid_t> keepers(const XSession &x) {
+    const QString keeper = QFileInfo(QStringLiteral(ZIB_KEEPER)).canonicalFilePath();
+    const QByteArray display = "DISPLAY=" + x.display().toLocal8Bit();
+    std::vector<pid_t> found;
+    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool numeric = false;
+        const pid_t pid = entry.toInt(&numeric);
+        if (!numeric || linkTarget(QStringLiteral("/proc/%1/exe").arg(pid)) != keeper)
+            continue;
+        QFile environ(QStringLiteral("/proc/%1/environ").arg(pid));
+        if (environ.open(QIODevice::ReadOnly) && environ.readAll().split('\0').contains(display))
+            found.push_back(pid);
+    }
+    return found;
+}
+
+void endSession(const XSession *x, bool failed) {
+    if (!x)
+        return;
+    if (failed)
+        std::cerr << x->diagnostics().toStdString() << '\n';
+    for (const pid_t pid : keepers(*x))
+        kill(pid, SIGKILL);
+}
+
+std::string statesText(XSession &x, WindowId window) {
+    const auto s = x.atomsProperty(window, QStringLiteral("_NET_WM_STATE"));
+    return s ? s->join(QLatin1String(", ")).toStdString() : std::string("(unset)");
+}
+
+bool hasState(XSession &x, WindowId window, const QString &state) {
+    const auto s = x.atomsProperty(window, QStringLiteral("_NET_WM_STATE"));
+    return s && s->contains(state);
 }
 
 void SessionTest::TearDown() {

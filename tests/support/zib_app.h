@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/types.h>
+
 namespace e2e {
 
 // The program draws a 3-pixel frame; control positions are given inside it.
@@ -55,6 +57,21 @@ std::string shown(const std::optional<QString> &text);
 
 // Waits for the clipboard, as another client reads it, to hold exactly `expected`.
 ::testing::AssertionResult clipboardBecomes(XSession &x, const QString &expected);
+
+// The target of a symbolic link such as /proc/PID/exe; empty when there is none.
+QString linkTarget(const QString &link);
+
+// Live keepers on this session's display. They leave the process groups the session ends,
+// so they are found by their executable and their DISPLAY; an ended one that nobody reaped
+// has no executable link any more.
+std::vector<pid_t> keepers(const XSession &x);
+
+// Prints the session's logs after a failed test, and ends the keepers it left.
+void endSession(const XSession *x, bool failed);
+
+// _NET_WM_STATE of a window as a test's message shows it, and whether it holds state.
+std::string statesText(XSession &x, WindowId window);
+bool hasState(XSession &x, WindowId window, const QString &state);
 
 // A test with a private session of its own, whose logs it prints when it fails.
 class SessionTest : public ::testing::Test {

@@ -1,0 +1,573 @@
+// The real zib on a table of desktops built from Debian packages, each driven from outside
+// as a person would: the icon in that desktop's own tray (XEmbed or StatusNotifier), the menu
+// the tray draws, or the desktop's way back where there is no tray; the window on top, a
+// drag, and the last copy read by another program after the goodbye box and after TERM.
+
+#include "xsession.h"
+#include "zib_app.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QRect>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+#include <iostream>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <signal.h>
+
+namespace e2e {
+namespace {
+
+enum class WindowManager { None, Openbox, Xfwm4, Icewm, Sway };
+enum class Tray { None, Trayer, Tint2, XfcePanel, LxqtPanel };
+
+struct DesktopRow {
+    const char *name;
+    WindowManager wm;
+    Tray tray;
+    bool clipboardManager; // xfsettingsd owns CLIPBOARD_MANAGER
+};
+
+void PrintTo(const DesktopRow &row, std::ostream *os) {
+    *os << row.name;
+}
+
+const DesktopRow kDesktops[] = {
+    {"OpenboxTrayer", WindowManager::Openbox, Tray::Trayer, false},
+    {"Xfce", WindowManager::Xfwm4, Tray::XfcePanel, true},
+    {"OpenboxLxqtPanel", WindowManager::Openbox, Tray::LxqtPanel, false},
+    {"IcewmTint2", WindowManager::Icewm, Tray::Tint2, false},
+    {"SwayXwayland", WindowManager::Sway, Tray::None, false},
+    {"Nothing", WindowManager::None, Tray::None, false},
+};
+
+bool statusNotifier(Tray tray) {
+    return tray == Tray::XfcePanel || tray == Tray::LxqtPanel;
+}
+
+// Client points: the strip's glyphs, bare strip, palette cells.
+constexpr QPoint kMinimiseGlyph(303, 10);
+constexpr QPoint kCloseGlyph(340, 10);
+constexpr QPoint kStrip(200, 12);
+QPoint paletteCell(int n) {
+    return QPoint(7 + 5 + 25 * (n % 13) + 9, 122 + 5 + 25 * (n / 13) + 9);
+}
+const QString kFirstCode = QStringLiteral("(A)");
+const QString kGoodbyeTitle = QStringLiteral(" Dr. Vorlund's ZIB");
+const QString kAbove = QStringLiteral("_NET_WM_STATE_ABOVE");
+
+void writeFile(const QString &path, const QString &text) {
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0)
+        throw std::runtime_error("cannot write " + path.toStdString());
+}
+
+const char kXfcePanel[] = R"(<?xml version="1.0" encoding="UTF-8"?>
+<channel name="xfce4-panel" version="1.0">
+  <property name="configver" type="int" value="2"/>
+  <property name="panels" type="array">
+    <value type="int" value="1"/>
+    <property name="panel-1" type="empty">
+      <property name="position" type="string" value="p=6;x=0;y=0"/>
+      <property name="length" type="uint" value="100"/>
+      <property name="position-locked" type="bool" value="true"/>
+      <property name="size" type="uint" value="26"/>
+      <property name="plugin-ids" type="array">
+        <value type="int" value="1"/>
+      </property>
+    </property>
+  </property>
+  <property name="plugins" type="empty">
+    <property name="plugin-1" type="string" value="systray"/>
+  </property>
+</channel>
+)";
+
+const char kLxqtPanel[] = R"([General]
+__userfile__=true
+panels=panel1
+
+[panel1]
+plugins=statusnotifier
+position=Top
+desktop=0
+
+[statusnotifier]
+alignment=Left
+type=statusnotifier
+)";
+
+const char kTint2[] = R"(panel_items = S
+panel_position = top right horizontal
+panel_size = 100 24
+systray_icon_size = 22
+)";
+
+// The colour most pixels of the image have.
+QRgb background(const QImage &image) {
+    std::map<QRgb, int> counts;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            ++counts[image.pixel(x, y)];
+    QRgb most = 0;
+    int n = -1;
+    for (const auto &[colour, count] : counts)
+        if (count > n)
+            most = colour, n = count;
+    return most;
+}
+
+// Runs of rows holding text: pixels far from the ground, inside a 3-pixel margin for frames.
+std::vector<std::pair<int, int>> textLines(const QImage &image) {
+    const QRgb ground = background(image);
+    const auto ink = [&](QRgb p) {
+        return std::abs(qRed(p) - qRed(ground)) + std::abs(qGreen(p) - qGreen(ground)) +
+                   std::abs(qBlue(p) - qBlue(ground)) >
+               150;
+    };
+    std::vector<std::pair<int, int>> lines;
+    for (int y = 3; y < image.height() - 3; ++y) {
+        bool any = false;
+        for (int x = 3; x < image.width() - 3 && !any; ++x)
+            any = ink(image.pixel(x, y));
+        if (!any)
+            continue;
+        if (!lines.empty() && lines.back().second == y - 1)
+            lines.back().second = y;
+        else
+            lines.emplace_back(y, y);
+    }
+    return lines;
+}
+
+// The bounding box of the pixels that differ inside area, empty when none do.
+QRect changedArea(const QImage &before, const QImage &now, const QRect &area) {
+    QRect changed;
+    const QRect inside = area & before.rect() & now.rect();
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            if (before.pixel(x, y) != now.pixel(x, y))
+                changed |= QRect(x, y, 1, 1);
+    return changed;
+}
+
+class Desktops : public ::testing::TestWithParam<DesktopRow> {
+protected:
+    void SetUp() override {
+        const DesktopRow &row = GetParam();
+        SessionOptions options;
+        options.windowManager = row.wm == WindowManager::Openbox;
+        options.tray = row.tray == Tray::Trayer;
+        options.sessionBus = statusNotifier(row.tray) || row.clipboardManager;
+        options.sway = row.wm == WindowManager::Sway;
+        if (row.tray == Tray::Tint2)
+            options.trayClass = QStringLiteral("tint2");
+        try {
+            x = std::make_unique<XSession>(options);
+        } catch (const std::exception &e) {
+            if (!options.sway)
+                throw;
+            // Headless sway needs what some machines lack (a user to run as, shared memory).
+            const std::string reason = std::string("sway cannot run here: ") + e.what();
+            std::cout << reason << '\n';
+            GTEST_SKIP() << reason;
+        }
+        home = QDir(x->directory()).filePath(QStringLiteral("home"));
+        startWindowManager(row.wm);
+        startTray(row.tray);
+        if (row.clipboardManager) {
+            x->startDesktopProgram(QStringLiteral("xfsettingsd"),
+                                   {QStringLiteral("xfsettingsd"),
+                                    QStringLiteral("--disable-wm-check"),
+                                    QStringLiteral("--sm-client-disable")},
+                                   {QStringLiteral("NO_AT_BRIDGE=1")});
+            ASSERT_TRUE(waitFor(
+                [&] { return x->selectionOwner(QStringLiteral("CLIPBOARD_MANAGER")) != 0; }, 20s))
+                << "xfsettingsd did not take CLIPBOARD_MANAGER";
+        }
+    }
+
+    void TearDown() override { endSession(x.get(), HasFailure()); }
+
+    void startWindowManager(WindowManager wm) {
+        if (wm == WindowManager::Xfwm4)
+            x->startWindowManager(QStringLiteral("xfwm4"),
+                                  {QStringLiteral("xfwm4"), QStringLiteral("--compositor=off")});
+        if (wm == WindowManager::Icewm) {
+            // IceWM's own taskbar holds a tray; the row's tray is tint2.
+            writeFile(home + QStringLiteral("/.icewm/preferences"),
+                      QStringLiteral("ShowTaskBar=0\n"));
+            x->startWindowManager(QStringLiteral("icewm"), {QStringLiteral("icewm")});
+        }
+    }
+
+    void startTray(Tray tray) {
+        if (tray == Tray::Tint2) {
+            const QString rc = home + QStringLiteral("/tint2rc");
+            writeFile(rc, QString::fromLatin1(kTint2));
+            x->startTray(QStringLiteral("tint2"),
+                         {QStringLiteral("tint2"), QStringLiteral("-c"), rc});
+        }
+        if (!statusNotifier(tray))
+            return;
+        if (tray == Tray::XfcePanel) {
+            writeFile(home + QStringLiteral("/.config/xfce4/xfconf/xfce-perchannel-xml/"
+                                            "xfce4-panel.xml"),
+                      QString::fromLatin1(kXfcePanel));
+            panelClass = QStringLiteral("xfce4-panel");
+        } else {
+            writeFile(home + QStringLiteral("/.config/lxqt/panel.conf"),
+                      QString::fromLatin1(kLxqtPanel));
+            panelClass = QStringLiteral("lxqt-panel");
+        }
+        x->startDesktopProgram(panelClass, {panelClass}, {QStringLiteral("NO_AT_BRIDGE=1")});
+        ASSERT_TRUE(waitFor([&] { return watcherRuns() && panelArea(); }, 20s))
+            << panelClass.toStdString() << " registered no StatusNotifierWatcher";
+        // What the panel shows before zib docks, to find zib's icon by what changes.
+        ASSERT_TRUE(waitFor(
+            [&] {
+                const QImage first = x->screenshot();
+                std::this_thread::sleep_for(300ms);
+                panelBefore = x->screenshot();
+                return changedArea(first, panelBefore, *panelArea()).isEmpty();
+            },
+            10s, 0ms))
+            << "the panel does not settle";
+    }
+
+    // ---- D-Bus
+
+    QString dbus(const QStringList &arguments) {
+        const CommandResult r =
+            x->run(QStringList{QStringLiteral("dbus-send"), QStringLiteral("--session"),
+                               QStringLiteral("--print-reply")} +
+                   arguments);
+        return r.status.success() ? QString::fromUtf8(r.out) : QString();
+    }
+
+    bool watcherRuns() {
+        return dbus({QStringLiteral("--dest=org.freedesktop.DBus"),
+                     QStringLiteral("/org/freedesktop/DBus"),
+                     QStringLiteral("org.freedesktop.DBus.NameHasOwner"),
+                     QStringLiteral("string:org.kde.StatusNotifierWatcher")})
+            .contains(QLatin1String("boolean true"));
+    }
+
+    // The items the watcher lists whose bus connection belongs to zib.
+    int zibItems() {
+        const QString reply = dbus({QStringLiteral("--dest=org.kde.StatusNotifierWatcher"),
+                                    QStringLiteral("/StatusNotifierWatcher"),
+                                    QStringLiteral("org.freedesktop.DBus.Properties.Get"),
+                                    QStringLiteral("string:org.kde.StatusNotifierWatcher"),
+                                    QStringLiteral("string:RegisteredStatusNotifierItems")});
+        int n = 0;
+        const QRegularExpression item(QStringLiteral("string \"([^\"/]+)"));
+        for (auto it = item.globalMatch(reply); it.hasNext();) {
+            const QString pid =
+                dbus({QStringLiteral("--dest=org.freedesktop.DBus"),
+                      QStringLiteral("/org/freedesktop/DBus"),
+                      QStringLiteral("org.freedesktop.DBus.GetConnectionUnixProcessID"),
+                      QStringLiteral("string:") + it.next().captured(1)});
+            n += pid.contains(QStringLiteral("uint32 %1").arg(zib->pid()));
+        }
+        return n;
+    }
+
+    std::optional<QRect> panelArea() {
+        std::optional<QRect> largest;
+        for (WindowId w :
+             x->searchWindows({QStringLiteral("--onlyvisible"), QStringLiteral("--class"),
+                               QLatin1Char('^') + panelClass + QLatin1Char('$')})) {
+            const auto info = x->windowInfo(w);
+            if (info && info->viewable && !info->overrideRedirect &&
+                (!largest || info->geometry.width() > largest->width()))
+                largest = info->geometry;
+        }
+        return largest;
+    }
+
+    // ---- the row's tray
+
+    // Where zib's icon shows in the row's tray, in root coordinates.
+    std::optional<QRect> icon() {
+        const Tray tray = GetParam().tray;
+        if (tray == Tray::Trayer || tray == Tray::Tint2) {
+            const auto icons = trayIcons(*x, *zib);
+            const auto info = icons.size() == 1 ? x->windowInfo(icons.front()) : std::nullopt;
+            return info ? std::optional<QRect>(info->geometry) : std::nullopt;
+        }
+        if (!statusNotifier(tray) || zibItems() != 1)
+            return std::nullopt;
+        const auto area = panelArea();
+        const QRect changed = area ? changedArea(panelBefore, x->screenshot(), *area) : QRect();
+        if (changed.width() < 8 || changed.height() < 8 || changed.width() > 48 ||
+            changed.height() > 48)
+            return std::nullopt;
+        return changed;
+    }
+
+    bool iconGone() {
+        const Tray tray = GetParam().tray;
+        if (statusNotifier(tray))
+            return zibItems() == 0;
+        return trayIcons(*x, *zib).empty();
+    }
+
+    // Viewable override-redirect windows on the root: menus, whoever draws them.
+    std::set<WindowId> popups() {
+        std::set<WindowId> found;
+        for (WindowId w : x->childrenOf(x->root())) {
+            const auto info = x->windowInfo(w);
+            if (info && info->viewable && info->overrideRedirect)
+                found.insert(w);
+        }
+        return found;
+    }
+
+    // ---- zib
+
+    void launch() {
+        zib = &startZib(*x);
+        window = waitForMainWindow(*x, *zib);
+        ASSERT_TRUE(clipboardBecomes(*x, kFirstCode));
+        if (pins()) {
+            ASSERT_TRUE(waitFor([&] { return onTop(); })) << statesText();
+        }
+        // The window manager has framed the window where it is to stay.
+        const WindowManager wm = GetParam().wm;
+        if (wm != WindowManager::None && wm != WindowManager::Sway) {
+            ASSERT_TRUE(waitFor([&] {
+                return x->cardinalsProperty(window, QStringLiteral("_NET_FRAME_EXTENTS"))
+                    .has_value();
+            })) << "the window manager did not frame the window";
+        }
+    }
+
+    // A window manager that keeps windows above others: none without one, and sway keeps
+    // _NET_WM_STATE to itself with no layer above its floating windows.
+    bool pins() const {
+        return GetParam().wm != WindowManager::Sway && GetParam().wm != WindowManager::None;
+    }
+    // sway has no iconic state, and without a window manager nothing iconifies.
+    bool iconifies() const { return pins(); }
+
+    std::string statesText() { return e2e::statesText(*x, window); }
+    bool onTop() { return hasState(*x, window, kAbove); }
+    std::optional<QRect> geometry() {
+        const auto info = x->windowInfo(window);
+        return info ? std::optional<QRect>(info->geometry) : std::nullopt;
+    }
+    bool viewable() {
+        const auto info = x->windowInfo(window);
+        return info && info->viewable;
+    }
+    QString wmState() {
+        const auto value = x->property(window, QStringLiteral("WM_STATE"));
+        const auto m = QRegularExpression(QStringLiteral("window state: (\\w+)"))
+                           .match(value.value_or(QString()));
+        return m.hasMatch() ? m.captured(1) : QStringLiteral("(unset)");
+    }
+
+    // The clipboard as another program of this desktop reads it: wl-paste under sway.
+    ::testing::AssertionResult clipboardHolds(const QString &expected) {
+        if (GetParam().wm != WindowManager::Sway)
+            return clipboardBecomes(*x, expected);
+        QString seen;
+        if (waitFor([&] {
+                const CommandResult r =
+                    x->run({QStringLiteral("wl-paste"), QStringLiteral("--no-newline")}, 5s);
+                seen = r.status.success() ? QString::fromUtf8(r.out) : QStringLiteral("(nothing)");
+                return seen == expected;
+            }))
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "expected \"" << expected.toStdString()
+                                             << "\", wl-paste reads " << seen.toStdString();
+    }
+
+    void copyFromPalette(int cell, const QString &code) {
+        x->click(window, clientToWindow(paletteCell(cell)));
+        ASSERT_TRUE(clipboardBecomes(*x, code));
+    }
+
+    // A right click on the icon, then a left click on the one line of the menu the tray draws.
+    void chooseMostrarFromTheTray(const QRect &at) {
+        const std::set<WindowId> before = popups();
+        x->movePointer(at.center());
+        x->pressButton(3);
+        x->releaseButton(3);
+        // The largest new pop-up: a tooltip may open beside the menu.
+        WindowId menu = 0;
+        ASSERT_TRUE(waitFor([&] {
+            int area = 0;
+            for (WindowId w : popups()) {
+                const auto info = before.count(w) ? std::nullopt : x->windowInfo(w);
+                if (info && info->geometry.width() * info->geometry.height() > area)
+                    menu = w, area = info->geometry.width() * info->geometry.height();
+            }
+            return menu != 0;
+        })) << "no menu opened on the right click on the icon";
+        QImage shot;
+        std::vector<std::pair<int, int>> lines;
+        waitFor([&] {
+            shot = x->screenshot(menu);
+            lines = textLines(shot);
+            return lines.size() == 1;
+        });
+        ASSERT_EQ(lines.size(), 1u) << "the menu shows " << lines.size() << " lines of text";
+        EXPECT_FALSE(viewable()) << "the right click showed the window";
+        x->click(menu, {shot.width() / 2, (lines[0].first + lines[0].second) / 2});
+        EXPECT_TRUE(waitFor([&] { return !popups().count(menu); })) << "the menu stayed";
+    }
+
+    void closeThroughTheGoodbyeBox() {
+        x->click(window, clientToWindow(kCloseGlyph));
+        const WindowId box = waitForWindowTitled(*x, *zib, kGoodbyeTitle);
+        EXPECT_FALSE(viewable()) << "the window shows beside the goodbye box";
+        // Without a window manager the keys go where the pointer is.
+        const auto info = x->windowInfo(box);
+        ASSERT_TRUE(info);
+        x->movePointer(info->geometry.center());
+        if (GetParam().wm != WindowManager::None) {
+            ASSERT_TRUE(x->activate(box)) << "the box cannot have the focus";
+        }
+        x->pressKeys({QStringLiteral("Return")});
+        const auto status = zib->waitForExit(10s);
+        ASSERT_TRUE(status) << "still running after Enter";
+        EXPECT_TRUE(status->success()) << status->toString().toStdString();
+    }
+
+    std::unique_ptr<XSession> x;
+    QString home;
+    QString panelClass; // the StatusNotifier panel's WM_CLASS
+    QImage panelBefore;
+    Process *zib = nullptr;
+    WindowId window = 0;
+};
+
+TEST_P(Desktops, StartsAsTheIconAloneThenShowsTheWindowOnTopWithTheFirstCode) {
+    zib = &startZib(*x);
+    if (GetParam().tray != Tray::None) {
+        std::optional<QRect> at;
+        ASSERT_TRUE(waitFor([&] {
+            at = icon();
+            return at || !zib->isRunning();
+        })) << "no icon of zib in the tray";
+        ASSERT_TRUE(at);
+        EXPECT_TRUE(desktopWindows(*x, *zib).empty()) << "a window is mapped beside the icon";
+    } else {
+        // No tray to show in: the second of waiting still passes with nothing on screen.
+        const auto start = std::chrono::steady_clock::now();
+        while (std::chrono::steady_clock::now() - start < 500ms) {
+            ASSERT_TRUE(desktopWindows(*x, *zib).empty()) << "a window within 0.5 s of the start";
+            std::this_thread::sleep_for(50ms);
+        }
+    }
+    window = waitForMainWindow(*x, *zib);
+    EXPECT_TRUE(waitFor([&] { return iconGone(); })) << "the icon stayed";
+    EXPECT_TRUE(clipboardBecomes(*x, kFirstCode));
+    if (pins()) {
+        EXPECT_TRUE(waitFor([&] { return onTop(); })) << statesText();
+    } else {
+        std::cout << GetParam().name
+                  << ": no check of pinning, nothing keeps windows on top here\n";
+    }
+}
+
+TEST_P(Desktops, HidesAndComesBackInPlaceOnTopThroughItsOwnTray) {
+    ASSERT_NO_FATAL_FAILURE(launch());
+    const auto before = geometry();
+    ASSERT_TRUE(before);
+    x->click(window, clientToWindow(kMinimiseGlyph));
+
+    const DesktopRow &row = GetParam();
+    if (row.tray != Tray::None) {
+        ASSERT_TRUE(waitFor([&] { return !viewable(); })) << "the window is still mapped";
+        std::optional<QRect> at;
+        ASSERT_TRUE(waitFor([&] {
+            at = icon();
+            return at.has_value();
+        })) << "no icon of zib in the tray";
+        if (pins()) {
+            EXPECT_TRUE(waitFor([&] { return !onTop(); })) << statesText();
+        }
+        ASSERT_NO_FATAL_FAILURE(chooseMostrarFromTheTray(*at));
+        EXPECT_TRUE(waitFor([&] { return iconGone(); })) << "the icon stayed";
+    } else if (!iconifies()) {
+        // Nothing could bring a hidden window back: it stays where it is.
+        EXPECT_FALSE(waitFor([&] { return !viewable(); }, 700ms))
+            << "the minimise glyph left nothing to come back to";
+        EXPECT_TRUE(zib->isRunning());
+    } else {
+        // No tray: iconified, and the desktop's activation brings it back.
+        ASSERT_TRUE(waitFor([&] { return wmState() == QLatin1String("Iconic"); }))
+            << "WM_STATE " << wmState().toStdString() << ", viewable " << viewable();
+        ASSERT_TRUE(x->activate(window)) << "WM_STATE " << wmState().toStdString();
+    }
+    EXPECT_TRUE(waitFor([&] { return viewable(); })) << "the window did not come back";
+    EXPECT_EQ(desktopWindows(*x, *zib), std::vector<WindowId>{window});
+    EXPECT_TRUE(waitFor([&] { return geometry() == before; })) << "not back in the same place";
+    if (pins()) {
+        EXPECT_TRUE(waitFor([&] { return onTop(); })) << statesText();
+    }
+    // Still answering.
+    ASSERT_NO_FATAL_FAILURE(copyFromPalette(0, QStringLiteral(":-)")));
+}
+
+TEST_P(Desktops, DragOnTheStripMovesTheWindow) {
+    if (GetParam().wm == WindowManager::Sway) {
+        // sway moves a window after its own pointer, and headless sway has no pointer device
+        // a test can drive (XTEST reaches XWayland's clients only, and there is no uinput).
+        const std::string reason = "headless sway has no pointer the test can move";
+        std::cout << GetParam().name << ": " << reason << '\n';
+        GTEST_SKIP() << reason;
+    }
+    ASSERT_NO_FATAL_FAILURE(launch());
+    const auto before = geometry();
+    ASSERT_TRUE(before);
+    const QPoint offset(-150, 90);
+    x->drag(window, clientToWindow(kStrip), clientToWindow(kStrip) + offset);
+    EXPECT_TRUE(waitFor([&] {
+        return geometry() && geometry()->topLeft() == before->topLeft() + offset;
+    })) << "from "
+        << before->x() << ", " << before->y() << " to " << (geometry() ? geometry()->x() : -1)
+        << ", " << (geometry() ? geometry()->y() : -1);
+    EXPECT_TRUE(viewable());
+}
+
+TEST_P(Desktops, LastCopyOutlivesTheGoodbyeBox) {
+    ASSERT_NO_FATAL_FAILURE(launch());
+    ASSERT_NO_FATAL_FAILURE(copyFromPalette(0, QStringLiteral(":-)")));
+    ASSERT_NO_FATAL_FAILURE(closeThroughTheGoodbyeBox());
+    EXPECT_TRUE(clipboardHolds(QStringLiteral(":-)")));
+}
+
+TEST_P(Desktops, LastCopyOutlivesTerm) {
+    ASSERT_NO_FATAL_FAILURE(launch());
+    ASSERT_NO_FATAL_FAILURE(copyFromPalette(51, QStringLiteral(":-#")));
+    ASSERT_EQ(kill(zib->pid(), SIGTERM), 0);
+    const auto status = zib->waitForExit(10s);
+    ASSERT_TRUE(status) << "still running after TERM";
+    EXPECT_TRUE(!status->exited && status->signal == SIGTERM)
+        << "ended with " << status->toString().toStdString();
+    EXPECT_TRUE(clipboardHolds(QStringLiteral(":-#")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Desktops, ::testing::ValuesIn(kDesktops),
+                         [](const ::testing::TestParamInfo<DesktopRow> &info) {
+                             return std::string(info.param.name);
+                         });
+
+} // namespace
+} // namespace e2e
