@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMetaMethod>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QSystemTrayIcon>
@@ -74,7 +75,17 @@ struct QtDesktop::Icon {
 
 QtDesktop::QtDesktop(Clock *clock)
     : m_ownClock(clock ? nullptr : std::make_unique<QtClock>()),
-      m_clock(clock ? clock : m_ownClock.get()), m_trayHandler([](TrayEvent) { return 0; }) {}
+      m_clock(clock ? clock : m_ownClock.get()), m_trayHandler([](TrayEvent) { return 0; }) {
+    // Qt's X11 platform says when a tray comes or goes (it docks its icons again itself);
+    // the signal is not public API, so it is found by name and left alone where missing.
+    if (auto *native = reinterpret_cast<QObject *>(QGuiApplication::platformNativeInterface())) {
+        const int changed =
+            native->metaObject()->indexOfSignal("systemTrayWindowChanged(QScreen*)");
+        if (changed >= 0)
+            connect(native, native->metaObject()->method(changed), this,
+                    metaObject()->method(metaObject()->indexOfSlot("trayChanged()")));
+    }
+}
 
 QtDesktop::~QtDesktop() {
     for (const auto &icon : m_icons)
@@ -114,16 +125,36 @@ bool QtDesktop::canBringBack(const QWidget &window) const {
     return QSystemTrayIcon::isSystemTrayAvailable() || x11::windowManagerRuns();
 }
 
+void QtDesktop::iconify(QWidget &window) {
+    m_iconified = &window;
+    x11::setNetWmStates(&window, {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"}, false);
+    window.showMinimized();
+}
+
 void QtDesktop::hideWindow(QWidget &window) {
     if (window.isVisible() && !trayShows(&window) && x11::windowManagerRuns()) {
         // Hidden behind an icon nobody can see, the program could never be reached again.
-        m_iconified = &window;
-        x11::setNetWmStates(&window, {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"},
-                            false);
-        window.showMinimized();
+        iconify(window);
         return;
     }
     window.hide();
+}
+
+void QtDesktop::trayChanged() {
+    const bool available = QSystemTrayIcon::isSystemTrayAvailable();
+    for (const auto &icon : m_icons) {
+        QWidget *window = icon->window;
+        if (!icon->wanted)
+            continue;
+        if (!available && !window->isVisible() && x11::windowManagerRuns()) {
+            // The tray went away with the window behind its icon: the window list takes over.
+            iconify(*window);
+        } else if (available && m_iconified == window && window->isMinimized()) {
+            // A tray is back and shows the icon again: the window goes back behind it.
+            m_iconified = nullptr;
+            window->hide();
+        }
+    }
 }
 
 void QtDesktop::setPinned(QWidget &window, bool on) {

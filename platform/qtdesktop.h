@@ -25,6 +25,8 @@ public:
 };
 
 class QtDesktop final : public QObject, public Desktop {
+    Q_OBJECT
+
 public:
     // The clock is the time of day unless a test passes its own.
     explicit QtDesktop(Clock *clock = nullptr);
@@ -56,7 +58,12 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
+private slots:
+    // A tray appeared or went away.
+    void trayChanged();
+
 private:
+    void iconify(QWidget &window);
     struct Icon;
     Icon *iconOf(const TrayIcon &key) const;
     bool trayShows(const QWidget *window) const;

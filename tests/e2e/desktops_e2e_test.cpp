@@ -206,6 +206,67 @@ TEST_F(NoTray, MinimiseGlyphIconifiesAndTheDesktopRestoresThePinnedWindow) {
     EXPECT_TRUE(zib->isRunning());
 }
 
+// ---------------------------------------------------------------- a tray that goes and comes
+
+class TrayGoesAway : public NoTray {
+protected:
+    void SetUp() override { startSession(true, true); }
+
+    void restartTray() {
+        x->startTray(QStringLiteral("trayer"),
+                     {QStringLiteral("trayer"), QStringLiteral("--edge"), QStringLiteral("top"),
+                      QStringLiteral("--align"), QStringLiteral("right")});
+    }
+};
+
+// In the tray when the tray ends: the window falls back to the window list and comes back as
+// "Mostrar" brings it; hidden again behind the icon, it goes back to a tray that returns.
+TEST_F(TrayGoesAway, TheWindowListTakesOverAndAReturningTrayDocksTheIconAgain) {
+    launch();
+    window = waitForMainWindow(*x, *zib);
+    ASSERT_TRUE(clipboardBecomes(*x, kFirstCode));
+    ASSERT_TRUE(waitFor([&] { return hasState("_NET_WM_STATE_ABOVE"); })) << shown(states());
+    x->click(window, clientToWindow(kOnTopBox.topLeft() + QPoint(10, 9)));
+    ASSERT_TRUE(waitFor([&] { return boxClear(); })) << "the box is cleared before minimising";
+
+    x->click(window, clientToWindow(kMinimise));
+    ASSERT_TRUE(waitFor([&] { return x->trayClients().size() == 1; })) << "docked";
+    ASSERT_TRUE(waitFor([&] { return wmState() != QLatin1String("Normal"); }));
+
+    x->desktopProcess(QStringLiteral("trayer"))->stop();
+    ASSERT_TRUE(waitFor([&] { return wmState() == QLatin1String("Iconic"); }))
+        << "WM_STATE " << wmState().toStdString();
+    EXPECT_TRUE(waitFor([&] {
+        return hasState("_NET_WM_STATE_HIDDEN") && !hasState("_NET_WM_STATE_SKIP_TASKBAR");
+    })) << shown(states());
+    EXPECT_TRUE(listedByTheDesktop()) << "not in _NET_CLIENT_LIST";
+
+    const auto before = x->windowInfo(window);
+    ASSERT_TRUE(x->activate(window)) << "WM_STATE " << wmState().toStdString();
+    EXPECT_TRUE(waitFor([&] {
+        return wmState() == QLatin1String("Normal") && hasState("_NET_WM_STATE_ABOVE") &&
+               hasState("_NET_WM_STATE_SKIP_TASKBAR");
+    })) << "WM_STATE "
+        << wmState().toStdString() << ", states " << shown(states());
+    EXPECT_TRUE(waitFor([&] { return boxChecked(); })) << "restored as Mostrar restores";
+    const auto after = x->windowInfo(window);
+    ASSERT_TRUE(before && after);
+    EXPECT_EQ(after->geometry, before->geometry);
+
+    // No tray now: the glyph iconifies; then a tray starts and takes the icon again.
+    x->click(window, clientToWindow(kMinimise));
+    ASSERT_TRUE(waitFor([&] { return wmState() == QLatin1String("Iconic"); }))
+        << "WM_STATE " << wmState().toStdString();
+    restartTray();
+    EXPECT_TRUE(waitFor([&] { return x->trayClients().size() == 1; })) << "docked again";
+    EXPECT_TRUE(waitFor([&] {
+        const auto info = x->windowInfo(window);
+        return info && !info->viewable && !listedByTheDesktop();
+    })) << "still in the window list: WM_STATE "
+        << wmState().toStdString();
+    ASSERT_TRUE(zib->isRunning());
+}
+
 // ---------------------------------------------------------------- no window manager
 
 class NoWindowManager : public DesktopSession, public ::testing::WithParamInterface<bool> {
