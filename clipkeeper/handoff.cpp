@@ -1,6 +1,6 @@
 #include "clipkeeper/handoff.h"
 
-namespace clipkeeper {
+namespace zib::clipkeeper {
 
 namespace {
 
@@ -77,4 +77,4 @@ std::optional<HandOff> parseHandOff(std::string_view input) {
     return HandOff{std::uint32_t(owner), std::string(text)};
 }
 
-} // namespace clipkeeper
+} // namespace zib::clipkeeper

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace clipkeeper {
+namespace zib::clipkeeper {
 
 // The most input the keeper reads: far above any text the program copies, and small enough
 // to go in one property without the incremental protocol.
@@ -40,4 +40,4 @@ bool isUtf8(std::string_view text);
 // or holds a character beyond U+00FF.
 std::optional<std::string> latin1FromUtf8(std::string_view utf8);
 
-} // namespace clipkeeper
+} // namespace zib::clipkeeper

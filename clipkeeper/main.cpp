@@ -96,7 +96,7 @@ std::optional<std::string> readInput() {
         if (got == 0)
             return input;
         input.append(buffer, std::size_t(got));
-        if (input.size() > clipkeeper::kMaxInput)
+        if (input.size() > zib::clipkeeper::kMaxInput)
             return std::nullopt;
     }
 }
@@ -136,7 +136,7 @@ bool notBefore(xcb_timestamp_t time, xcb_timestamp_t reference) {
 class Keeper {
 public:
     explicit Keeper(std::string text) : m_utf8(std::move(text)) {
-        m_latin1 = clipkeeper::latin1FromUtf8(m_utf8);
+        m_latin1 = zib::clipkeeper::latin1FromUtf8(m_utf8);
     }
     ~Keeper() {
         if (m_connection)
@@ -448,7 +448,7 @@ int main() {
     if (!startSession())
         return kBadInput;
     const auto input = readInput();
-    const auto handOff = input ? clipkeeper::parseHandOff(*input) : std::nullopt;
+    const auto handOff = input ? zib::clipkeeper::parseHandOff(*input) : std::nullopt;
     if (!handOff)
         return kBadInput;
 

@@ -24,8 +24,8 @@ using namespace zib;
 namespace {
 
 using namespace std::chrono_literals;
-using clipkeeper::HandOff;
-using clipkeeper::parseHandOff;
+using zib::clipkeeper::HandOff;
+using zib::clipkeeper::parseHandOff;
 
 TEST(HandOffFormat, ReadsTheOwnerLineAndTheTextToTheEnd) {
     const auto h = parseHandOff("4194305\n\xC2\xBFQu\xC3\xA9 pasa?\nsegunda l\xC3\xADnea");
@@ -33,7 +33,7 @@ TEST(HandOffFormat, ReadsTheOwnerLineAndTheTextToTheEnd) {
     EXPECT_EQ(h->owner, 4194305u);
     EXPECT_EQ(h->text, "\xC2\xBFQu\xC3\xA9 pasa?\nsegunda l\xC3\xADnea"); // newlines kept
 
-    const auto back = parseHandOff(clipkeeper::formatHandOff(0xFFFFFFFFu, ":-)"));
+    const auto back = parseHandOff(zib::clipkeeper::formatHandOff(0xFFFFFFFFu, ":-)"));
     ASSERT_TRUE(back);
     EXPECT_EQ(back->owner, 0xFFFFFFFFu);
     EXPECT_EQ(back->text, ":-)");
@@ -55,7 +55,7 @@ TEST(HandOffFormat, RefusesMalformedInput) {
         {"carriage return", "4194305\r\n:-)"},
         {"blank before the number", " 4194305\n:-)"},
         {"text not UTF-8", "4194305\n\xF1"},
-        {"too long", "4194305\n" + std::string(clipkeeper::kMaxInput, 'a')},
+        {"too long", "4194305\n" + std::string(zib::clipkeeper::kMaxInput, 'a')},
     };
     for (const auto &c : cases)
         EXPECT_FALSE(parseHandOff(c.input)) << c.why;
@@ -78,9 +78,9 @@ TEST(TextConversion, Latin1ForTheStringTarget) {
         {"\xBF", std::nullopt},             // a continuation byte alone
     };
     for (const auto &c : cases)
-        EXPECT_EQ(clipkeeper::latin1FromUtf8(c.utf8), c.latin1) << c.utf8;
-    EXPECT_TRUE(clipkeeper::isUtf8("\xF0\x9F\x98\x80")); // four bytes, U+1F600
-    EXPECT_FALSE(clipkeeper::isUtf8("\xF0\x9F\x98"));
+        EXPECT_EQ(zib::clipkeeper::latin1FromUtf8(c.utf8), c.latin1) << c.utf8;
+    EXPECT_TRUE(zib::clipkeeper::isUtf8("\xF0\x9F\x98\x80")); // four bytes, U+1F600
+    EXPECT_FALSE(zib::clipkeeper::isUtf8("\xF0\x9F\x98"));
 }
 
 // Fake keepers: shell scripts in a folder of their own.
