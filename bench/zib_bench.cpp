@@ -325,7 +325,7 @@ Growth measureGrowth(bench::XProbe &probe, pid_t pid, int count,
 
 // Minimise through the window's own glyph, restore through the tray icon's menu.
 Growth measureCycles(bench::XProbe &probe, const Running &running, const Program &program,
-                     int count) {
+                     int count, int *repressed) {
     const pid_t pid = running.child.pid;
     const Window window = running.window;
     return measureGrowth(probe, pid, count, [&](int) {
@@ -342,10 +342,16 @@ Growth measureCycles(bench::XProbe &probe, const Running &running, const Program
             return false;
         }
         probe.movePointer(icon->centre());
-        probe.click(3);
-        if (!probe.waitUntil([&] { return bool(menu = probe.popup(pid)); }, Clock::now() + 5s)) {
-            std::fprintf(stderr, "zib_bench: %s showed no tray menu\n", program.name.c_str());
-            return false;
+        // A press that reaches an icon the tray is still docking opens nothing: press again.
+        for (int press = 0; !menu; ++press) {
+            if (press == 5) {
+                std::fprintf(stderr, "zib_bench: %s showed no tray menu\n", program.name.c_str());
+                return false;
+            }
+            if (press > 0)
+                ++*repressed;
+            probe.click(3);
+            probe.waitUntil([&] { return bool(menu = probe.popup(pid)); }, Clock::now() + 1s);
         }
         probe.movePointer(menu->centre());
         probe.clickLeft();
@@ -485,6 +491,7 @@ int measure(const Program programs[2], const Settings &settings) {
     bench::XProbe probe;
     std::vector<Figures> figures[2];
     Growth cycles[2], clicks[2];
+    int repressed[2] = {0, 0};
     // One unmeasured start of each fills the caches.
     for (int p = 0; p < 2; ++p) {
         std::fprintf(stderr, "zib_bench: warm-up, %s\n", programs[p].name.c_str());
@@ -516,7 +523,8 @@ int measure(const Program programs[2], const Settings &settings) {
             measureClicks(probe, *running[p], programs[p], settings, f[p]);
         if (last) {
             for (int p : order) {
-                cycles[p] = measureCycles(probe, *running[p], programs[p], settings.cycles);
+                cycles[p] =
+                    measureCycles(probe, *running[p], programs[p], settings.cycles, &repressed[p]);
                 clicks[p] =
                     measureClickGrowth(probe, *running[p], programs[p], settings.growthClicks);
             }
@@ -527,6 +535,8 @@ int measure(const Program programs[2], const Settings &settings) {
         }
     }
     printTable(programs[0], figures[0], figures[1], cycles, clicks, settings);
+    std::printf("Tray icons pressed a second time in the cycles: zib %d, baseline %d.\n",
+                repressed[0], repressed[1]);
     return 0;
 }
 
