@@ -51,7 +51,7 @@ QFont dialogFont() {
 } // namespace
 
 principal::principal(platform::Desktop &desktop) : Form(desktop, 5295, 3585) {
-    setIcon(QStringLiteral(":/icon"));
+    setIcon(QStringLiteral(":/icon"), "ico");
     buildStrip();
     buildPage();
     buildMenu();
@@ -122,7 +122,7 @@ void principal::buildPage() {
     QWidget *area = client();
     const QFont listFont = dialogFont();
 
-    Lista1 = new controls::ListBox(area, false);
+    Lista1 = new controls::ListBox(area);
     placeTwips(Lista1, 75, 450, 2490, 1230);
     Lista1->setFont(listFont);
 
@@ -154,17 +154,17 @@ void principal::buildPage() {
     Picture1->setFocusPolicy(Qt::TabFocus);
     buildPalette();
 
-    ListaA = new controls::ListBox(area, false);
+    ListaA = new controls::ListBox(area);
     placeTwips(ListaA, 75, 4425, 2490, 1620);
     ListaA->setFont(listFont);
     ListaA->setForeColor(kRed);
 
-    ListaB = new controls::ListBox(area, true);
+    ListaB = new controls::ListBox(area);
     placeTwips(ListaB, 2700, 4425, 2490, 1620);
     ListaB->setFont(listFont);
     ListaB->setForeColor(kBlue);
 
-    Lista2 = new controls::ListBox(area, false);
+    Lista2 = new controls::ListBox(area);
     placeTwips(Lista2, 300, 6225, 3090, 840);
     Lista2->setFont(listFont);
 }

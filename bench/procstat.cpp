@@ -33,7 +33,9 @@ std::optional<Memory> readMemory(pid_t pid) {
     Memory memory;
     memory.rssKb = field(procPath(pid, "status"), "VmRSS");
     memory.pssKb = field(procPath(pid, "smaps_rollup"), "Pss");
-    if (memory.rssKb < 0 || memory.pssKb < 0)
+    memory.anonKb = field(procPath(pid, "status"), "RssAnon");
+    memory.threads = int(field(procPath(pid, "status"), "Threads"));
+    if (memory.rssKb < 0 || memory.pssKb < 0 || memory.anonKb < 0 || memory.threads < 0)
         return std::nullopt;
     return memory;
 }
@@ -61,7 +63,6 @@ std::optional<CpuSample> sampleCpu(pid_t pid) {
     DIR *tasks = opendir(procPath(pid, "task").c_str());
     if (!tasks)
         return std::nullopt;
-    long long runNs = 0;
     while (const dirent *entry = readdir(tasks)) {
         if (entry->d_name[0] == '.')
             continue;
@@ -74,14 +75,50 @@ std::optional<CpuSample> sampleCpu(pid_t pid) {
         std::ifstream schedstat(procPath(pid, task + "schedstat"));
         long long ns = 0;
         schedstat >> ns;
-        runNs += ns;
-        sample.voluntary += voluntary;
-        sample.involuntary += involuntary;
-        ++sample.threads;
+        sample.threads[std::stol(entry->d_name)] = {voluntary + involuntary, ns};
     }
     closedir(tasks);
-    sample.runMs = double(runNs) / 1e6;
     return sample;
+}
+
+bool ThreadWatch::sample() {
+    const auto now = sampleCpu(m_pid);
+    if (!now)
+        return false;
+    for (const auto &[id, counts] : now->threads) {
+        if (!m_seen.count(id))
+            m_start[id] = m_samples == 0 ? counts : ThreadCounts{};
+        m_seen[id] = counts;
+    }
+    if (m_samples++ == 0)
+        m_first = *now;
+    m_last = *now;
+    return true;
+}
+
+double ThreadWatch::runMs() const {
+    long long ns = 0;
+    for (const auto &[id, counts] : m_seen)
+        ns += counts.runNs - m_start.at(id).runNs;
+    return double(ns) / 1e6;
+}
+
+long long ThreadWatch::wakeups() const {
+    long long switches = 0;
+    for (const auto &[id, counts] : m_seen)
+        switches += counts.switches - m_start.at(id).switches;
+    return switches;
+}
+
+int ThreadWatch::started() const {
+    return int(m_seen.size() - m_first.threads.size());
+}
+
+int ThreadWatch::ended() const {
+    int gone = 0;
+    for (const auto &[id, counts] : m_seen)
+        gone += m_last.threads.count(id) ? 0 : 1;
+    return gone;
 }
 
 } // namespace bench

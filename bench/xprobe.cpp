@@ -3,9 +3,11 @@
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/Xdamage.h>
 #include <X11/extensions/Xfixes.h>
 
 #include <algorithm>
+#include <cstring>
 #include <stdexcept>
 
 #include <poll.h>
@@ -23,6 +25,8 @@ int ignoreErrors(Display *, XErrorEvent *) {
 
 constexpr auto kScanInterval = std::chrono::milliseconds(100);
 constexpr int kScanDepth = 4; // root, window manager frame, its inner window, the client
+constexpr int kTrayDepth = 5; // root, trayer, its panel, a socket, the icon
+constexpr int kLargestIcon = 64;
 
 } // namespace
 
@@ -39,6 +43,8 @@ XProbe::XProbe() {
     int event = 0, error = 0, major = 0, minor = 0;
     if (!XTestQueryExtension(m_display, &event, &error, &major, &minor))
         throw std::runtime_error("the X server has no XTest");
+    if (!XDamageQueryExtension(m_display, &m_damageEventBase, &error))
+        throw std::runtime_error("the X server has no DAMAGE");
 
     m_clipboard = XInternAtom(m_display, "CLIPBOARD", False);
     m_utf8 = XInternAtom(m_display, "UTF8_STRING", False);
@@ -72,11 +78,24 @@ void XProbe::handle(XEvent &event) {
     if (event.type == CreateNotify) {
         // A client's own window starts as a child of the root: followed from here, its map
         // is seen even when it happens inside a frame created too late for us to follow.
-        if (event.xcreatewindow.parent == m_root)
+        if (event.xcreatewindow.parent == m_root) {
             XSelectInput(m_display, event.xcreatewindow.window,
                          SubstructureNotifyMask | StructureNotifyMask);
+            m_damaged.erase(event.xcreatewindow.window); // an identifier used again
+            // Reports the first drawing into it, once: the damage is never subtracted.
+            XDamageCreate(m_display, event.xcreatewindow.window, XDamageReportNonEmpty);
+        }
     } else if (event.type == MapNotify) {
-        m_mapped.emplace_back(event.xmap.window, Clock::now());
+        const auto now = Clock::now();
+        m_mapped.emplace_back(event.xmap.window, now);
+        // A tray icon may be gone again before anyone waits for it: look at it now.
+        for (pid_t pid : m_iconWatched)
+            if (!m_iconMapped.count(pid) &&
+                findIn(event.xmap.window, 1, [&](Window w) { return isTrayIcon(w, pid); }))
+                m_iconMapped[pid] = now;
+    } else if (event.type == m_damageEventBase + XDamageNotify) {
+        const auto &damage = reinterpret_cast<const XDamageNotifyEvent &>(event);
+        m_damaged.emplace(damage.drawable, Clock::now());
     } else if (event.type == ConfigureNotify) {
         // A window mapped at another size becomes a match when it is resized.
         m_mapped.emplace_back(event.xconfigure.window, Clock::now());
@@ -136,6 +155,10 @@ bool XProbe::matches(Window window, pid_t pid, int width, int height) {
     if (attributes.map_state != IsViewable || attributes.width != width ||
         attributes.height != height)
         return false;
+    return ownedBy(window, pid);
+}
+
+bool XProbe::ownedBy(Window window, pid_t pid) {
     Atom type = 0;
     int format = 0;
     unsigned long items = 0, after = 0;
@@ -149,8 +172,42 @@ bool XProbe::matches(Window window, pid_t pid, int width, int height) {
     return same;
 }
 
-std::optional<Window> XProbe::findIn(Window top, pid_t pid, int width, int height, int depth) {
-    if (top != m_root && matches(top, pid, width, height))
+bool XProbe::insideTray(Window window) {
+    for (;;) {
+        Window rootReturn = 0, parent = 0, *children = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(m_display, window, &rootReturn, &parent, &children, &count))
+            return false;
+        if (children)
+            XFree(children);
+        if (parent == 0 || parent == m_root)
+            return false;
+        XClassHint hint{nullptr, nullptr};
+        bool tray = false;
+        if (XGetClassHint(m_display, parent, &hint)) {
+            tray = (hint.res_name && std::strcmp(hint.res_name, "trayer") == 0) ||
+                   (hint.res_class && std::strcmp(hint.res_class, "trayer") == 0);
+            XFree(hint.res_name);
+            XFree(hint.res_class);
+        }
+        if (tray)
+            return true;
+        window = parent;
+    }
+}
+
+bool XProbe::isTrayIcon(Window window, pid_t pid) {
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(m_display, window, &attributes))
+        return false;
+    // Qt makes its icon window override-redirect; the tray it is docked in tells it apart.
+    return attributes.map_state == IsViewable && attributes.width <= kLargestIcon &&
+           attributes.height <= kLargestIcon && ownedBy(window, pid) && insideTray(window);
+}
+
+std::optional<Window> XProbe::findIn(Window top, int depth,
+                                     const std::function<bool(Window)> &match) {
+    if (top != m_root && match(top))
         return top;
     if (depth == 0)
         return std::nullopt;
@@ -160,10 +217,68 @@ std::optional<Window> XProbe::findIn(Window top, pid_t pid, int width, int heigh
         return std::nullopt;
     std::optional<Window> found;
     for (unsigned int i = count; i-- > 0 && !found;) // topmost first
-        found = findIn(children[i], pid, width, height, depth - 1);
+        found = findIn(children[i], depth - 1, match);
     if (children)
         XFree(children);
     return found;
+}
+
+std::optional<Window> XProbe::findIn(Window top, pid_t pid, int width, int height, int depth) {
+    return findIn(top, depth, [&](Window w) { return matches(w, pid, width, height); });
+}
+
+void XProbe::watchTrayIcon(pid_t pid) {
+    m_iconMapped.erase(pid);
+    m_iconWatched.push_back(pid);
+}
+
+std::optional<Clock::time_point> XProbe::trayIconMapped(pid_t pid) const {
+    const auto it = m_iconMapped.find(pid);
+    return it == m_iconMapped.end() ? std::nullopt : std::optional(it->second);
+}
+
+std::optional<Clock::time_point> XProbe::firstDamage(Window window) const {
+    const auto it = m_damaged.find(window);
+    return it == m_damaged.end() ? std::nullopt : std::optional(it->second);
+}
+
+std::optional<Box> XProbe::boxOf(Window window) {
+    XWindowAttributes attributes;
+    const auto at = rootPosition(window);
+    if (!at || !XGetWindowAttributes(m_display, window, &attributes))
+        return std::nullopt;
+    return Box{*at, attributes.width, attributes.height};
+}
+
+std::optional<Box> XProbe::trayIcon(pid_t pid) {
+    const auto found = findIn(m_root, kTrayDepth, [&](Window w) { return isTrayIcon(w, pid); });
+    return found ? boxOf(*found) : std::nullopt;
+}
+
+std::optional<Box> XProbe::popup(pid_t pid) {
+    const auto found = findIn(m_root, 1, [&](Window w) {
+        XWindowAttributes attributes;
+        return XGetWindowAttributes(m_display, w, &attributes) && attributes.override_redirect &&
+               attributes.map_state == IsViewable && ownedBy(w, pid);
+    });
+    return found ? boxOf(*found) : std::nullopt;
+}
+
+bool XProbe::viewable(Window window) {
+    XWindowAttributes attributes;
+    return XGetWindowAttributes(m_display, window, &attributes) &&
+           attributes.map_state == IsViewable;
+}
+
+bool XProbe::waitUntil(const std::function<bool()> &condition, Clock::time_point deadline) {
+    for (;;) {
+        if (condition())
+            return true;
+        if (Clock::now() >= deadline)
+            return false;
+        // Events wake the wait at once; the short bound catches changes that send none here.
+        waitForEvents(std::min(deadline, Clock::now() + std::chrono::milliseconds(5)));
+    }
 }
 
 std::optional<XProbe::Found> XProbe::waitForWindow(pid_t pid, int width, int height,
@@ -219,9 +334,9 @@ void XProbe::movePointer(Point at) {
     XSync(m_display, False);
 }
 
-void XProbe::clickLeft() {
-    XTestFakeButtonEvent(m_display, 1, True, CurrentTime);
-    XTestFakeButtonEvent(m_display, 1, False, CurrentTime);
+void XProbe::click(unsigned int button) {
+    XTestFakeButtonEvent(m_display, button, True, CurrentTime);
+    XTestFakeButtonEvent(m_display, button, False, CurrentTime);
     XFlush(m_display);
 }
 

@@ -1,12 +1,14 @@
 #pragma once
 
-// A second client on the display under test: it learns when a program's window is mapped,
-// clicks through XTest, follows CLIPBOARD's owner through XFixes and reads the clipboard the
-// way any other program would.
+// A second client on the display under test: it learns when a program's windows are mapped
+// and first drawn, clicks through XTest, follows CLIPBOARD's owner through XFixes and reads
+// the clipboard the way any other program would.
 
 #include <X11/Xlib.h>
 
 #include <chrono>
+#include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <utility>
@@ -23,9 +25,16 @@ struct Point {
     int y = 0;
 };
 
+struct Box {
+    Point at; // on the root
+    int width = 0;
+    int height = 0;
+    Point centre() const { return {at.x + width / 2, at.y + height / 2}; }
+};
+
 class XProbe {
 public:
-    XProbe(); // throws std::runtime_error without a display, XFixes or XTest
+    XProbe(); // throws std::runtime_error without a display, XFixes, XTest or DAMAGE
     ~XProbe();
     XProbe(const XProbe &) = delete;
     XProbe &operator=(const XProbe &) = delete;
@@ -41,10 +50,24 @@ public:
     // Drops the record of windows mapped so far, so that the next wait sees only new ones.
     void forgetMapped() { m_mapped.clear(); }
 
+    // From now on, the first time a window of pid is viewable inside the tray is recorded.
+    void watchTrayIcon(pid_t pid);
+    std::optional<Clock::time_point> trayIconMapped(pid_t pid) const;
+    // When the window was first drawn into after this client saw it created; nullopt if not.
+    std::optional<Clock::time_point> firstDamage(Window window) const;
+
+    // The viewable tray icon of pid, and its viewable pop-up (override-redirect) window.
+    std::optional<Box> trayIcon(pid_t pid);
+    std::optional<Box> popup(pid_t pid);
+    bool viewable(Window window);
+    // Handles events until the condition holds (checked after each batch) or the deadline.
+    bool waitUntil(const std::function<bool()> &condition, Clock::time_point deadline);
+
     std::optional<Point> rootPosition(Window window);
     Point screenSize() const;
     void movePointer(Point at);
-    void clickLeft(); // press and release, flushed at once
+    void click(unsigned int button); // press and release, flushed at once
+    void clickLeft() { click(1); }
 
     // Handles events as they come until the time given.
     void runUntil(Clock::time_point until);
@@ -59,8 +82,13 @@ public:
 
 private:
     void handle(XEvent &event);
+    bool ownedBy(Window window, pid_t pid);
     bool matches(Window window, pid_t pid, int width, int height);
+    bool isTrayIcon(Window window, pid_t pid);
+    bool insideTray(Window window);
+    std::optional<Window> findIn(Window top, int depth, const std::function<bool(Window)> &match);
     std::optional<Window> findIn(Window top, pid_t pid, int width, int height, int depth);
+    std::optional<Box> boxOf(Window window);
 
     Display *m_display = nullptr;
     Window m_root = 0;
@@ -70,8 +98,12 @@ private:
     Atom m_property = 0;
     Atom m_pidAtom = 0;
     int m_fixesEventBase = 0;
+    int m_damageEventBase = 0;
 
     std::vector<std::pair<Window, Clock::time_point>> m_mapped;
+    std::map<Window, Clock::time_point> m_damaged; // first damage of each window
+    std::map<pid_t, Clock::time_point> m_iconMapped;
+    std::vector<pid_t> m_iconWatched;
     unsigned long m_ownerChanges = 0;
     Window m_owner = 0;
     bool m_conversionDone = false;

@@ -1,6 +1,8 @@
-// Measures zib beside a minimal Qt Widgets program on the X display in DISPLAY: startup,
-// memory, idle cost and the time from a click to the clipboard. Prints figures; the exit
-// status says only whether the measuring itself worked.
+// Measures zib beside a minimal Qt Widgets program that shows the same things (a window of
+// its size, a tray icon, 52 GIF pictures) on the X display in DISPLAY, the two taken in turn
+// in every round: startup, memory, idle cost, the time from a click to the clipboard, and
+// what minimise-restore cycles and many clicks leave behind. Prints figures and their
+// per-round ratios; the exit status says only whether the measuring itself worked.
 
 #include "catalogs/palette.h"
 #include "procstat.h"
@@ -8,11 +10,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -125,43 +127,6 @@ Captured capture(const std::vector<std::string> &argv, const std::string &logPat
     return result;
 }
 
-// ---- perf stat, a second opinion on the idle figures where perf works
-
-struct PerfFigures {
-    double taskClockMs = 0;
-    double contextSwitches = 0;
-};
-
-std::optional<PerfFigures> readPerf(const std::string &path) {
-    std::ifstream in(path);
-    std::string line;
-    PerfFigures figures;
-    int seen = 0;
-    while (std::getline(in, line)) {
-        std::vector<std::string> cells;
-        std::stringstream row(line);
-        std::string cell;
-        while (std::getline(row, cell, ','))
-            cells.push_back(cell);
-        if (cells.size() < 3)
-            continue;
-        // A counter of a task that never ran in the interval is "<not counted>".
-        const double value = cells[0].find("not counted") != std::string::npos
-                                 ? 0
-                                 : std::strtod(cells[0].c_str(), nullptr);
-        if (cells[2].rfind("task-clock", 0) == 0) {
-            figures.taskClockMs = value;
-            ++seen;
-        } else if (cells[2].rfind("context-switches", 0) == 0) {
-            figures.contextSwitches = value;
-            ++seen;
-        }
-    }
-    if (seen != 2)
-        return std::nullopt;
-    return figures;
-}
-
 // ---- the programs
 
 struct Program {
@@ -170,241 +135,409 @@ struct Program {
     double waitMs = 0;    // a deliberate wait before the window maps, taken off its startup
     Point clicks[2];      // window coordinates of the two places clicked in turn
     std::string texts[2]; // what each of them copies
-};
-
-struct Idle {
-    bool ok = false;
-    bench::CpuSample before, after;
-    double seconds = 0;
-    std::optional<PerfFigures> perf;
-    double cpuMs() const { return after.cpuMs - before.cpuMs; }
-    double runMs() const { return after.runMs - before.runMs; }
-    long wakeups() const {
-        return after.voluntary + after.involuntary - before.voluntary - before.involuntary;
-    }
-};
-
-struct Clicks {
-    std::vector<double> ms;      // click sent to the expected text read back
-    std::vector<double> xclipMs; // `xclip -o` run to its end
-    int failed = 0;              // no expected text within the deadline
-    int xclipAgreed = 0;         // `xclip -o` printed the expected text
-};
-
-struct Results {
-    std::vector<double> mappedMs; // exec to mapped, the wait included
-    std::vector<double> rssKb, pssKb;
-    std::vector<double> startCpuMs; // utime+stime from exec to 2 s after mapped
-    int scanned = 0; // runs whose window was seen by the periodic scan, not by an event
-    Idle idle;
-    Clicks clicks;
+    Point minimise;       // window coordinates of the place that hides it into the tray
 };
 
 struct Settings {
-    int runs = 7;
-    int clicks = 100;
-    int idleSeconds = 10;
+    int rounds = 10;
+    int clicks = 20; // timed clicks a round
+    int idleSeconds = 40;
+    int cycles = 1000;
+    int growthClicks = 10000;
     std::string log = "/dev/null";
 };
 
-Idle measureIdle(bench::XProbe &probe, pid_t pid, const Settings &settings) {
-    Idle idle;
-    const std::string perfOut = "/tmp/zib-bench-perf-" + std::to_string(getpid()) + ".csv";
-    std::remove(perfOut.c_str());
-    const auto before = bench::sampleCpu(pid);
-    const auto started = Clock::now();
-    const pid_t perf = spawn({"perf", "stat", "-x", ",", "-e", "task-clock,context-switches", "-p",
-                              std::to_string(pid), "-o", perfOut, "--", "sleep",
-                              std::to_string(settings.idleSeconds)},
-                             settings.log);
-    probe.runUntil(started + std::chrono::seconds(settings.idleSeconds));
-    const auto after = bench::sampleCpu(pid);
-    idle.seconds = msBetween(started, Clock::now()) / 1000;
-    int status = 0;
-    waitpid(perf, &status, 0);
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
-        idle.perf = readPerf(perfOut);
-    std::remove(perfOut.c_str());
-    if (before && after) {
-        idle.ok = true;
-        idle.before = *before;
-        idle.after = *after;
-    }
-    return idle;
-}
+constexpr double kNone = std::nan("");
 
-Clicks measureClicks(bench::XProbe &probe, Window window, const Program &program,
-                     const Settings &settings) {
-    Clicks clicks;
-    const auto origin = probe.rootPosition(window);
-    if (!origin) {
-        clicks.failed = settings.clicks;
-        return clicks;
-    }
-    for (int i = 0; i < settings.clicks; ++i) {
-        const Point at = program.clicks[i % 2];
-        const std::string &expected = program.texts[i % 2];
-        probe.movePointer({origin->x + at.x, origin->y + at.y});
-        // Let the motion and any hover repaint settle before the clock starts.
-        probe.runUntil(Clock::now() + 30ms);
-        unsigned long seen = probe.ownerChanges();
-        const auto started = Clock::now();
-        const auto deadline = started + 2s;
-        probe.clickLeft();
-        bool done = false;
-        while (!done && Clock::now() < deadline) {
-            if (probe.ownerChanges() != seen && probe.owner() != None) {
-                seen = probe.ownerChanges();
-                const auto text = probe.readClipboard(deadline);
-                if (text && *text == expected) {
-                    clicks.ms.push_back(msBetween(started, Clock::now()));
-                    done = true;
-                }
-            } else {
-                probe.waitForEvents(deadline);
-            }
-        }
-        if (!done)
-            ++clicks.failed;
-        const auto xclip = capture({"xclip", "-o", "-selection", "clipboard"}, settings.log);
-        clicks.xclipMs.push_back(xclip.ms);
-        if (xclip.ok && xclip.out == expected)
-            ++clicks.xclipAgreed;
-    }
-    return clicks;
-}
+// What one program cost in one round; kNone where it could not be read.
+struct Figures {
+    double startupMs = kNone; // exec to window mapped, less the wait
+    double iconMs = kNone;    // exec to tray icon mapped
+    double paintMs = kNone;   // exec to the window's first drawing, less the wait
+    double rssMiB = kNone, pssMiB = kNone, anonMiB = kNone, threads = kNone;
+    double startCpuMs = kNone; // utime+stime from exec to 2 s after the map
+    double idleCpuMs = kNone, idleRunMs = kNone, idleWakeups = kNone;
+    double idleThreadsStarted = kNone, idleThreadsEnded = kNone;
+    double clickMs = kNone; // median of the round's clicks, press to text read back
+    double xclipMs = kNone; // median `xclip -o` round trip, exec to exit
+    double clicksRead = 0, xclipAgreed = 0;
+};
 
-// One start of a program. The warm-up only fills the caches; the last run goes on to the
-// idle and click measures.
-bool runOnce(bench::XProbe &probe, const Program &program, bool warmUp, bool last,
-             const Settings &settings, Results &results) {
-    const Point screen = probe.screenSize();
+struct Growth {
+    bool ok = false;
+    int done = 0;
+    double beforeKb = 0, afterKb = 0;
+    double cpuMs = 0, ms = 0;
+};
+
+struct Running {
+    Child child;
+    Window window = 0;
+};
+
+const Point kCorner{10, 700};
+
+std::optional<Running> start(bench::XProbe &probe, const Program &program, const Settings &settings,
+                             Figures *figures) {
     // The pointer waits in a corner, away from where either window appears.
-    probe.movePointer({10, screen.y - 10});
+    probe.movePointer(kCorner);
     probe.runUntil(Clock::now() + 50ms);
     probe.forgetMapped();
-    const Child child = launch(program.path, settings.log);
-    const auto found = probe.waitForWindow(child.pid, 359, 245, child.started + 20s);
+    Running running;
+    running.child = launch(program.path, settings.log);
+    const pid_t pid = running.child.pid;
+    probe.watchTrayIcon(pid);
+    const auto found = probe.waitForWindow(pid, 359, 245, running.child.started + 20s);
     if (!found) {
         std::fprintf(stderr, "zib_bench: no 359 x 245 window of %s appeared\n",
                      program.path.c_str());
-        stop(child.pid);
+        stop(pid);
+        return std::nullopt;
+    }
+    running.window = found->window;
+    probe.runUntil(found->at + 2s);
+    if (!figures)
+        return running;
+    const auto started = running.child.started;
+    figures->startupMs = msBetween(started, found->at) - program.waitMs;
+    if (!found->byEvent)
+        std::fprintf(stderr,
+                     "zib_bench: %s's window was found by the periodic scan: its"
+                     " startup may be up to 100 ms late\n",
+                     program.name.c_str());
+    if (const auto icon = probe.trayIconMapped(pid))
+        figures->iconMs = msBetween(started, *icon);
+    if (const auto paint = probe.firstDamage(found->window))
+        figures->paintMs = msBetween(started, *paint) - program.waitMs;
+    if (const auto cpu = bench::sampleCpu(pid))
+        figures->startCpuMs = cpu->cpuMs;
+    return running;
+}
+
+void readMemory(pid_t pid, Figures &figures) {
+    if (const auto memory = bench::readMemory(pid)) {
+        figures.rssMiB = double(memory->rssKb) / 1024;
+        figures.pssMiB = double(memory->pssKb) / 1024;
+        figures.anonMiB = double(memory->anonKb) / 1024;
+        figures.threads = memory->threads;
+    }
+}
+
+// Both programs at once: neither does anything, so each is alone as far as it knows.
+void measureIdle(bench::XProbe &probe, const std::vector<pid_t> &pids, int seconds,
+                 std::vector<Figures *> figures) {
+    std::vector<bench::ThreadWatch> watches;
+    for (pid_t pid : pids)
+        watches.emplace_back(pid);
+    std::vector<bool> ok(pids.size(), true);
+    const auto until = Clock::now() + std::chrono::seconds(seconds);
+    for (;;) {
+        for (size_t i = 0; i < watches.size(); ++i)
+            ok[i] = ok[i] && watches[i].sample();
+        if (Clock::now() >= until)
+            break;
+        probe.runUntil(std::min(until, Clock::now() + 20ms));
+    }
+    for (size_t i = 0; i < watches.size(); ++i) {
+        if (!ok[i])
+            continue;
+        figures[i]->idleCpuMs = watches[i].cpuMs();
+        figures[i]->idleRunMs = watches[i].runMs();
+        figures[i]->idleWakeups = double(watches[i].wakeups());
+        figures[i]->idleThreadsStarted = watches[i].started();
+        figures[i]->idleThreadsEnded = watches[i].ended();
+    }
+}
+
+// Sends one click and waits until the clipboard has a new owner; with `expected`, until
+// that owner gives the text back. Returns the time taken, or nullopt.
+std::optional<double> clickToClipboard(bench::XProbe &probe, const std::string *expected) {
+    unsigned long seen = probe.ownerChanges();
+    const auto started = Clock::now();
+    const auto deadline = started + 2s;
+    probe.clickLeft();
+    while (Clock::now() < deadline) {
+        if (probe.ownerChanges() != seen && probe.owner() != None) {
+            seen = probe.ownerChanges();
+            if (!expected)
+                return msBetween(started, Clock::now());
+            const auto text = probe.readClipboard(deadline);
+            if (text && *text == *expected)
+                return msBetween(started, Clock::now());
+        } else {
+            probe.waitForEvents(deadline);
+        }
+    }
+    return std::nullopt;
+}
+
+void measureClicks(bench::XProbe &probe, const Running &running, const Program &program,
+                   const Settings &settings, Figures &figures) {
+    const auto origin = probe.rootPosition(running.window);
+    if (!origin)
+        return;
+    std::vector<double> ms, xclipMs;
+    for (int i = 0; i < settings.clicks; ++i) {
+        const Point at = program.clicks[i % 2];
+        probe.movePointer({origin->x + at.x, origin->y + at.y});
+        // Let the motion and any hover repaint settle before the clock starts.
+        probe.runUntil(Clock::now() + 30ms);
+        if (const auto taken = clickToClipboard(probe, &program.texts[i % 2]))
+            ms.push_back(*taken);
+        const auto xclip = capture({"xclip", "-o", "-selection", "clipboard"}, settings.log);
+        xclipMs.push_back(xclip.ms);
+        if (xclip.ok && xclip.out == program.texts[i % 2])
+            ++figures.xclipAgreed;
+    }
+    figures.clicksRead = double(ms.size());
+    if (!ms.empty())
+        figures.clickMs = median(ms);
+    figures.xclipMs = median(xclipMs);
+}
+
+// Repeats `step` count times after a few unmeasured ones, and reads what the process kept.
+Growth measureGrowth(bench::XProbe &probe, pid_t pid, int count,
+                     const std::function<bool(int)> &step) {
+    Growth growth;
+    constexpr int kWarmUp = 10; // first uses build what every later one reuses
+    for (int i = 0; i < kWarmUp; ++i)
+        if (!step(i))
+            return growth;
+    probe.runUntil(Clock::now() + 200ms);
+    const auto before = bench::readMemory(pid);
+    const auto cpuBefore = bench::sampleCpu(pid);
+    const auto started = Clock::now();
+    for (; growth.done < count; ++growth.done)
+        if (!step(kWarmUp + growth.done))
+            break;
+    growth.ms = msBetween(started, Clock::now());
+    probe.runUntil(Clock::now() + 200ms);
+    const auto after = bench::readMemory(pid);
+    const auto cpuAfter = bench::sampleCpu(pid);
+    if (!before || !after || !cpuBefore || !cpuAfter)
+        return growth;
+    growth.ok = growth.done == count;
+    growth.beforeKb = double(before->rssKb);
+    growth.afterKb = double(after->rssKb);
+    growth.cpuMs = cpuAfter->cpuMs - cpuBefore->cpuMs;
+    return growth;
+}
+
+// Minimise through the window's own glyph, restore through the tray icon's menu.
+Growth measureCycles(bench::XProbe &probe, const Running &running, const Program &program,
+                     int count, int *repressed) {
+    const pid_t pid = running.child.pid;
+    const Window window = running.window;
+    return measureGrowth(probe, pid, count, [&](int) {
+        const auto origin = probe.rootPosition(window);
+        if (!origin)
+            return false;
+        probe.movePointer({origin->x + program.minimise.x, origin->y + program.minimise.y});
+        probe.clickLeft();
+        std::optional<bench::Box> icon, menu;
+        if (!probe.waitUntil(
+                [&] { return !probe.viewable(window) && (icon = probe.trayIcon(pid)); },
+                Clock::now() + 5s)) {
+            std::fprintf(stderr, "zib_bench: %s did not go into the tray\n", program.name.c_str());
+            return false;
+        }
+        probe.movePointer(icon->centre());
+        // A press that reaches an icon the tray is still docking opens nothing: press again.
+        for (int press = 0; !menu; ++press) {
+            if (press == 5) {
+                std::fprintf(stderr, "zib_bench: %s showed no tray menu\n", program.name.c_str());
+                return false;
+            }
+            if (press > 0)
+                ++*repressed;
+            probe.click(3);
+            probe.waitUntil([&] { return bool(menu = probe.popup(pid)); }, Clock::now() + 1s);
+        }
+        probe.movePointer(menu->centre());
+        probe.clickLeft();
+        if (probe.waitUntil(
+                [&] { return probe.viewable(window) && !probe.trayIcon(pid) && !probe.popup(pid); },
+                Clock::now() + 5s))
+            return true;
+        std::fprintf(stderr, "zib_bench: %s did not come back from the tray\n",
+                     program.name.c_str());
         return false;
-    }
-    if (!warmUp) {
-        results.mappedMs.push_back(msBetween(child.started, found->at));
-        if (!found->byEvent)
-            ++results.scanned;
-        probe.runUntil(found->at + 2s);
-        if (const auto cpu = bench::sampleCpu(child.pid))
-            results.startCpuMs.push_back(cpu->cpuMs);
-        if (const auto memory = bench::readMemory(child.pid)) {
-            results.rssKb.push_back(double(memory->rssKb));
-            results.pssKb.push_back(double(memory->pssKb));
-        }
-        if (last) {
-            results.idle = measureIdle(probe, child.pid, settings);
-            results.clicks = measureClicks(probe, found->window, program, settings);
-        }
-    }
-    stop(child.pid);
-    return true;
+    });
+}
+
+Growth measureClickGrowth(bench::XProbe &probe, const Running &running, const Program &program,
+                          int count) {
+    const auto origin = probe.rootPosition(running.window);
+    if (!origin)
+        return {};
+    return measureGrowth(probe, running.child.pid, count, [&](int i) {
+        const Point at = program.clicks[i % 2];
+        probe.movePointer({origin->x + at.x, origin->y + at.y});
+        return clickToClipboard(probe, nullptr).has_value();
+    });
 }
 
 // ---- the table
 
 std::string fixed(double value, int decimals) {
+    if (std::isnan(value))
+        return "-";
     char text[64];
     std::snprintf(text, sizeof text, "%.*f", decimals, value);
     return text;
 }
 
-std::string ratio(double ours, double base) {
-    return base > 0 ? fixed(ours / base, 2) : std::string("-");
-}
-
 void row(const std::string &what, const std::string &ours, const std::string &base,
-         const std::string &r) {
-    std::printf("%-44s %12s %12s %8s\n", what.c_str(), ours.c_str(), base.c_str(), r.c_str());
+         const std::string &low = "", const std::string &mid = "", const std::string &high = "") {
+    std::printf("%-46s %9s %9s %7s %7s %7s\n", what.c_str(), ours.c_str(), base.c_str(),
+                low.c_str(), mid.c_str(), high.c_str());
 }
 
-void printTable(const Program &zib, const Results &a, const Program &base, const Results &b,
-                const Settings &settings) {
-    const double zibStart = median(a.mappedMs) - zib.waitMs;
-    const double baseStart = median(b.mappedMs) - base.waitMs;
-    std::printf("\n%d runs of each program after one warm-up, taken in turn; medians.\n\n",
-                int(a.mappedMs.size()));
-    row("", "zib", "baseline", "ratio");
-    row("(a) startup, exec to mapped (ms)", fixed(zibStart, 1), fixed(baseStart, 1),
-        ratio(zibStart, baseStart));
-    row("    zib: exec to mapped, the 1 s wait kept", fixed(median(a.mappedMs), 1), "", "");
-    row("    range over the runs (ms)",
-        fixed(minOf(a.mappedMs) - zib.waitMs, 1) + "-" + fixed(maxOf(a.mappedMs) - zib.waitMs, 1),
-        fixed(minOf(b.mappedMs), 1) + "-" + fixed(maxOf(b.mappedMs), 1), "");
-    const double zibCpu = median(a.startCpuMs), baseCpu = median(b.startCpuMs);
-    row("    CPU, exec to 2 s after mapped (ms)", fixed(zibCpu, 0), fixed(baseCpu, 0),
-        ratio(zibCpu, baseCpu));
-    const double zibRss = median(a.rssKb) / 1024, baseRss = median(b.rssKb) / 1024;
-    const double zibPss = median(a.pssKb) / 1024, basePss = median(b.pssKb) / 1024;
-    row("(b) resident (RSS), 2 s after mapped (MiB)", fixed(zibRss, 1), fixed(baseRss, 1),
-        ratio(zibRss, baseRss));
-    row("    proportional (PSS) (MiB)", fixed(zibPss, 1), fixed(basePss, 1),
-        ratio(zibPss, basePss));
-    const std::string idle = "over " + std::to_string(settings.idleSeconds) + " idle s";
-    if (a.idle.ok && b.idle.ok) {
-        row("(c) CPU, utime+stime " + idle + " (ms)", fixed(a.idle.cpuMs(), 0),
-            fixed(b.idle.cpuMs(), 0), ratio(a.idle.cpuMs(), b.idle.cpuMs()));
-        row("    run time, thread schedstat (ms)", fixed(a.idle.runMs(), 3),
-            fixed(b.idle.runMs(), 3), ratio(a.idle.runMs(), b.idle.runMs()));
-        row("    wakeups, context switches", std::to_string(a.idle.wakeups()),
-            std::to_string(b.idle.wakeups()),
-            ratio(double(a.idle.wakeups()), double(b.idle.wakeups())));
-        row("    threads", std::to_string(a.idle.after.threads),
-            std::to_string(b.idle.after.threads), "");
-    } else {
-        row("(c) idle cost", "not read", "not read", "");
+struct Measure {
+    const char *what;
+    double Figures::*field;
+    int decimals;
+};
+
+void printMeasure(const Measure &m, const std::vector<Figures> &zib,
+                  const std::vector<Figures> &base) {
+    std::vector<double> ours, theirs, ratios;
+    for (size_t r = 0; r < zib.size() && r < base.size(); ++r) {
+        const double a = zib[r].*m.field, b = base[r].*m.field;
+        if (!std::isnan(a))
+            ours.push_back(a);
+        if (!std::isnan(b))
+            theirs.push_back(b);
+        if (!std::isnan(a) && !std::isnan(b) && b > 0)
+            ratios.push_back(a / b);
     }
-    if (a.idle.perf && b.idle.perf) {
-        row("    perf stat: context switches", fixed(a.idle.perf->contextSwitches, 0),
-            fixed(b.idle.perf->contextSwitches, 0),
-            ratio(a.idle.perf->contextSwitches, b.idle.perf->contextSwitches));
-        row("    perf stat: task-clock (ms)", fixed(a.idle.perf->taskClockMs, 3),
-            fixed(b.idle.perf->taskClockMs, 3),
-            ratio(a.idle.perf->taskClockMs, b.idle.perf->taskClockMs));
-    } else {
-        row("    perf stat", "n/a", "n/a", "");
+    const auto mid = [](const std::vector<double> &v) { return v.empty() ? kNone : median(v); };
+    if (ratios.empty()) {
+        row(m.what, fixed(mid(ours), m.decimals), fixed(mid(theirs), m.decimals), "-", "-", "-");
+        return;
     }
-    const double zibClick = median(a.clicks.ms), baseClick = median(b.clicks.ms);
-    row("(d) click to clipboard readable (ms)", fixed(zibClick, 2), fixed(baseClick, 2),
-        ratio(zibClick, baseClick));
-    row("    range (ms)", fixed(minOf(a.clicks.ms), 2) + "-" + fixed(maxOf(a.clicks.ms), 2),
-        fixed(minOf(b.clicks.ms), 2) + "-" + fixed(maxOf(b.clicks.ms), 2), "");
-    row("    clicks read back / clicks",
-        std::to_string(a.clicks.ms.size()) + "/" + std::to_string(settings.clicks),
-        std::to_string(b.clicks.ms.size()) + "/" + std::to_string(settings.clicks), "");
-    row("    `xclip -o` printed the text",
-        std::to_string(a.clicks.xclipAgreed) + "/" + std::to_string(settings.clicks),
-        std::to_string(b.clicks.xclipAgreed) + "/" + std::to_string(settings.clicks), "");
-    const double zibXclip = median(a.clicks.xclipMs), baseXclip = median(b.clicks.xclipMs);
-    row("    `xclip -o` round trip, exec to exit (ms)", fixed(zibXclip, 2), fixed(baseXclip, 2),
-        ratio(zibXclip, baseXclip));
-    row("    click to readable / xclip round trip", ratio(zibClick, zibXclip),
-        ratio(baseClick, baseXclip), "");
-    if (a.scanned || b.scanned)
-        std::printf("\nnote: %d + %d windows were found by the periodic scan, not by an event;"
-                    " their startup is up to 100 ms late.\n",
-                    a.scanned, b.scanned);
-    std::printf("\n(a) zib's figure leaves out its deliberate %.0f ms wait. (d) alternates two"
-                " places per program,\nzib's palette cells 0 and 1, the baseline's copy of the"
-                " click position; timed from the\nXTest press to the expected text read back"
-                " through a selection conversion.\n",
-                zib.waitMs);
+    row(m.what, fixed(mid(ours), m.decimals), fixed(mid(theirs), m.decimals),
+        fixed(minOf(ratios), 2), fixed(median(ratios), 2), fixed(maxOf(ratios), 2));
+}
+
+void printGrowth(const std::string &what, const Growth &zib, const Growth &base) {
+    auto kib = [](const Growth &g) { return g.ok ? fixed((g.afterKb - g.beforeKb), 0) : "-"; };
+    row(what + ": RSS growth (KiB)", kib(zib), kib(base));
+    auto perStep = [](const Growth &g, double total) {
+        return g.ok && g.done > 0 ? fixed(total / g.done, 3) : "-";
+    };
+    row("    CPU a step (ms)", perStep(zib, zib.cpuMs), perStep(base, base.cpuMs));
+    row("    time a step (ms)", perStep(zib, zib.ms), perStep(base, base.ms));
+    row("    steps done", std::to_string(zib.done), std::to_string(base.done));
+}
+
+void printTable(const Program &zib, const std::vector<Figures> &a, const std::vector<Figures> &b,
+                const Growth cycles[2], const Growth clicks[2], const Settings &settings) {
+    std::printf("\n%zu rounds, the two programs taken in turn in each (the first alternates);"
+                "\nmedians of the rounds, and the ratio zib / baseline of each round:"
+                " min, median, max.\n\n",
+                a.size());
+    row("", "zib", "baseline", "min", "median", "max");
+    const std::string idle = " over " + std::to_string(settings.idleSeconds) + " idle s";
+    const Measure measures[] = {
+        {"startup: exec to window mapped, less wait (ms)", &Figures::startupMs, 1},
+        {"exec to tray icon mapped (ms)", &Figures::iconMs, 1},
+        {"exec to first paint, less wait (ms)", &Figures::paintMs, 1},
+        {"resident memory (RSS) (MiB)", &Figures::rssMiB, 2},
+        {"proportional memory (PSS) (MiB)", &Figures::pssMiB, 2},
+        {"anonymous memory (RssAnon) (MiB)", &Figures::anonMiB, 2},
+        {"threads", &Figures::threads, 0},
+        {"CPU, exec to 2 s after mapped (ms)", &Figures::startCpuMs, 0},
+    };
+    for (const Measure &m : measures)
+        printMeasure(m, a, b);
+    const std::string idleCpu = "CPU" + idle + " (ms)";
+    const std::string idleRun = "    run time, thread schedstat (ms)";
+    const std::string wakeups = "wakeups (context switches)" + idle;
+    const Measure idleMeasures[] = {
+        {idleCpu.c_str(), &Figures::idleCpuMs, 0},
+        {idleRun.c_str(), &Figures::idleRunMs, 3},
+        {wakeups.c_str(), &Figures::idleWakeups, 0},
+        {"    threads started in the idle time", &Figures::idleThreadsStarted, 0},
+        {"    threads ended in the idle time", &Figures::idleThreadsEnded, 0},
+        {"click to clipboard readable (ms)", &Figures::clickMs, 2},
+        {"    `xclip -o` round trip, for scale (ms)", &Figures::xclipMs, 2},
+        {"    clicks read back a round", &Figures::clicksRead, 0},
+        {"    `xclip -o` printed the text, a round", &Figures::xclipAgreed, 0},
+    };
+    for (const Measure &m : idleMeasures)
+        printMeasure(m, a, b);
+    std::printf("\n");
+    printGrowth(std::to_string(settings.cycles) + " minimise/restore cycles", cycles[0], cycles[1]);
+    printGrowth(std::to_string(settings.growthClicks) + " clicks", clicks[0], clicks[1]);
+    std::printf(
+        "\nzib's startup and first paint leave out its deliberate %.0f ms wait; its tray icon\n"
+        "comes before the wait. Memory is read with both programs running, so both share\n"
+        "the same pages. Idle threads are sampled every 20 ms; utime+stime counts ended\n"
+        "threads too. Clicks alternate two places per program, zib's palette cells 0 and 1,\n"
+        "the baseline's copy of the click position; timed from the XTest press to the\n"
+        "expected text read back through a selection conversion. A cycle presses the\n"
+        "minimise glyph's place, then \"Mostrar\" in the tray icon's menu.\n",
+        zib.waitMs);
 }
 
 [[noreturn]] void usage() {
-    std::fprintf(stderr, "usage: zib_bench ZIB BASELINE [--runs N] [--clicks N] "
-                         "[--idle-seconds N] [--log FILE]\n");
+    std::fprintf(stderr, "usage: zib_bench ZIB BASELINE [--rounds N] [--clicks N] "
+                         "[--idle-seconds N] [--cycles N] [--growth-clicks N] [--log FILE]\n");
     std::exit(2);
+}
+
+int measure(const Program programs[2], const Settings &settings) {
+    bench::XProbe probe;
+    std::vector<Figures> figures[2];
+    Growth cycles[2], clicks[2];
+    int repressed[2] = {0, 0};
+    // One unmeasured start of each fills the caches.
+    for (int p = 0; p < 2; ++p) {
+        std::fprintf(stderr, "zib_bench: warm-up, %s\n", programs[p].name.c_str());
+        const auto running = start(probe, programs[p], settings, nullptr);
+        if (!running)
+            return 1;
+        stop(running->child.pid);
+    }
+    for (int round = 0; round < settings.rounds; ++round) {
+        const bool last = round + 1 == settings.rounds;
+        std::fprintf(stderr, "zib_bench: round %d of %d%s\n", round + 1, settings.rounds,
+                     last ? " (then the cycles and the clicks)" : "");
+        const int order[2] = {round % 2, 1 - round % 2};
+        Figures f[2];
+        std::optional<Running> running[2];
+        for (int p : order) {
+            running[p] = start(probe, programs[p], settings, &f[p]);
+            if (!running[p]) {
+                if (running[1 - p])
+                    stop(running[1 - p]->child.pid);
+                return 1;
+            }
+        }
+        for (int p : order)
+            readMemory(running[p]->child.pid, f[p]);
+        measureIdle(probe, {running[0]->child.pid, running[1]->child.pid}, settings.idleSeconds,
+                    {&f[0], &f[1]});
+        for (int p : order)
+            measureClicks(probe, *running[p], programs[p], settings, f[p]);
+        if (last) {
+            for (int p : order) {
+                cycles[p] =
+                    measureCycles(probe, *running[p], programs[p], settings.cycles, &repressed[p]);
+                clicks[p] =
+                    measureClickGrowth(probe, *running[p], programs[p], settings.growthClicks);
+            }
+        }
+        for (int p : order) {
+            stop(running[p]->child.pid);
+            figures[p].push_back(f[p]);
+        }
+    }
+    printTable(programs[0], figures[0], figures[1], cycles, clicks, settings);
+    std::printf("Tray icons pressed a second time in the cycles: zib %d, baseline %d.\n",
+                repressed[0], repressed[1]);
+    return 0;
 }
 
 } // namespace
@@ -412,15 +545,20 @@ void printTable(const Program &zib, const Results &a, const Program &base, const
 int main(int argc, char **argv) {
     Settings settings;
     std::vector<std::string> paths;
+    auto count = [&](int &i, int least) { return std::max(least, std::atoi(argv[++i])); };
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool hasValue = i + 1 < argc;
-        if (arg == "--runs" && hasValue)
-            settings.runs = std::max(1, std::atoi(argv[++i]));
+        if (arg == "--rounds" && hasValue)
+            settings.rounds = count(i, 1);
         else if (arg == "--clicks" && hasValue)
-            settings.clicks = std::max(2, std::atoi(argv[++i]));
+            settings.clicks = count(i, 2);
         else if (arg == "--idle-seconds" && hasValue)
-            settings.idleSeconds = std::max(1, std::atoi(argv[++i]));
+            settings.idleSeconds = count(i, 1);
+        else if (arg == "--cycles" && hasValue)
+            settings.cycles = count(i, 0);
+        else if (arg == "--growth-clicks" && hasValue)
+            settings.growthClicks = count(i, 0);
         else if (arg == "--log" && hasValue)
             settings.log = argv[++i];
         else if (arg.rfind("--", 0) == 0)
@@ -431,39 +569,29 @@ int main(int argc, char **argv) {
     if (paths.size() != 2)
         usage();
 
-    // zib: client = window + 3 px frame; the palette's inner area at client (7, 122).
+    // zib: client = window + 3 px frame; the palette's inner area at client (7, 122); the
+    // minimise glyph at client (295, 0), 16 x 21.
     constexpr int kTwipsPerPixel = 15;
     auto cellCentre = [](int n) {
         return Point{3 + 7 + zib::PaletteCellLeft(n) / kTwipsPerPixel + 9,
                      3 + 122 + zib::PaletteCellTop(n) / kTwipsPerPixel + 9};
     };
-    Program zibProgram{"zib",
-                       paths[0],
-                       1000,
-                       {cellCentre(0), cellCentre(1)},
-                       {zib::PaletteCodes[0], zib::PaletteCodes[1]}};
-    Program baseProgram{"baseline", paths[1], 0, {cellCentre(0), cellCentre(1)}, {}};
+    const Point minimise{3 + 303, 3 + 10};
+    Program programs[2] = {{"zib",
+                            paths[0],
+                            1000,
+                            {cellCentre(0), cellCentre(1)},
+                            {zib::PaletteCodes[0], zib::PaletteCodes[1]},
+                            minimise},
+                           {"baseline", paths[1], 0, {cellCentre(0), cellCentre(1)}, {}, minimise}};
     for (int i = 0; i < 2; ++i)
-        baseProgram.texts[i] =
-            std::to_string(baseProgram.clicks[i].x) + "," + std::to_string(baseProgram.clicks[i].y);
+        programs[1].texts[i] =
+            std::to_string(programs[1].clicks[i].x) + "," + std::to_string(programs[1].clicks[i].y);
 
     try {
-        bench::XProbe probe;
-        Results zibResults, baseResults;
-        for (int run = 0; run <= settings.runs; ++run) {
-            const bool warmUp = run == 0, last = run == settings.runs;
-            std::fprintf(stderr, "zib_bench: run %d of %d%s\n", run, settings.runs,
-                         warmUp ? " (warm-up)"
-                         : last ? " (then idle and clicks)"
-                                : "");
-            if (!runOnce(probe, zibProgram, warmUp, last, settings, zibResults) ||
-                !runOnce(probe, baseProgram, warmUp, last, settings, baseResults))
-                return 1;
-        }
-        printTable(zibProgram, zibResults, baseProgram, baseResults, settings);
+        return measure(programs, settings);
     } catch (const std::exception &e) {
         std::fprintf(stderr, "zib_bench: %s\n", e.what());
         return 1;
     }
-    return 0;
 }

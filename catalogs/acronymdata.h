@@ -15,4 +15,8 @@ inline constexpr int kAcronymCount = 306;
 // neither column is a key on its own.
 extern const AcronymRow kAcronymRows[kAcronymCount];
 
+// The rows in the order the meanings list shows them, computed once so that no collator
+// runs in the program.
+extern const short kMeaningOrder[kAcronymCount];
+
 } // namespace zib

@@ -12,7 +12,7 @@ void FillAcronymLists(AcronymCells &AcronymTable, platform::IListBox &ListaA,
     }
     for (int r = 0; r <= kLastAcronymRow; ++r) {
         ListaA.append(AcronymTable[r][0]);
-        ListaB.append(AcronymTable[r][1]);
+        ListaB.append(AcronymTable[kMeaningOrder[r]][1]);
     }
     ListaA.repaintNow();
 }

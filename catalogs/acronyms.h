@@ -13,7 +13,7 @@ namespace zib {
 using AcronymCells = std::array<std::array<QString, 2>, kAcronymCount>;
 inline constexpr int kLastAcronymRow = kAcronymCount - 1;
 
-// Writes the table, then lists the acronyms in row order and the meanings in the sorted list.
+// Writes the table, then lists the acronyms in row order and the meanings in kMeaningOrder.
 void FillAcronymLists(AcronymCells &AcronymTable, platform::IListBox &ListaA,
                       platform::IListBox &ListaB);
 

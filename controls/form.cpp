@@ -3,6 +3,7 @@
 #include "platform/desktop.h"
 
 #include <QCloseEvent>
+#include <QImageReader>
 #include <QPainter>
 
 namespace zib::controls {
@@ -16,8 +17,18 @@ Form::Form(platform::Desktop &desktop, int clientWidthTwips, int clientHeightTwi
     layoutClient();
 }
 
-void Form::setIcon(const QString &picture) {
-    m_icon = QIcon(picture);
+void Form::setIcon(const QString &picture, const char *format) {
+    // QIcon(picture) would open the MIME database to type a name without a suffix; this
+    // reader adds every image in the file, as QIcon does, the last of a size winning.
+    QImageReader reader(picture, format);
+    QIcon icon;
+    do {
+        const QImage image = reader.read();
+        if (image.isNull())
+            break;
+        icon.addPixmap(QPixmap::fromImage(image));
+    } while (reader.jumpToNextImage());
+    m_icon = icon;
     setWindowIcon(m_icon);
 }
 

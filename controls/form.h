@@ -23,7 +23,7 @@ public:
     platform::Desktop &desktop() const { return m_desktop; }
     Surface *client() const { return m_client; }
     const QIcon &icon() const { return m_icon; }
-    void setIcon(const QString &picture);
+    void setIcon(const QString &picture, const char *format = nullptr);
     void setHeightTwips(int twips); // outer height
     void Show();
     void Hide();

@@ -1,46 +1,20 @@
 #include "controls/listbox.h"
 
-#include <QCollator>
 #include <QKeyEvent>
-#include <QLocale>
 #include <QSignalBlocker>
 
 namespace zib::controls {
 
-ListBox::ListBox(QWidget *container, bool sorted) : QListWidget(container) {
+ListBox::ListBox(QWidget *container) : QListWidget(container) {
     setSelectionMode(QAbstractItemView::SingleSelection);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setUniformItemSizes(true);
-    if (sorted) {
-        // Code-point order would put "¿" and accented letters after "Z".
-        m_collator = std::make_unique<QCollator>(QLocale(QLocale::Spanish, QLocale::Spain));
-        m_collator->setCaseSensitivity(Qt::CaseInsensitive);
-        m_collator->setIgnorePunctuation(true);
-    }
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] { selectionMoved(); });
 }
 
-ListBox::~ListBox() = default;
-
 void ListBox::append(const QString &text) {
-    int at = count();
-    if (m_collator) {
-        // After every item that does not sort after the new one, so equal items keep their
-        // order of insertion.
-        int lo = 0, hi = count();
-        while (lo < hi) {
-            const int mid = (lo + hi) / 2;
-            if (m_collator->compare(item(mid)->text(), text) <= 0)
-                lo = mid + 1;
-            else
-                hi = mid;
-        }
-        at = lo;
-    }
-    insertItem(at, text);
-    if (m_listIndex >= at)
-        ++m_listIndex; // the same item stays selected, one place further down
+    addItem(text);
 }
 
 QString ListBox::itemText(int index) const {

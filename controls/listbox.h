@@ -4,17 +4,12 @@
 
 #include <QListWidget>
 
-#include <memory>
-
-class QCollator;
-
 namespace zib::controls {
 
 // A single-selection list box.
 class ListBox : public QListWidget, public IListBox {
 public:
-    ListBox(QWidget *container, bool sorted);
-    ~ListBox() override;
+    explicit ListBox(QWidget *container);
 
     void append(const QString &text) override;
     int itemCount() const override { return count(); }
@@ -39,7 +34,6 @@ protected:
 private:
     void selectionMoved();
 
-    std::unique_ptr<QCollator> m_collator; // set for a sorted list
     int m_listIndex = -1;
     bool m_clearing = false; // code, not the user, is clearing the selection
     ClickHandler m_click;

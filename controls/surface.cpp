@@ -26,8 +26,14 @@ void Surface::repaintNow() {
 }
 
 void Surface::paintEvent(QPaintEvent *event) {
+    // One rectangle at a time: under the complex clip that children leave, Qt blends the
+    // image span by span on its thread pool, which it starts for that; a clip of one
+    // rectangle takes the plain copy.
     QPainter painter(this);
-    painter.drawImage(event->rect(), image(), event->rect());
+    for (const QRect &part : event->region()) {
+        painter.setClipRect(part);
+        painter.drawImage(part, image(), part);
+    }
 }
 
 QImage &Surface::image() {

@@ -30,7 +30,7 @@ public:
 // position, whether the user or code made it.
 class IListBox : public IControl {
 public:
-    virtual void append(const QString &text) = 0; // appends, or files at its sorted place
+    virtual void append(const QString &text) = 0; // adds an item at the end
     virtual int itemCount() const = 0;
     virtual QString itemText(int index) const = 0; // item text; empty outside 0..count-1
     virtual int selectedIndex() const = 0;         // selected position, -1 for none

@@ -1,10 +1,16 @@
 #include "catalogs/acronymdata.h"
 
+#include <QCollator>
+#include <QLocale>
+#include <QStringList>
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <iterator>
 #include <map>
+#include <numeric>
 #include <set>
 #include <string>
 #include <vector>
@@ -232,3 +238,62 @@ TEST(AcronymData, OnlySixAcronymsRepeatEachWithDistinctMeanings) {
 }
 
 } // namespace
+
+namespace {
+
+// The meanings list's order as a reader expects it: Spanish collation, case and accents
+// aside and punctuation ignored, compared word by word, so a space sorts before any letter.
+int compareMeanings(const QCollator &spanish, const QString &a, const QString &b) {
+    const QStringList x = a.split(u' ', Qt::SkipEmptyParts);
+    const QStringList y = b.split(u' ', Qt::SkipEmptyParts);
+    for (qsizetype i = 0; i < x.size() && i < y.size(); ++i)
+        if (const int order = spanish.compare(x[i], y[i]))
+            return order;
+    return int(x.size() > y.size()) - int(x.size() < y.size());
+}
+
+QString meaningOf(int row) {
+    return QString::fromUtf8(kAcronymRows[row].meaning);
+}
+
+} // namespace
+
+TEST(AcronymData, MeaningOrderIsTheCollatorsWithSpacesFirst) {
+    QCollator spanish(QLocale(QLocale::Spanish, QLocale::Spain));
+    spanish.setCaseSensitivity(Qt::CaseInsensitive);
+    spanish.setIgnorePunctuation(true);
+
+    std::vector<int> expected(kAcronymCount);
+    std::iota(expected.begin(), expected.end(), 0);
+    std::stable_sort(expected.begin(), expected.end(), [&](int a, int b) {
+        return compareMeanings(spanish, meaningOf(a), meaningOf(b)) < 0;
+    });
+    const std::vector<int> order(std::begin(kMeaningOrder), std::end(kMeaningOrder));
+    std::string listing;
+    for (size_t i = 0; i < expected.size(); ++i)
+        listing += std::to_string(expected[i]) + (i % 16 == 15 ? ",\n" : ", ");
+    // Equal meanings keep their row order, so the whole sequence is fixed.
+    EXPECT_EQ(order, expected) << "kMeaningOrder should read:\n" << listing;
+
+    const struct {
+        const char *before;
+        const char *after;
+    } pairs[] = {
+        {"A mi me funciona", "Agacho la cabeza avergonzado"}, // a space before a letter
+        {"Cualquier dia de estos", "Cualquiera"},
+        {"Callate", "¿como?"}, // "¿" and "?" ignored: among the words in C
+        {"¿como?", "Cuida tu trasero"},
+        {"Igualmente / a ti tambien", "Información"}, // "ó" as "o"
+        {"Vete al diablo", "ya veo"},                 // case aside
+    };
+    auto position = [&](const char *meaning) {
+        for (int i = 0; i < kAcronymCount; ++i)
+            if (meaningOf(kMeaningOrder[i]) == QString::fromUtf8(meaning))
+                return i;
+        return -1;
+    };
+    for (const auto &p : pairs) {
+        ASSERT_GE(position(p.before), 0) << p.before;
+        EXPECT_LT(position(p.before), position(p.after)) << p.before << " / " << p.after;
+    }
+}

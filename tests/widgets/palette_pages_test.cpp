@@ -2,8 +2,6 @@
 
 #include "catalogs/palette.h"
 
-#include <QCollator>
-
 using namespace zib;
 
 namespace {
@@ -153,12 +151,15 @@ TEST_F(Shown, AcronymPageCopiesBothWaysAtAcronymSize) {
 }
 
 TEST_F(Shown, MeaningsReadInSpanishAlphabeticalOrder) {
-    QCollator spanish(QLocale(QLocale::Spanish, QLocale::Spain));
-    spanish.setCaseSensitivity(Qt::CaseInsensitive);
-    spanish.setIgnorePunctuation(true);
+    // The order itself is checked against a collator by the catalog's unit test.
     ASSERT_EQ(w.ListaB->itemCount(), 306);
-    for (int i = 1; i < w.ListaB->itemCount(); ++i)
-        EXPECT_LE(spanish.compare(w.ListaB->itemText(i - 1), w.ListaB->itemText(i)), 0) << i;
+    for (int i = 0; i < w.ListaB->itemCount(); ++i)
+        EXPECT_EQ(w.ListaB->itemText(i),
+                  QString::fromUtf8(zib::kAcronymRows[zib::kMeaningOrder[i]].meaning))
+            << i;
+    const int aMi = w.ListaB->row(
+        w.ListaB->findItems(QStringLiteral("A mi me funciona"), Qt::MatchExactly).value(0));
+    EXPECT_EQ(aMi, 0) << "a space sorts before any letter";
     // "¿como?" files among the words in C, not after "Z"; "ya veo" after "Vete al diablo".
     auto firstLetter = [&](const QString &text) {
         return w.ListaB
