@@ -5,9 +5,10 @@ namespace zib {
 // Source is UTF-8; the only non-ASCII characters used are "ñ", "ó" and "¿".
 // Equal meanings on different rows are deliberate: a meaning picked in the
 // meaning list resolves to the first row that carries it.
-// clang-format off: one row a line, aligned
+// One row a line, aligned.
+// clang-format off
 const AcronymRow kAcronymRows[kAcronymCount] = {
-    {"!=", "Diferente"}, // 0
+    {"!=", "Diferente"},                                  // 0
     {"::POOF::", "Adios (salir sala de chat)"},
     {"?", "¿como?"},
     {"?4U", "Una pregunta para ti"},
@@ -17,7 +18,7 @@ const AcronymRow kAcronymRows[kAcronymCount] = {
     {"404", "No tengo ni idea"},
     {"411", "Información"},
     {"4GM", "Perdoname"},
-    {"4RL?", "¿En serio?"}, // 10
+    {"4RL?", "¿En serio?"},                               // 10
     {"A/S/L?", "¿Edad/sexo/lugar?"},
     {"AAMOF", "De hecho"},
     {"AAYF", "Como siempre, tu amigo"},
@@ -27,7 +28,7 @@ const AcronymRow kAcronymRows[kAcronymCount] = {
     {"AFK", "Lejos del teclado"},
     {"AIUI", "Segun lo entiendo"},
     {"AKA", "Tambien conocido como"},
-    {"ASAP", "Lo antes posible"}, // 20
+    {"ASAP", "Lo antes posible"},                         // 20
     {"ASL", "Edad, sexo y localidad"},
     {"ASLP", "Edad, sexo, lugar y foto"},
     {"ATM", "En este momento"},
@@ -37,7 +38,7 @@ const AcronymRow kAcronymRows[kAcronymCount] = {
     {"B4", "Antes"},
     {"B4N", "Adios por ahora"},
     {"BAC", "De vuelta en el ordenador"},
-    {"BBL", "Vuelvo mas tarde"}, // 30
+    {"BBL", "Vuelvo mas tarde"},                          // 30
     {"BBN", "Adios por ahora"},
     {"BBS", "Vuelvo pronto"},
     {"BCNU", "Ya nos veremos"},
@@ -47,7 +48,7 @@ const AcronymRow kAcronymRows[kAcronymCount] = {
     {"BFN", "Adios por ahora"},
     {"BIBO", "Entra cerveza, sale cerveza"},
     {"BIL", "Cuñado"},
-    {"BION", "Aunque no lo creas"}, // 40
+    {"BION", "Aunque no lo creas"},                       // 40
     {"BIOYIOP", "Metetelo por el puerto E/S"},
     {"BLVMOT", "Creeme en esto"},
     {"BME", "Basado en mi experiencia"},
@@ -57,7 +58,7 @@ const AcronymRow kAcronymRows[kAcronymCount] = {
     {"BW", "Mis mejores deseos"},
     {"BYTM", "Mejor tu que yo"},
     {"CICO", "Entra cafe, sale cafe"},
-    {"CMIIW", "Corrigeme si me equivoco"}, // 50
+    {"CMIIW", "Corrigeme si me equivoco"},                // 50
     {"CNP", "Continua en el siguiente mensaje"},
     {"CRBT", "Llorando a moco tendido"},
     {"CRZ", "Loco"},
@@ -67,7 +68,7 @@ const AcronymRow kAcronymRows[kAcronymCount] = {
     {"CWOT", "Una completa perdida de tiempo"},
     {"CYA", "Cuida tu trasero"},
     {"CYA", "Nos vemos"},
-    {"CYE", "Revisa tu correo"}, // 60
+    {"CYE", "Revisa tu correo"},                          // 60
     {"CYO", "Nos vemos en linea"},
     {"DBEYR", "No creas todo lo que lees"},
     {"DD", "Querida hija"},
@@ -77,7 +78,7 @@ const AcronymRow kAcronymRows[kAcronymCount] = {
     {"DIY", "Hazlo tu mismo"},
     {"DL", "Enlace roto"},
     {"DL", "Descarga"},
-    {"DQOTD", "La pregunta tonta del dia"}, // 70
+    {"DQOTD", "La pregunta tonta del dia"},               // 70
     {"DS", "Querido hijo"},
     {"DTRT", "Haz lo correcto"},
     {"DW", "No te preocupes"},
@@ -87,7 +88,7 @@ const AcronymRow kAcronymRows[kAcronymCount] = {
     {"EMSG", "Mensaje de correo"},
     {"EOD", "Fin de la discusión"},
     {"EOL", "Fin del sermón"},
-    {"EOM", "Fin del mensaje"}, // 80
+    {"EOM", "Fin del mensaje"},                           // 80
     {"F2F", "Cara a cara"},
     {"FAQ", "Preguntas frecuentes"},
     {"FC", "Dedos cruzados"},
@@ -97,7 +98,7 @@ const AcronymRow kAcronymRows[kAcronymCount] = {
     {"FNB", "Futbol y cerveza"},
     {"FOCL", "Me caigo de la silla de risa"},
     {"FOFL", "Me caigo al suelo de risa"},
-    {"FTBOMH", "Desde el fondo de mi corazón"}, // 90
+    {"FTBOMH", "Desde el fondo de mi corazón"},           // 90
     {"FTR", "Para que conste"},
     {"FWIW", "Por si sirve de algo"},
     {"FYA", "Para que te diviertas"},
@@ -107,7 +108,7 @@ const AcronymRow kAcronymRows[kAcronymCount] = {
     {"GA", "Buenas tardes"},
     {"GAS", "¿Tienes un segundo?"},
     {"GBH", "Un gran abrazo"},
-    {"GE", "Buenas noches (saludo)"}, // 100
+    {"GE", "Buenas noches (saludo)"},                     // 100
     {"GF", "Novia"},
     {"GFN", "Ausente por ahora"},
     {"GG", "Buena partida"},
@@ -117,7 +118,7 @@ const AcronymRow kAcronymRows[kAcronymCount] = {
     {"GICNBY", "Vaya, no puedo creerte"},
     {"GIGO", "Basura entra, basura sale"},
     {"GIWISI", "Ojala lo hubiera dicho yo"},
-    {"GJ", "Buen trabajo"}, // 110
+    {"GJ", "Buen trabajo"},                               // 110
     {"GL", "Buena suerte"},
     {"GM", "Buenos dias"},
     {"GM", "Buena movida"},
@@ -127,7 +128,7 @@ const AcronymRow kAcronymRows[kAcronymCount] = {
     {"GOK", "Solo Dios sabe"},
     {"GOL", "Soltando risitas"},
     {"GR8", "Genial"},
-    {"GTRM", "Voy a leer mi correo"}, // 120
+    {"GTRM", "Voy a leer mi correo"},                     // 120
     {"GTSY", "Me alegro de verte"},
     {"H", "Abrazo"},
     {"H&K", "Besos y abrazos"},
@@ -137,7 +138,7 @@ const AcronymRow kAcronymRows[kAcronymCount] = {
     {"HF", "Que te diviertas"},
     {"HH", "Ja ja (risa)"},
     {"HH1/2KO", "Ja ja, solo bromeo a medias"},
-    {"HHIS", "Agacho la cabeza avergonzado"}, // 130
+    {"HHIS", "Agacho la cabeza avergonzado"},             // 130
     {"HHSF", "Ja ja, que gracioso"},
     {"HHVF", "Ja ja, muy gracioso"},
     {"HIG", "¿Que tal va todo?"},
@@ -147,7 +148,7 @@ const AcronymRow kAcronymRows[kAcronymCount] = {
     {"HTH", "Espero que te ayude"},
     {"IAC", "En cualquier caso"},
     {"IAE", "Pase lo que pase"},
-    {"IAG", "Todo esta bien"}, // 140
+    {"IAG", "Todo esta bien"},                            // 140
     {"IAGW", "En el buen sentido"},
     {"IANAL", "No soy abogado"},
     {"IAYF", "Te adoro para siempre"},
@@ -157,7 +158,7 @@ const AcronymRow kAcronymRows[kAcronymCount] = {
     {"IDK", "No lo se"},
     {"IDNDT", "Yo no hice eso"},
     {"IDNK", "No lo se"},
-    {"IHA", "Odio los acronimos"}, // 150
+    {"IHA", "Odio los acronimos"},                        // 150
     {"IHU", "Te escucho"},
     {"IIRC", "Si mal no recuerdo"},
     {"IK", "Lo se"},
@@ -167,7 +168,7 @@ const AcronymRow kAcronymRows[kAcronymCount] = {
     {"ILUB", "Te amo, cariño"},
     {"IM", "Mensaje instantaneo"},
     {"IMO", "En mi opinión"},
-    {"IMOT", "A mi propio ritmo"}, // 160
+    {"IMOT", "A mi propio ritmo"},                        // 160
     {"IMS", "Lo siento"},
     {"INRS", "No es tan complicado"},
     {"IOW", "En otras palabras"},
@@ -177,7 +178,7 @@ const AcronymRow kAcronymRows[kAcronymCount] = {
     {"ISO", "En busca de"},
     {"ISTM", "Me parece que"},
     {"ISWYM", "Ya veo lo que quieres decir"},
-    {"ITIGBS", "Creo que voy a vomitar"}, // 170
+    {"ITIGBS", "Creo que voy a vomitar"},                 // 170
     {"ITMT", "Mientras tanto"},
     {"ITYM", "Creo que quieres decir"},
     {"IWALU", "Siempre te querre"},
@@ -187,7 +188,7 @@ const AcronymRow kAcronymRows[kAcronymCount] = {
     {"JK", "Solo bromeaba"},
     {"JLMK", "Hazmelo saber"},
     {"JMO", "Solo es mi opinión"},
-    {"JTLYK", "Solo para que lo sepas"}, // 180
+    {"JTLYK", "Solo para que lo sepas"},                  // 180
     {"KHYF", "Se como te sientes"},
     {"KIT", "Mantente en contacto"},
     {"KOTC", "Beso en la mejilla"},
@@ -197,7 +198,7 @@ const AcronymRow kAcronymRows[kAcronymCount] = {
     {"L8R", "Tarde / mas tarde"},
     {"LDR", "Relación a distancia"},
     {"LLTA", "Muchos y fuertes aplausos"},
-    {"LMK", "Hazmelo saber"}, // 190
+    {"LMK", "Hazmelo saber"},                             // 190
     {"LOFL", "Tirado en el suelo de risa"},
     {"LSHMBH", "Riendome tanto que me duele el ombligo"},
     {"LTM", "Me rio para mis adentros"},
@@ -207,7 +208,7 @@ const AcronymRow kAcronymRows[kAcronymCount] = {
     {"LULAS", "Te quiero como a una hermana"},
     {"LUWAMH", "Te quiero con todo mi corazón"},
     {"LY", "Te amo"},
-    {"LY4E", "Te amo para siempre"}, // 200
+    {"LY4E", "Te amo para siempre"},                      // 200
     {"LYL", "Te quiero mucho"},
     {"M8", "Compañero / amigo"},
     {"ME2", "Yo tambien"},
@@ -217,7 +218,7 @@ const AcronymRow kAcronymRows[kAcronymCount] = {
     {"MOO", "Mi propia opinión"},
     {"MorF", "¿Hombre o mujer?"},
     {"MOSS", "Miembro del mismo sexo"},
-    {"MOTOS", "Miembro del sexo opuesto"}, // 210
+    {"MOTOS", "Miembro del sexo opuesto"},                // 210
     {"MTF", "Hay mas por venir"},
     {"MUSM", "Te extraño mucho"},
     {"MYOB", "Ocupate de tus asuntos"},
@@ -227,7 +228,7 @@ const AcronymRow kAcronymRows[kAcronymCount] = {
     {"NBD", "No es para tanto"},
     {"NE1", "Cualquiera"},
     {"NIFOC", "Desnudo frente al ordenador"},
-    {"NLT", "No mas tarde de"}, // 220
+    {"NLT", "No mas tarde de"},                           // 220
     {"NM", "No te preocupes"},
     {"NM", "No mucho"},
     {"NNITO", "No necesariamente en ese orden"},
@@ -237,7 +238,7 @@ const AcronymRow kAcronymRows[kAcronymCount] = {
     {"NSISR", "No se si esta bien escrito"},
     {"NW", "De ninguna manera"},
     {"OIC", "Oh, ya veo"},
-    {"OMG", "Oh, Dios mio"}, // 230
+    {"OMG", "Oh, Dios mio"},                              // 230
     {"OMOHOD", "Ay, cielos, madre mia"},
     {"ONNA", "Oh no, otra vez no"},
     {"OTTOMH", "Asi, sin pensarlo mucho"},
@@ -247,7 +248,7 @@ const AcronymRow kAcronymRows[kAcronymCount] = {
     {"PLZRD", "Por favor, lee esto"},
     {"PM", "Mensaje privado"},
     {"PMFJIB", "Perdon por entrometerme, pero"},
-    {"POS", "Padre vigilando"}, // 240
+    {"POS", "Padre vigilando"},                           // 240
     {"POS", "Pedazo de m***a"},
     {"POV", "Punto de vista"},
     {"PPL", "Gente"},
@@ -257,7 +258,7 @@ const AcronymRow kAcronymRows[kAcronymCount] = {
     {"RT", "Tiempo real"},
     {"RW", "Mundo real"},
     {"S/B", "Deberia ser"},
-    {"SETE", "Sonrisa de oreja a oreja"}, // 250
+    {"SETE", "Sonrisa de oreja a oreja"},                 // 250
     {"SIL", "Cuñada"},
     {"SLY", "Aun te quiero"},
     {"SNAFU", "Situación normal: todo un desastre"},
@@ -267,7 +268,7 @@ const AcronymRow kAcronymRows[kAcronymCount] = {
     {"SSDD", "Lo mismo de siempre, otro dia"},
     {"STPD", "Estupido"},
     {"STW", "Busca en la web"},
-    {"SU", "Callate"}, // 260
+    {"SU", "Callate"},                                    // 260
     {"SUAKM", "Calla y besame"},
     {"SUP", "¿Que pasa?"},
     {"SWAK", "Sellado con un beso"},
@@ -277,7 +278,7 @@ const AcronymRow kAcronymRows[kAcronymCount] = {
     {"TAFN", "Eso es todo por ahora"},
     {"TBC", "Continuara"},
     {"TBH", "Para ser sincero"},
-    {"TC", "Cuidate"}, // 270
+    {"TC", "Cuidate"},                                    // 270
     {"TCOY", "Cuida de ti mismo"},
     {"TGIF", "Gracias a Dios es viernes"},
     {"THX", "Gracias"},
@@ -287,7 +288,7 @@ const AcronymRow kAcronymRows[kAcronymCount] = {
     {"TMI", "Demasiada información"},
     {"TNT", "Hasta la proxima"},
     {"TNX", "Gracias"},
-    {"TOH", "Mi media naranja"}, // 280
+    {"TOH", "Mi media naranja"},                          // 280
     {"TOY", "Pensando en ti"},
     {"TTYL", "Te hablo mas tarde"},
     {"TTYS", "Hablamos pronto"},
@@ -297,7 +298,7 @@ const AcronymRow kAcronymRows[kAcronymCount] = {
     {"UAPITA", "Eres un dolor en el trasero"},
     {"UW", "De nada"},
     {"W/O", "Sin"},
-    {"W8", "Espera"}, // 290
+    {"W8", "Espera"},                                     // 290
     {"W8AM", "Espera un minuto"},
     {"WAEFRD", "Si todo falla, lee las instrucciones"},
     {"WAYD", "¿Que estas haciendo?"},
@@ -307,7 +308,7 @@ const AcronymRow kAcronymRows[kAcronymCount] = {
     {"WDMB", "Hare todo lo posible"},
     {"WFM", "A mi me funciona"},
     {"WIBNI", "¿No estaria bien que...?"},
-    {"WNDITWB", "Nunca lo hicimos asi antes"}, // 300
+    {"WNDITWB", "Nunca lo hicimos asi antes"},            // 300
     {"WUF?", "¿De donde eres?"},
     {"XOXOXO", "Besos y abrazos"},
     {"YMBJ", "Debes estar bromeando"},
