@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QFontDatabase>
+#include <QHash>
 
 namespace zib {
 
@@ -22,10 +23,19 @@ const QString kAppTitle = QStringLiteral("ZIB");
 constexpr controls::ColorRef kBlue = 0x00FF0000, kWhite = 0x00FFFFFF, kYellow = 0x0000FFFF,
                              kBlack = 0x00000000, kRed = 0x000000FF, kOnTopBack = 0x00CD8844;
 
+// Asked once a face: each question resolves the face through fontconfig again.
+bool faceInstalled(const QString &face) {
+    static QHash<QString, bool> known;
+    auto it = known.constFind(face);
+    if (it == known.constEnd())
+        it = known.insert(face, QFontDatabase::hasFamily(face));
+    return *it;
+}
+
 // The faces the window asks for, or the closest free face where they are missing.
 QFont faceFont(const QString &face, double points, bool bold) {
     QFont font;
-    if (QFontDatabase::hasFamily(face)) {
+    if (faceInstalled(face)) {
         font.setFamily(face);
     } else if (face == QLatin1String("Times New Roman")) {
         font.setFamilies({QStringLiteral("Liberation Serif"), QStringLiteral("DejaVu Serif")});

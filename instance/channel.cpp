@@ -2,13 +2,21 @@
 
 #include <QDeadlineTimer>
 #include <QFile>
-#include <QLocalSocket>
 #include <QLockFile>
 #include <QPointer>
+#include <QSocketNotifier>
 #include <QTimer>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace zib::instance {
@@ -35,12 +43,11 @@ QString displayKey(QString display) {
 }
 
 // The peer's user, as the kernel saw it connect.
-bool sameUser(const QLocalSocket *peer) {
+bool sameUser(int peer) {
 #ifdef SO_PEERCRED
     ucred credentials{};
     socklen_t size = sizeof credentials;
-    if (getsockopt(int(peer->socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &credentials, &size) !=
-        0)
+    if (getsockopt(peer, SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0)
         return false;
     return credentials.uid == geteuid();
 #else
@@ -51,19 +58,148 @@ bool sameUser(const QLocalSocket *peer) {
 
 enum class Delivery { Delivered, NoneRunning, NoAnswer };
 
+// The socket's path as an address; false when it does not fit.
+bool addressOf(const QString &socket, sockaddr_un *address) {
+    const QByteArray path = QFile::encodeName(socket);
+    *address = {};
+    address->sun_family = AF_UNIX;
+    if (path.isEmpty() || size_t(path.size()) >= sizeof address->sun_path)
+        return false;
+    std::memcpy(address->sun_path, path.constData(), size_t(path.size()));
+    return true;
+}
+
+int msLeft(const QDeadlineTimer &deadline) {
+    return int(std::max<qint64>(0, deadline.remainingTime()));
+}
+
+// Waits for events on fd until the deadline; false when it passed first.
+bool waitFor(int fd, short events, const QDeadlineTimer &deadline) {
+    for (;;) {
+        pollfd p{fd, events, 0};
+        const int ready = poll(&p, 1, msLeft(deadline));
+        if (ready > 0)
+            return true;
+        if (ready == 0 || errno != EINTR)
+            return false;
+    }
+}
+
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : m_fd(fd) {}
+    ~Descriptor() {
+        if (m_fd >= 0)
+            close(m_fd);
+    }
+    Descriptor(const Descriptor &) = delete;
+    Descriptor &operator=(const Descriptor &) = delete;
+    int get() const { return m_fd; }
+    int release() { return std::exchange(m_fd, -1); }
+
+private:
+    int m_fd;
+};
+
 Delivery deliver(const QString &socket, Request request, std::chrono::milliseconds wait) {
     const QDeadlineTimer deadline(wait);
-    QLocalSocket client;
-    client.connectToServer(socket);
-    if (!client.waitForConnected(int(deadline.remainingTime())))
+    sockaddr_un address;
+    if (!addressOf(socket, &address))
         return Delivery::NoneRunning;
-    client.write(requestLine(request));
-    client.flush();
-    while (!client.canReadLine() && !deadline.hasExpired())
-        if (!client.waitForReadyRead(int(deadline.remainingTime())))
+    const Descriptor client(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    if (client.get() < 0)
+        return Delivery::NoneRunning;
+    // A server whose queue is full is busy, not gone: it is asked again until the deadline.
+    while (::connect(client.get(), reinterpret_cast<const sockaddr *>(&address), sizeof address) !=
+           0) {
+        if (errno == EINTR)
+            continue;
+        if (errno != EAGAIN || deadline.hasExpired())
+            return Delivery::NoneRunning;
+        poll(nullptr, 0, 10);
+    }
+    const QByteArray line = requestLine(request);
+    qsizetype sent = 0;
+    while (sent < line.size()) {
+        const ssize_t n = write(client.get(), line.constData() + sent, size_t(line.size() - sent));
+        if (n > 0)
+            sent += n;
+        else if (n < 0 && errno != EINTR &&
+                 (errno != EAGAIN || !waitFor(client.get(), POLLOUT, deadline)))
+            return Delivery::NoAnswer;
+    }
+    QByteArray reply;
+    while (!reply.contains('\n') && reply.size() < kLongestLine) {
+        if (!waitFor(client.get(), POLLIN, deadline))
             break;
-    return client.readLine(kLongestLine) == kAccepted ? Delivery::Delivered : Delivery::NoAnswer;
+        char buffer[kLongestLine];
+        const ssize_t n = read(client.get(), buffer, sizeof buffer);
+        if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN))
+            break;
+        if (n > 0)
+            reply.append(buffer, n);
+    }
+    return reply == kAccepted ? Delivery::Delivered : Delivery::NoAnswer;
 }
+
+// One client of the server: its line is read as it comes, answered once, and the connection
+// closed. It deletes itself.
+class Peer : public QObject {
+public:
+    Peer(int fd, const Server::Handler &handler, QObject *parent)
+        : QObject(parent), m_fd(fd), m_handler(handler),
+          m_notifier(new QSocketNotifier(fd, QSocketNotifier::Read, this)) {
+        connect(m_notifier, &QSocketNotifier::activated, this, [this] { readSome(); });
+        // A peer that never sends its line is not kept waiting for; one being answered is.
+        QTimer::singleShot(kPeerPatienceMs, this, [this] {
+            if (!m_answering)
+                finish({});
+        });
+    }
+
+private:
+    void readSome() {
+        char buffer[kLongestLine];
+        const ssize_t n = read(m_fd.get(), buffer, sizeof buffer);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN))
+            return;
+        if (n <= 0)
+            return finish({}); // gone before its line ended
+        m_line.append(buffer, n);
+        const qsizetype newline = m_line.indexOf('\n');
+        if (newline < 0 && m_line.size() < kLongestLine)
+            return;
+        m_notifier->setEnabled(false);
+        const QByteArray line = m_line.left(newline < 0 ? kLongestLine : newline + 1);
+        const std::optional<Request> request =
+            line.endsWith('\n') ? parseRequest(line.chopped(1)) : std::nullopt;
+        if (!request)
+            return finish(kRefused);
+        const QPointer<Peer> alive(this);
+        m_answering = true;
+        m_handler(*request);
+        if (alive)
+            finish(kAccepted);
+    }
+
+    void finish(const QByteArray &reply) {
+        if (m_done)
+            return;
+        m_done = true;
+        m_notifier->setEnabled(false);
+        if (!reply.isEmpty())
+            (void)!write(m_fd.get(), reply.constData(), size_t(reply.size()));
+        close(m_fd.release());
+        deleteLater();
+    }
+
+    Descriptor m_fd;
+    const Server::Handler &m_handler;
+    QSocketNotifier *m_notifier;
+    QByteArray m_line;
+    bool m_answering = false;
+    bool m_done = false;
+};
 
 } // namespace
 
@@ -108,49 +244,50 @@ Place placeFromEnvironment() {
     return placeFor(qEnvironmentVariable("XDG_RUNTIME_DIR"), display);
 }
 
-Server::Server(Handler handler, QObject *parent) : QObject(parent), m_handler(std::move(handler)) {
-    connect(&m_server, &QLocalServer::newConnection, this, [this] {
-        while (QLocalSocket *peer = m_server.nextPendingConnection())
-            serve(peer);
-    });
+Server::Server(Handler handler, QObject *parent) : QObject(parent), m_handler(std::move(handler)) {}
+
+Server::~Server() {
+    if (m_fd < 0)
+        return;
+    close(m_fd);
+    QFile::remove(m_path);
 }
 
 bool Server::listen(const QString &socket, QString *why) {
-    m_server.setSocketOptions(QLocalServer::UserAccessOption);
-    if (m_server.listen(socket))
-        return true;
-    *why = m_server.errorString();
-    return false;
+    sockaddr_un address;
+    if (!addressOf(socket, &address)) {
+        *why = QStringLiteral("the path is too long for a socket");
+        return false;
+    }
+    Descriptor listening(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    const QByteArray path = QFile::encodeName(socket);
+    if (listening.get() < 0 ||
+        bind(listening.get(), reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0 ||
+        chmod(path.constData(), S_IRUSR | S_IWUSR) != 0 || ::listen(listening.get(), 32) != 0) {
+        *why = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    m_fd = listening.release();
+    m_path = socket;
+    m_notifier = new QSocketNotifier(m_fd, QSocketNotifier::Read, this);
+    connect(m_notifier, &QSocketNotifier::activated, this, [this] { acceptPeers(); });
+    return true;
 }
 
-void Server::serve(QLocalSocket *peer) {
-    connect(peer, &QLocalSocket::disconnected, peer, &QObject::deleteLater);
-    if (!sameUser(peer)) {
-        peer->abort();
-        peer->deleteLater();
-        return;
+void Server::acceptPeers() {
+    for (;;) {
+        const int peer = accept4(m_fd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (peer < 0) {
+            if (errno == EINTR)
+                continue;
+            return;
+        }
+        if (!sameUser(peer)) {
+            close(peer);
+            continue;
+        }
+        new Peer(peer, m_handler, this);
     }
-    // A peer that never sends its line is not kept waiting for.
-    QTimer::singleShot(kPeerPatienceMs, peer, [peer] { peer->abort(); });
-    connect(peer, &QLocalSocket::readyRead, peer, [this, peer] {
-        if (!peer->canReadLine() && peer->bytesAvailable() < kLongestLine)
-            return;
-        QObject::disconnect(peer, &QLocalSocket::readyRead, nullptr, nullptr);
-        QByteArray line = peer->readLine(kLongestLine);
-        const std::optional<Request> request =
-            line.endsWith('\n') ? parseRequest(line.chopped(1)) : std::nullopt;
-        if (!request) {
-            peer->write(kRefused);
-            peer->disconnectFromServer();
-            return;
-        }
-        const QPointer<QLocalSocket> alive(peer);
-        m_handler(*request);
-        if (alive) {
-            peer->write(kAccepted);
-            peer->disconnectFromServer();
-        }
-    });
 }
 
 Claim claim(const Place &place, Request request, Server &server, std::chrono::milliseconds wait) {
@@ -169,7 +306,7 @@ Claim claim(const Place &place, Request request, Server &server, std::chrono::mi
         break;
     }
     // Nobody answers at the socket: it is a crashed zib's, or none is there.
-    QLocalServer::removeServer(place.socket);
+    QFile::remove(place.socket);
     QString why;
     if (!server.listen(place.socket, &why))
         return {Claim::Alone, QStringLiteral("cannot listen at %1: %2").arg(place.socket, why)};

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QByteArray>
-#include <QLocalServer>
 #include <QObject>
 #include <QString>
 
@@ -9,7 +8,7 @@
 #include <functional>
 #include <optional>
 
-class QLocalSocket;
+class QSocketNotifier;
 
 namespace zib::instance {
 
@@ -41,14 +40,19 @@ class Server : public QObject {
 public:
     using Handler = std::function<void(Request)>;
     explicit Server(Handler handler, QObject *parent = nullptr);
+    ~Server() override;
+    Server(const Server &) = delete;
+    Server &operator=(const Server &) = delete;
 
     // Listens at socket, readable and writable by this user only.
     bool listen(const QString &socket, QString *why);
 
 private:
-    void serve(QLocalSocket *peer);
+    void acceptPeers();
 
-    QLocalServer m_server;
+    int m_fd = -1;
+    QString m_path;
+    QSocketNotifier *m_notifier = nullptr;
     Handler m_handler;
 };
 

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QTimer>
 
 #include <cerrno>
 #include <csignal>
@@ -35,6 +36,9 @@ QString &copiedText() {
     static QString text;
     return text;
 }
+
+// An emptying not yet passed on to the clipboard: a text put there in the same step replaces it.
+bool emptyingPending = false;
 
 class Descriptor {
 public:
@@ -154,11 +158,23 @@ quint32 ownClipboardWindow() {
 } // namespace
 
 void QtClipboard::clear() {
-    QGuiApplication::clipboard()->clear(QClipboard::Clipboard);
+    // On X11 an emptying and a text are two changes of owner, and a reader that asks between
+    // them finds nothing. The emptying waits for the end of the step: a text that follows
+    // takes its place, and an emptying alone still empties the clipboard.
     copiedText().clear();
+    if (emptyingPending)
+        return;
+    emptyingPending = true;
+    QTimer::singleShot(0, QGuiApplication::clipboard(), [] {
+        if (!emptyingPending)
+            return;
+        emptyingPending = false;
+        QGuiApplication::clipboard()->clear(QClipboard::Clipboard);
+    });
 }
 
 void QtClipboard::setText(const QString &text) {
+    emptyingPending = false;
     // Qt offers text/plain as UTF8_STRING, STRING and TEXT too; the keeper offers the same.
     auto *data = new QMimeData;
     data->setText(text);

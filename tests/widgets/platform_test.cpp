@@ -1,12 +1,16 @@
 // The desktop through Qt on the offscreen platform: the tray icons it keeps, the handler their
-// events reach, the window calls and the form's icon.
+// events reach, the window calls, the form's icon and the clipboard.
 
 #include "controls/form.h"
 #include "fake_desktop.h"
+#include "platform/clipboard.h"
 #include "platform/errors.h"
 #include "platform/qtdesktop.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QMenu>
+#include <QSignalSpy>
 #include <QSystemTrayIcon>
 #include <QTest>
 
@@ -95,4 +99,29 @@ TEST_F(DesktopFixture, TheFormsIconIsTheSameIconEveryTime) {
     EXPECT_FALSE(form.icon().isNull());
     EXPECT_EQ(form.icon().cacheKey(), form.icon().cacheKey());
     EXPECT_EQ(form.windowIcon().cacheKey(), form.icon().cacheKey());
+}
+
+// Emptied and given a text in one step, the clipboard changes once and holds the text; emptied
+// alone, it is empty once the step is over.
+TEST(QtClipboardTest, AnEmptyingATextFollowsIsOneChangeAndOneAloneStillEmpties) {
+    QClipboard *board = QGuiApplication::clipboard();
+    platform::QtClipboard clipboard;
+    clipboard.setText(QStringLiteral("antes"));
+    QCoreApplication::processEvents();
+    QSignalSpy changes(board, &QClipboard::dataChanged);
+
+    clipboard.clear();
+    clipboard.setText(QStringLiteral("(A)"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(changes.count(), 1);
+    EXPECT_EQ(board->text(), QStringLiteral("(A)"));
+
+    clipboard.clear();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(changes.count(), 2);
+    EXPECT_TRUE(board->text().isEmpty());
+
+    clipboard.setText(QStringLiteral("(L)"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(board->text(), QStringLiteral("(L)"));
 }
