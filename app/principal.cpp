@@ -273,7 +273,7 @@ void principal::Image1_MouseDown(int Button, int, float, float) {
 
 void principal::lbl_minimo_Click() {
     // With neither a tray nor a window manager the window would be lost: it stays.
-    if (desktop().canBringBack(*this))
+    if (desktop().canBringBack())
         mnuTray_Click();
 }
 void principal::lbl_salir_Click() {

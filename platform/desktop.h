@@ -68,7 +68,7 @@ public:
     virtual bool canPinWindows() const = 0;
     // False where neither a tray shows the window's icon nor a window manager can iconify the
     // window: a window hidden there has no way back but the program's own.
-    virtual bool canBringBack(const QWidget &window) const = 0;
+    virtual bool canBringBack() const = 0;
     // Runs `command` when the desktop brings back a window that hideWindow iconified.
     virtual void onRestoredByDesktop(QWidget &window, std::function<void()> command) = 0;
 

@@ -120,8 +120,7 @@ bool QtDesktop::trayShows(const QWidget *window) const {
     return true; // no icon: nothing to reach the window through
 }
 
-bool QtDesktop::canBringBack(const QWidget &window) const {
-    (void)window;
+bool QtDesktop::canBringBack() const {
     return QSystemTrayIcon::isSystemTrayAvailable() || x11::windowManagerRuns();
 }
 

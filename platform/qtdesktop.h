@@ -38,7 +38,7 @@ public:
     void startMove(QWidget &window) override;
     void activate(QWidget &window) override;
     bool canPinWindows() const override;
-    bool canBringBack(const QWidget &window) const override;
+    bool canBringBack() const override;
     void onRestoredByDesktop(QWidget &window, std::function<void()> command) override;
 
     void setTrayMenu(QMenu *menu) override;

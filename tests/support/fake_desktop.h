@@ -72,7 +72,7 @@ public:
     void startMove(QWidget &window) override;
     void activate(QWidget &window) override;
     bool canPinWindows() const override { return pinnable; }
-    bool canBringBack(const QWidget &) const override { return reachable; }
+    bool canBringBack() const override { return reachable; }
     void onRestoredByDesktop(QWidget &window, std::function<void()> command) override;
     void setTrayMenu(QMenu *menu) override;
     bool addTrayIcon(const platform::TrayIcon &icon) override;
