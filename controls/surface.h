@@ -5,9 +5,13 @@
 #include <QImage>
 #include <QWidget>
 
+#include <vector>
+
 namespace zib::controls {
 
-// A drawing surface whose drawing is kept in an image and survives being covered.
+// A drawing surface whose drawing is kept and survives being covered. A drawing of one colour
+// a row (a clear surface, a vertical gradient) is kept as those colours once it has been
+// shown; any other drawing is kept as an image.
 class Surface : public QWidget {
 public:
     explicit Surface(QWidget *parent);
@@ -16,7 +20,7 @@ public:
     void setBackColor(ColorRef color);
     void clear();      // wipes the kept drawing to the background colour
     void repaintNow(); // shows the kept drawing at once
-    QImage &image();   // the kept drawing, always as large as the surface
+    QImage &image();   // the kept drawing as an image, always as large as the surface
     void onMouseDown(MouseDownHandler handler) { m_mouseDown = std::move(handler); }
 
 protected:
@@ -24,7 +28,13 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
 
 private:
-    QImage m_image;
+    void keepRowsIfUniform();
+    void paintRows(QPainter &painter, const QRect &part) const;
+
+    QImage m_image;           // the drawing, unless it is kept as rows
+    std::vector<QRgb> m_rows; // or the colour of each row, in a drawing m_rowsWidth wide
+    int m_rowsWidth = 0;
+    bool m_imageHandedOut = false; // someone may have drawn on m_image since it was checked
     ColorRef m_backColor = 0x00FFFFFFu;
     MouseDownHandler m_mouseDown;
 };

@@ -55,9 +55,19 @@ void drawLine(QImage &image, QPoint from, QPoint to, quint32 color) {
     const int dx = std::abs(to.x() - from.x()), dy = -std::abs(to.y() - from.y());
     const int sx = from.x() < to.x() ? 1 : -1, sy = from.y() < to.y() ? 1 : -1;
     int err = dx + dy, x = from.x(), y = from.y();
+    // Straight into the pixels where the format allows: setPixel checks and detaches each time.
+    const QImage::Format format = image.format();
+    const bool direct = format == QImage::Format_RGB32 || format == QImage::Format_ARGB32 ||
+                        format == QImage::Format_ARGB32_Premultiplied;
+    uchar *const bits = direct ? image.bits() : nullptr;
+    const qsizetype stride = image.bytesPerLine();
     while (x != to.x() || y != to.y()) {
-        if (image.valid(x, y))
-            image.setPixel(x, y, rgb);
+        if (image.valid(x, y)) {
+            if (bits)
+                reinterpret_cast<QRgb *>(bits + y * stride)[x] = rgb;
+            else
+                image.setPixel(x, y, rgb);
+        }
         const int e2 = 2 * err;
         if (e2 >= dy) {
             err += dy;

@@ -102,6 +102,37 @@ TEST_F(Painting, ASurfaceKeepsItsDrawingAcrossAResizeAndShowsIt) {
     EXPECT_EQ(shown.pixel(10, 10), image.pixel(10, 10));
 }
 
+// Once shown, a drawing of one colour a row is kept as those colours; showing it, drawing on
+// it again and resizing it must all behave as they do on the image it came from.
+TEST_F(Painting, ADrawingShownOnceIsShownAndDrawnOnAsBefore) {
+    auto shown = [](controls::Surface &s) {
+        return s.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    controls::Surface surface(nullptr);
+    surface.resize(40, 32);
+    surface.clear();
+    EXPECT_EQ(shown(surface).pixel(39, 31), controls::toQColor(surface.backColor()).rgb());
+
+    paint::FadeBox(surface.image(), kSky, kNavy);
+    const QImage faded = surface.image().copy();
+    EXPECT_EQ(shown(surface), faded) << "a gradient, one colour a row";
+
+    paint::drawLine(surface.image(), QPoint(0, 5), QPoint(0, 9), 0x000000FFu);
+    QImage lined = faded.copy();
+    for (int y = 5; y < 9; ++y)
+        lined.setPixel(0, y, qRgb(255, 0, 0));
+    EXPECT_EQ(surface.image(), lined) << "drawing goes on over the kept gradient";
+    EXPECT_EQ(shown(surface), lined) << "a drawing of more than one colour a row";
+    EXPECT_EQ(shown(surface), lined) << "shown a second time";
+
+    surface.resize(40, 20);
+    shown(surface);
+    surface.resize(50, 32);
+    const QImage regrown = shown(surface);
+    EXPECT_EQ(regrown.pixel(20, 19), faded.pixel(20, 19)) << "the part kept through the resize";
+    EXPECT_EQ(regrown.pixel(20, 25), controls::toQColor(surface.backColor()).rgb());
+    EXPECT_EQ(regrown.pixel(45, 10), controls::toQColor(surface.backColor()).rgb());
+}
 // ---- spProg
 
 struct Strip : Painting {
