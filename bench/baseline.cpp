@@ -3,15 +3,21 @@
 // icon with a one-item menu, and the position of a click copied, so that the time to the
 // clipboard has something to stand beside. A press where zib's minimise glyph lies hides
 // the window behind the icon; the menu's "Mostrar" brings it back and hides the icon.
+// With --text it also shows the text zib shows, in zib's faces and sizes, and zib's four
+// lists with their items: what any program pays for showing them.
 
+#include "catalogs/acronymdata.h"
+#include "catalogs/emoticons.h"
 #include "catalogs/palette.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QIcon>
 #include <QImageReader>
 #include <QLabel>
+#include <QListWidget>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPixmap>
@@ -39,9 +45,16 @@ protected:
     }
     void mouseReleaseEvent(QMouseEvent *event) override {
         const QPoint at = event->position().toPoint();
-        if (!kMinimise.contains(at))
-            QGuiApplication::clipboard()->setText(QStringLiteral("%1,%2").arg(at.x()).arg(at.y()));
+        if (kMinimise.contains(at))
+            return;
+        const QString text = QStringLiteral("%1,%2").arg(at.x()).arg(at.y());
+        if (preview)
+            preview->setText(text);
+        QGuiApplication::clipboard()->setText(text);
     }
+
+public:
+    QLabel *preview = nullptr; // shows what a click copies, with --text
 
 private:
     QSystemTrayIcon &m_tray;
@@ -68,6 +81,56 @@ private:
     QSystemTrayIcon &m_tray;
 };
 
+QFont face(const char *family, double points, bool bold) {
+    QFont font(QString::fromLatin1(family));
+    font.setPointSizeF(points);
+    font.setBold(bold);
+    return font;
+}
+
+// The text and lists at zib's places in its window, in pixels.
+void addText(Window &window) {
+    auto label = [&](const char *text, const QFont &font, QRect at) {
+        auto *l = new QLabel(QString::fromUtf8(text), &window);
+        l->setFont(font);
+        l->setGeometry(at);
+        return l;
+    };
+    QFont caption = face("Arial Black", 12, false);
+    caption.setWeight(QFont::Black);
+    caption.setStyleStrategy(QFont::NoAntialias);
+    label("ZIB v1.0", caption, QRect(63, 2, 96, 21));
+    window.preview = label("*<:-)", face("Times New Roman", 18, true), QRect(183, 48, 166, 36));
+    window.preview->setAlignment(Qt::AlignCenter);
+    window.preview->setWordWrap(true);
+    label("Acronimos", face("Times New Roman", 9.75, false), QRect(183, 98, 81, 19))
+        ->setAlignment(Qt::AlignCenter);
+    auto *box = new QCheckBox(QStringLiteral("On Top"), &window);
+    box->setGeometry(283, 98, 71, 18);
+    box->setChecked(true);
+
+    const QFont listFont = face("Liberation Sans", 8, false);
+    auto list = [&](QRect at) {
+        auto *l = new QListWidget(&window);
+        l->setFont(listFont);
+        l->setGeometry(at);
+        l->setUniformItemSizes(true);
+        return l;
+    };
+    QListWidget *names = list(QRect(8, 33, 166, 82)), *codes = list(QRect(23, 418, 206, 56));
+    for (const zib::Emoticon &e : zib::kEmoticons) {
+        names->addItem(QString::fromUtf8(e.name));
+        codes->addItem(QString::fromUtf8(e.code));
+    }
+    QListWidget *acronyms = list(QRect(8, 298, 166, 108)),
+                *meanings = list(QRect(183, 298, 166, 108));
+    for (int r = 0; r < zib::kAcronymCount; ++r) {
+        acronyms->addItem(QString::fromUtf8(zib::kAcronymRows[r].acronym));
+        meanings->addItem(QString::fromUtf8(zib::kAcronymRows[zib::kMeaningOrder[r]].meaning));
+    }
+    names->setCurrentRow(0);
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -91,6 +154,8 @@ int main(int argc, char **argv) {
                     3 + 122 + zib::PaletteCellTop(n) / kTwipsPerPixel);
         label->adjustSize();
     }
+    if (app.arguments().contains(QStringLiteral("--text")))
+        addText(window);
     QObject::connect(show, &QAction::triggered, &window, [&] {
         window.show();
         QTimer::singleShot(0, &tray, &QSystemTrayIcon::hide);

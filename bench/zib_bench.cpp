@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -80,10 +81,13 @@ pid_t spawn(const std::vector<std::string> &argv, const std::string &logPath, in
     return pid;
 }
 
-Child launch(const std::string &path, const std::string &logPath) {
+Child launch(const std::string &path, const std::vector<std::string> &arguments,
+             const std::string &logPath) {
+    std::vector<std::string> argv{path};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
     Child child;
     child.started = Clock::now();
-    child.pid = spawn({path}, logPath);
+    child.pid = spawn(argv, logPath);
     return child;
 }
 
@@ -132,6 +136,7 @@ Captured capture(const std::vector<std::string> &argv, const std::string &logPat
 struct Program {
     std::string name;
     std::string path;
+    std::vector<std::string> arguments;
     double waitMs = 0;    // a deliberate wait before the window maps, taken off its startup
     Point clicks[2];      // window coordinates of the two places clicked in turn
     std::string texts[2]; // what each of them copies
@@ -184,7 +189,7 @@ std::optional<Running> start(bench::XProbe &probe, const Program &program, const
     probe.runUntil(Clock::now() + 50ms);
     probe.forgetMapped();
     Running running;
-    running.child = launch(program.path, settings.log);
+    running.child = launch(program.path, program.arguments, settings.log);
     const pid_t pid = running.child.pid;
     probe.watchTrayIcon(pid);
     const auto found = probe.waitForWindow(pid, 359, 245, running.child.started + 20s);
@@ -420,6 +425,29 @@ void printMeasure(const Measure &m, const std::vector<Figures> &zib,
         fixed(minOf(ratios), 2), fixed(median(ratios), 2), fixed(maxOf(ratios), 2));
 }
 
+const Measure kStartupMeasures[] = {
+    {"startup: exec to window mapped, less wait (ms)", &Figures::startupMs, 1},
+    {"exec to tray icon mapped (ms)", &Figures::iconMs, 1},
+    {"exec to first paint, less wait (ms)", &Figures::paintMs, 1},
+    {"resident memory (RSS) (MiB)", &Figures::rssMiB, 2},
+    {"proportional memory (PSS) (MiB)", &Figures::pssMiB, 2},
+    {"anonymous memory (RssAnon) (MiB)", &Figures::anonMiB, 2},
+    {"threads", &Figures::threads, 0},
+    {"CPU, exec to 2 s after mapped (ms)", &Figures::startCpuMs, 0},
+};
+
+void printTextTable(const std::vector<Figures> &a, const std::vector<Figures> &b) {
+    std::printf("\nThe baseline again with the text and lists zib shows, in zib's faces and places"
+                "\n(zib_baseline --text, whose preview also shows what a click copies); %zu more"
+                "\nrounds of the two in turn, measured the same way:"
+                "\n\n",
+                a.size());
+    row("", "zib", "+ text", "min", "median", "max");
+    for (const Measure &m : kStartupMeasures)
+        printMeasure(m, a, b);
+    printMeasure({"click to clipboard readable (ms)", &Figures::clickMs, 2}, a, b);
+}
+
 void printGrowth(const std::string &what, const Growth &zib, const Growth &base) {
     auto kib = [](const Growth &g) { return g.ok ? fixed((g.afterKb - g.beforeKb), 0) : "-"; };
     row(what + ": RSS growth (KiB)", kib(zib), kib(base));
@@ -439,17 +467,7 @@ void printTable(const Program &zib, const std::vector<Figures> &a, const std::ve
                 a.size());
     row("", "zib", "baseline", "min", "median", "max");
     const std::string idle = " over " + std::to_string(settings.idleSeconds) + " idle s";
-    const Measure measures[] = {
-        {"startup: exec to window mapped, less wait (ms)", &Figures::startupMs, 1},
-        {"exec to tray icon mapped (ms)", &Figures::iconMs, 1},
-        {"exec to first paint, less wait (ms)", &Figures::paintMs, 1},
-        {"resident memory (RSS) (MiB)", &Figures::rssMiB, 2},
-        {"proportional memory (PSS) (MiB)", &Figures::pssMiB, 2},
-        {"anonymous memory (RssAnon) (MiB)", &Figures::anonMiB, 2},
-        {"threads", &Figures::threads, 0},
-        {"CPU, exec to 2 s after mapped (ms)", &Figures::startCpuMs, 0},
-    };
-    for (const Measure &m : measures)
+    for (const Measure &m : kStartupMeasures)
         printMeasure(m, a, b);
     const std::string idleCpu = "CPU" + idle + " (ms)";
     const std::string idleRun = "    run time, thread schedstat (ms)";
@@ -487,56 +505,90 @@ void printTable(const Program &zib, const std::vector<Figures> &a, const std::ve
     std::exit(2);
 }
 
-int measure(const Program programs[2], const Settings &settings) {
+// One round: the pair started in turn (the first alternates between rounds), their memory
+// read with both running, `during` run while they still are, then both stopped. False when
+// either could not start.
+using During = std::function<void(const int order[2], Running running[2], Figures f[2])>;
+bool runRound(bench::XProbe &probe, const Program *pair[2], const Settings &settings, int round,
+              std::vector<Figures> figures[2], const During &during) {
+    const int order[2] = {round % 2, 1 - round % 2};
+    Figures f[2];
+    std::optional<Running> started[2];
+    for (int p : order) {
+        started[p] = start(probe, *pair[p], settings, &f[p]);
+        if (!started[p]) {
+            if (started[1 - p])
+                stop(started[1 - p]->child.pid);
+            return false;
+        }
+    }
+    Running running[2] = {*started[0], *started[1]};
+    for (int p : order)
+        readMemory(running[p].child.pid, f[p]);
+    if (during)
+        during(order, running, f);
+    for (int p : order) {
+        stop(running[p].child.pid);
+        figures[p].push_back(f[p]);
+    }
+    return true;
+}
+
+int measure(const Program programs[3], const Settings &settings) {
     bench::XProbe probe;
     std::vector<Figures> figures[2];
     Growth cycles[2], clicks[2];
     int repressed[2] = {0, 0};
     // One unmeasured start of each fills the caches.
-    for (int p = 0; p < 2; ++p) {
+    for (int p = 0; p < 3; ++p) {
         std::fprintf(stderr, "zib_bench: warm-up, %s\n", programs[p].name.c_str());
         const auto running = start(probe, programs[p], settings, nullptr);
         if (!running)
             return 1;
         stop(running->child.pid);
     }
+    const Program *pair[2] = {&programs[0], &programs[1]};
     for (int round = 0; round < settings.rounds; ++round) {
         const bool last = round + 1 == settings.rounds;
         std::fprintf(stderr, "zib_bench: round %d of %d%s\n", round + 1, settings.rounds,
                      last ? " (then the cycles and the clicks)" : "");
-        const int order[2] = {round % 2, 1 - round % 2};
-        Figures f[2];
-        std::optional<Running> running[2];
-        for (int p : order) {
-            running[p] = start(probe, programs[p], settings, &f[p]);
-            if (!running[p]) {
-                if (running[1 - p])
-                    stop(running[1 - p]->child.pid);
-                return 1;
-            }
-        }
-        for (int p : order)
-            readMemory(running[p]->child.pid, f[p]);
-        measureIdle(probe, {running[0]->child.pid, running[1]->child.pid}, settings.idleSeconds,
-                    {&f[0], &f[1]});
-        for (int p : order)
-            measureClicks(probe, *running[p], programs[p], settings, f[p]);
-        if (last) {
-            for (int p : order) {
-                cycles[p] =
-                    measureCycles(probe, *running[p], programs[p], settings.cycles, &repressed[p]);
-                clicks[p] =
-                    measureClickGrowth(probe, *running[p], programs[p], settings.growthClicks);
-            }
-        }
-        for (int p : order) {
-            stop(running[p]->child.pid);
-            figures[p].push_back(f[p]);
-        }
+        const bool ran =
+            runRound(probe, pair, settings, round, figures,
+                     [&](const int order[2], Running running[2], Figures f[2]) {
+                         measureIdle(probe, {running[0].child.pid, running[1].child.pid},
+                                     settings.idleSeconds, {&f[0], &f[1]});
+                         for (int i = 0; i < 2; ++i)
+                             measureClicks(probe, running[order[i]], programs[order[i]], settings,
+                                           f[order[i]]);
+                         for (int i = 0; last && i < 2; ++i) {
+                             const int p = order[i];
+                             cycles[p] = measureCycles(probe, running[p], programs[p],
+                                                       settings.cycles, &repressed[p]);
+                             clicks[p] = measureClickGrowth(probe, running[p], programs[p],
+                                                            settings.growthClicks);
+                         }
+                     });
+        if (!ran)
+            return 1;
+    }
+    // Startup and memory again, against the baseline that also shows zib's text and lists.
+    std::vector<Figures> withText[2];
+    pair[1] = &programs[2];
+    for (int round = 0; round < settings.rounds; ++round) {
+        std::fprintf(stderr, "zib_bench: with text, round %d of %d\n", round + 1, settings.rounds);
+        const bool ran = runRound(probe, pair, settings, round, withText,
+                                  [&](const int order[2], Running running[2], Figures f[2]) {
+                                      for (int i = 0; i < 2; ++i)
+                                          measureClicks(probe, running[order[i]], *pair[order[i]],
+                                                        settings, f[order[i]]);
+                                  });
+        if (!ran)
+            return 1;
     }
     printTable(programs[0], figures[0], figures[1], cycles, clicks, settings);
     std::printf("Tray icons pressed a second time in the cycles: zib %d, baseline %d.\n",
                 repressed[0], repressed[1]);
+    printTextTable(withText[0], withText[1]);
     return 0;
 }
 
@@ -577,16 +629,21 @@ int main(int argc, char **argv) {
                      3 + 122 + zib::PaletteCellTop(n) / kTwipsPerPixel + 9};
     };
     const Point minimise{3 + 303, 3 + 10};
-    Program programs[2] = {{"zib",
-                            paths[0],
-                            1000,
-                            {cellCentre(0), cellCentre(1)},
-                            {zib::PaletteCodes[0], zib::PaletteCodes[1]},
-                            minimise},
-                           {"baseline", paths[1], 0, {cellCentre(0), cellCentre(1)}, {}, minimise}};
+    Program programs[3] = {
+        {"zib",
+         paths[0],
+         {},
+         1000,
+         {cellCentre(0), cellCentre(1)},
+         {zib::PaletteCodes[0], zib::PaletteCodes[1]},
+         minimise},
+        {"baseline", paths[1], {}, 0, {cellCentre(0), cellCentre(1)}, {}, minimise}};
     for (int i = 0; i < 2; ++i)
         programs[1].texts[i] =
             std::to_string(programs[1].clicks[i].x) + "," + std::to_string(programs[1].clicks[i].y);
+    programs[2] = programs[1];
+    programs[2].name = "baseline with text";
+    programs[2].arguments = {"--text"};
 
     try {
         return measure(programs, settings);
