@@ -1,11 +1,39 @@
 #include "controls/listbox.h"
 
+#include <QAbstractListModel>
 #include <QKeyEvent>
 #include <QSignalBlocker>
 
 namespace zib::controls {
 
-ListBox::ListBox(QWidget *container) : QListWidget(container) {
+// The texts of a list box: one string a row, shared with whoever made them, and no item
+// objects.
+class TextListModel : public QAbstractListModel {
+public:
+    using QAbstractListModel::QAbstractListModel;
+
+    void append(const QString &text) {
+        beginInsertRows(QModelIndex(), int(m_texts.size()), int(m_texts.size()));
+        m_texts.append(text);
+        endInsertRows();
+    }
+    const QStringList &texts() const { return m_texts; }
+
+    int rowCount(const QModelIndex &parent) const override {
+        return parent.isValid() ? 0 : int(m_texts.size());
+    }
+    QVariant data(const QModelIndex &index, int role) const override {
+        if (!index.isValid() || index.row() >= m_texts.size() || role != Qt::DisplayRole)
+            return {};
+        return m_texts.at(index.row());
+    }
+
+private:
+    QStringList m_texts;
+};
+
+ListBox::ListBox(QWidget *container) : QListView(container), m_texts(new TextListModel(this)) {
+    setModel(m_texts);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setUniformItemSizes(true);
@@ -14,20 +42,40 @@ ListBox::ListBox(QWidget *container) : QListWidget(container) {
 }
 
 void ListBox::append(const QString &text) {
-    addItem(text);
+    m_texts->append(text);
+}
+
+int ListBox::itemCount() const {
+    return int(m_texts->texts().size());
 }
 
 QString ListBox::itemText(int index) const {
-    const QListWidgetItem *it = index >= 0 ? item(index) : nullptr;
-    return it ? it->text() : QString();
+    return m_texts->texts().value(index);
+}
+
+int ListBox::rowAt(QPoint viewportPoint) const {
+    return indexAt(viewportPoint).row();
+}
+
+QRect ListBox::rowRect(int row) const {
+    return visualRect(m_texts->index(row));
+}
+
+QList<int> ListBox::rowsOf(const QString &text) const {
+    QList<int> rows;
+    for (int r = 0; r < itemCount(); ++r)
+        if (m_texts->texts().at(r) == text)
+            rows.append(r);
+    return rows;
 }
 
 void ListBox::setSelectedIndex(int index) {
-    m_clearing = index < 0 || index >= count();
+    m_clearing = index < 0 || index >= itemCount();
     if (m_clearing)
         clearSelection();
     else
-        setCurrentRow(index, QItemSelectionModel::ClearAndSelect);
+        selectionModel()->setCurrentIndex(m_texts->index(index),
+                                          QItemSelectionModel::ClearAndSelect);
     m_clearing = false;
 }
 
@@ -47,7 +95,7 @@ void ListBox::selectionMoved() {
     }
     m_listIndex = index;
     if (index >= 0)
-        scrollToItem(item(index));
+        scrollTo(m_texts->index(index));
     if (m_click)
         m_click();
 }
@@ -59,11 +107,11 @@ void ListBox::keyPressEvent(QKeyEvent *event) {
         event->accept();
         return;
     }
-    QListWidget::keyPressEvent(event);
+    QListView::keyPressEvent(event);
 }
 
 bool ListBox::event(QEvent *event) {
-    const bool handled = QListWidget::event(event);
+    const bool handled = QListView::event(event);
     if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) {
         event->accept();
         return true;
@@ -85,7 +133,7 @@ void ListBox::setForeColor(ColorRef color) {
 }
 
 void ListBox::moveEvent(QMoveEvent *event) {
-    QListWidget::moveEvent(event);
+    QListView::moveEvent(event);
     focusByPlace(this);
 }
 

@@ -2,17 +2,20 @@
 
 #include "controls/basics.h"
 
-#include <QListWidget>
+#include <QListView>
+#include <QStringList>
 
 namespace zib::controls {
 
-// A single-selection list box.
-class ListBox : public QListWidget, public IListBox {
+class TextListModel;
+
+// A single-selection list box of texts.
+class ListBox : public QListView, public IListBox {
 public:
     explicit ListBox(QWidget *container);
 
     void append(const QString &text) override;
-    int itemCount() const override { return count(); }
+    int itemCount() const override;
     QString itemText(int index) const override;
     int selectedIndex() const override { return m_listIndex; }
     void setSelectedIndex(int index) override;
@@ -22,6 +25,9 @@ public:
     void setTop(int twips) override;
 
     void setForeColor(ColorRef color);
+    int rowAt(QPoint viewportPoint) const;        // -1 where no item is
+    QRect rowRect(int row) const;                 // in the viewport; empty outside the items
+    QList<int> rowsOf(const QString &text) const; // the rows whose text is exactly this
     void onClick(ClickHandler handler) { m_click = std::move(handler); }
 
 protected:
@@ -34,6 +40,7 @@ protected:
 private:
     void selectionMoved();
 
+    TextListModel *m_texts;
     int m_listIndex = -1;
     bool m_clearing = false; // code, not the user, is clearing the selection
     ClickHandler m_click;

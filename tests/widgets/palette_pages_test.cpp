@@ -138,11 +138,10 @@ TEST_F(Shown, AcronymPageCopiesBothWaysAtAcronymSize) {
     EXPECT_EQ(clipboardText(), QStringLiteral("Nos vemos"));
     EXPECT_EQ(w.muestra->fontSize(), 10);
 
-    const QList<QListWidgetItem *> besos =
-        w.ListaB->findItems(QStringLiteral("Besos y abrazos"), Qt::MatchExactly);
+    const QList<int> besos = w.ListaB->rowsOf(QStringLiteral("Besos y abrazos"));
     ASSERT_EQ(besos.size(), 2);
-    for (QListWidgetItem *item : besos) {
-        clickRow(w.ListaB, w.ListaB->row(item));
+    for (int row : besos) {
+        clickRow(w.ListaB, row);
         EXPECT_EQ(w.muestra->caption(), QStringLiteral("H&K"));
         EXPECT_EQ(clipboardText(), QStringLiteral("H&K"));
     }
@@ -157,26 +156,22 @@ TEST_F(Shown, MeaningsReadInSpanishAlphabeticalOrder) {
         EXPECT_EQ(w.ListaB->itemText(i),
                   QString::fromUtf8(zib::kAcronymRows[zib::kMeaningOrder[i]].meaning))
             << i;
-    const int aMi = w.ListaB->row(
-        w.ListaB->findItems(QStringLiteral("A mi me funciona"), Qt::MatchExactly).value(0));
+    const int aMi = w.ListaB->rowsOf(QStringLiteral("A mi me funciona")).value(0, -1);
     EXPECT_EQ(aMi, 0) << "a space sorts before any letter";
     // "¿como?" files among the words in C, not after "Z"; "ya veo" after "Vete al diablo".
     auto firstLetter = [&](const QString &text) {
-        return w.ListaB
-            ->itemText(w.ListaB->row(w.ListaB->findItems(text, Qt::MatchExactly).value(0)))
+        return w.ListaB->itemText(w.ListaB->rowsOf(text).value(0, -1))
             .remove(QChar(u'¿'))
             .at(0)
             .toUpper();
     };
-    const int como =
-        w.ListaB->row(w.ListaB->findItems(QStringLiteral("¿como?"), Qt::MatchExactly).value(0));
+    const int como = w.ListaB->rowsOf(QStringLiteral("¿como?")).value(0, -1);
     EXPECT_EQ(w.ListaB->itemText(como - 1).at(0).toUpper(), QChar('C'));
     EXPECT_EQ(firstLetter(QStringLiteral("¿como?")), QChar('C'));
     EXPECT_FALSE(w.ListaB->itemText(305).startsWith(QChar(u'¿')));
-    const QList<QListWidgetItem *> love =
-        w.ListaB->findItems(QStringLiteral("Te amo"), Qt::MatchExactly);
+    const QList<int> love = w.ListaB->rowsOf(QStringLiteral("Te amo"));
     ASSERT_EQ(love.size(), 3);
-    EXPECT_EQ(w.ListaB->row(love[2]) - w.ListaB->row(love[0]), 2) << "equal items stand together";
+    EXPECT_EQ(love[2] - love[0], 2) << "equal items stand together";
 }
 
 TEST_F(Shown, TabStopsOnlyAtTheControlsInSightInTheirOrder) {

@@ -188,13 +188,12 @@ TEST_F(Shown, PreviewFitsTheLongestMeaningAndShowsAmpersandsAsThemselves) {
 TEST_F(Shown, AListNeverLosesItsSelectionOrCopiesANameByItself) {
     clickRow(w.Lista1, 12);
     QGuiApplication::clipboard()->setText(QStringLiteral("kept"));
-    QListWidgetItem *selected = w.Lista1->item(12);
     // Qt would unpick the item on a Ctrl+click and copy its name on Ctrl+C.
     QTest::mouseClick(w.Lista1->viewport(), Qt::LeftButton, Qt::ControlModifier,
-                      w.Lista1->visualItemRect(selected).center());
+                      w.Lista1->rowRect(12).center());
     QTest::keyClick(w.Lista1, Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(w.Lista1->selectedIndex(), 12);
-    EXPECT_TRUE(selected->isSelected());
+    EXPECT_TRUE(w.Lista1->selectionModel()->isRowSelected(12));
     EXPECT_EQ(w.muestra->caption(), QStringLiteral("(&&)"));
     EXPECT_EQ(clipboardText(), QStringLiteral("kept"));
     w.Lista1->setSelectedIndex(-1); // code may still clear it

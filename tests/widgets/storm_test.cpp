@@ -13,7 +13,6 @@
 
 #include <QApplication>
 #include <QKeySequence>
-#include <QListWidget>
 #include <QSet>
 
 #include <deque>
@@ -294,8 +293,7 @@ struct Storm : ::testing::Test {
         controls::ListBox *list = listOf(aimed);
         int rowUnder = -1;
         if (list && aimed == list->viewport()) {
-            const QListWidgetItem *item = list->itemAt(aimed->mapFrom(&w, e.at));
-            rowUnder = item ? list->row(item) : -1;
+            rowUnder = list->rowAt(aimed->mapFrom(&w, e.at));
         }
         const int selectedBefore = list ? list->selectedIndex() : -1;
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/principal.h"
+#include "controls/listbox.h"
 #include "fake_desktop.h"
 #include "platform/qtdesktop.h"
 
@@ -48,10 +49,8 @@ struct Shown : Window {
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     }
     // Clicks a list's item at `row` as a user would.
-    static void clickRow(QListWidget *list, int row) {
-        QListWidgetItem *item = list->item(row);
-        list->scrollToItem(item);
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
-                          list->visualItemRect(item).center());
+    static void clickRow(zib::controls::ListBox *list, int row) {
+        list->scrollTo(list->model()->index(row, 0));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->rowRect(row).center());
     }
 };
