@@ -50,6 +50,8 @@ XProbe::XProbe() {
     m_utf8 = XInternAtom(m_display, "UTF8_STRING", False);
     m_property = XInternAtom(m_display, "BENCH_CLIPBOARD", False);
     m_pidAtom = XInternAtom(m_display, "_NET_WM_PID", False);
+    m_typeAtom = XInternAtom(m_display, "_NET_WM_WINDOW_TYPE", False);
+    m_toolTipType = XInternAtom(m_display, "_NET_WM_WINDOW_TYPE_TOOLTIP", False);
     m_window = XCreateSimpleWindow(m_display, m_root, -10, -10, 1, 1, 0, 0, 0);
 
     // Map notifications of the root's children, and, through the selection on each child
@@ -172,6 +174,22 @@ bool XProbe::ownedBy(Window window, pid_t pid) {
     return same;
 }
 
+bool XProbe::isToolTip(Window window) {
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char *data = nullptr;
+    if (XGetWindowProperty(m_display, window, m_typeAtom, 0, 16, False, XA_ATOM, &type, &format,
+                           &items, &after, &data) != Success ||
+        !data)
+        return false;
+    const Atom *types = reinterpret_cast<const Atom *>(data);
+    const bool toolTip =
+        format == 32 && std::find(types, types + items, m_toolTipType) != types + items;
+    XFree(data);
+    return toolTip;
+}
+
 bool XProbe::insideTray(Window window) {
     for (;;) {
         Window rootReturn = 0, parent = 0, *children = nullptr;
@@ -256,10 +274,11 @@ std::optional<Box> XProbe::trayIcon(pid_t pid) {
 }
 
 std::optional<Box> XProbe::popup(pid_t pid) {
+    // The menu, not the icon's tooltip, which is also a viewable override-redirect window.
     const auto found = findIn(m_root, 1, [&](Window w) {
         XWindowAttributes attributes;
         return XGetWindowAttributes(m_display, w, &attributes) && attributes.override_redirect &&
-               attributes.map_state == IsViewable && ownedBy(w, pid);
+               attributes.map_state == IsViewable && ownedBy(w, pid) && !isToolTip(w);
     });
     return found ? boxOf(*found) : std::nullopt;
 }

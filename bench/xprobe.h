@@ -83,6 +83,7 @@ public:
 private:
     void handle(XEvent &event);
     bool ownedBy(Window window, pid_t pid);
+    bool isToolTip(Window window);
     bool matches(Window window, pid_t pid, int width, int height);
     bool isTrayIcon(Window window, pid_t pid);
     bool insideTray(Window window);
@@ -97,6 +98,7 @@ private:
     Atom m_utf8 = 0;
     Atom m_property = 0;
     Atom m_pidAtom = 0;
+    Atom m_typeAtom = 0, m_toolTipType = 0;
     int m_fixesEventBase = 0;
     int m_damageEventBase = 0;
 
