@@ -160,34 +160,30 @@ bool XProbe::matches(Window window, pid_t pid, int width, int height) {
     return ownedBy(window, pid);
 }
 
-bool XProbe::ownedBy(Window window, pid_t pid) {
-    Atom type = 0;
+std::vector<long> XProbe::longs(Window window, Atom property, Atom type, long most) {
+    Atom actual = 0;
     int format = 0;
     unsigned long items = 0, after = 0;
     unsigned char *data = nullptr;
-    if (XGetWindowProperty(m_display, window, m_pidAtom, 0, 1, False, XA_CARDINAL, &type, &format,
-                           &items, &after, &data) != Success ||
-        !data)
-        return false;
-    const bool same = format == 32 && items == 1 && *reinterpret_cast<long *>(data) == long(pid);
-    XFree(data);
-    return same;
+    std::vector<long> values;
+    if (XGetWindowProperty(m_display, window, property, 0, most, False, type, &actual, &format,
+                           &items, &after, &data) == Success &&
+        data && format == 32) {
+        const long *first = reinterpret_cast<const long *>(data);
+        values.assign(first, first + items);
+    }
+    if (data)
+        XFree(data);
+    return values;
+}
+
+bool XProbe::ownedBy(Window window, pid_t pid) {
+    return longs(window, m_pidAtom, XA_CARDINAL, 1) == std::vector<long>{long(pid)};
 }
 
 bool XProbe::isToolTip(Window window) {
-    Atom type = 0;
-    int format = 0;
-    unsigned long items = 0, after = 0;
-    unsigned char *data = nullptr;
-    if (XGetWindowProperty(m_display, window, m_typeAtom, 0, 16, False, XA_ATOM, &type, &format,
-                           &items, &after, &data) != Success ||
-        !data)
-        return false;
-    const Atom *types = reinterpret_cast<const Atom *>(data);
-    const bool toolTip =
-        format == 32 && std::find(types, types + items, m_toolTipType) != types + items;
-    XFree(data);
-    return toolTip;
+    const std::vector<long> types = longs(window, m_typeAtom, XA_ATOM, 16);
+    return std::find(types.begin(), types.end(), long(m_toolTipType)) != types.end();
 }
 
 bool XProbe::insideTray(Window window) {

@@ -82,6 +82,8 @@ public:
 
 private:
     void handle(XEvent &event);
+    // A property of 32-bit items, as X hands them to a client (in longs); empty if unset.
+    std::vector<long> longs(Window window, Atom property, Atom type, long most);
     bool ownedBy(Window window, pid_t pid);
     bool isToolTip(Window window);
     bool matches(Window window, pid_t pid, int width, int height);
