@@ -62,9 +62,10 @@ QRect ListBox::rowRect(int row) const {
 }
 
 QList<int> ListBox::rowsOf(const QString &text) const {
+    const QStringList &texts = m_texts->texts();
     QList<int> rows;
-    for (int r = 0; r < itemCount(); ++r)
-        if (m_texts->texts().at(r) == text)
+    for (int r = 0; r < texts.size(); ++r)
+        if (texts.at(r) == text)
             rows.append(r);
     return rows;
 }

@@ -73,7 +73,7 @@ void Surface::keepRowsIfUniform() {
         if (std::find_if(line, line + m_image.width(), [&](QRgb p) { return p != line[0]; }) !=
             line + m_image.width())
             return;
-        rows[size_t(y)] = line[0] | 0xFF000000u;
+        rows[size_t(y)] = line[0];
     }
     m_rows = std::move(rows);
     m_rowsWidth = m_image.width();
