@@ -5,7 +5,7 @@
 #include "xsession.h"
 #include "zib_app.h"
 
-#include "instance/channel.h"
+#include "instance/place.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -69,8 +69,9 @@ std::optional<QByteArray> sendRaw(const QString &socket, const QByteArray &bytes
 class OneInstance : public SessionTest {
 protected:
     QString socket() const {
-        return zib::instance::placeFor(x->directory() + QStringLiteral("/runtime"), x->display())
-            .socket;
+        const QByteArray runtime = QFile::encodeName(x->directory() + QStringLiteral("/runtime"));
+        return QFile::decodeName(QByteArray::fromStdString(
+            zib::instance::placeFor(runtime.toStdString(), x->display().toStdString()).socket));
     }
 
     // Starts zib and waits until its startup has ended: on top, "(A)" copied, no icon.

@@ -180,7 +180,8 @@ TEST_F(Package, HoldsExactlyThePromisedFiles) {
         files << QDir(s_root).relativeFilePath(it.next());
     files.sort();
     QStringList promised{QStringLiteral("usr/bin/zib"),
-                         QStringLiteral("usr/bin/zib-clipkeeper"),
+                         QStringLiteral("usr/libexec/zib/zib-window"),
+                         QStringLiteral("usr/libexec/zib/zib-clipkeeper"),
                          kDesktopEntry,
                          kIcon16,
                          kIcon48,
@@ -188,7 +189,9 @@ TEST_F(Package, HoldsExactlyThePromisedFiles) {
                          kManPage};
     promised.sort();
     EXPECT_EQ(files, promised);
-    EXPECT_TRUE(QFileInfo(unpacked(QStringLiteral("usr/bin/zib"))).isExecutable());
+    for (const char *program :
+         {"usr/bin/zib", "usr/libexec/zib/zib-window", "usr/libexec/zib/zib-clipkeeper"})
+        EXPECT_TRUE(QFileInfo(unpacked(QLatin1String(program))).isExecutable()) << program;
 }
 
 // Both sizes are the same face: transparent corners, the light-blue face as the
@@ -295,7 +298,9 @@ TEST_F(Package, InstallPutsZibUnderAnyPrefix) {
         runTool({QStringLiteral(ZIB_CMAKE), QStringLiteral("--install"),
                  QStringLiteral(ZIB_BUILD_DIR), QStringLiteral("--prefix"), prefix});
     ASSERT_TRUE(install.ok()) << install.describe();
-    EXPECT_TRUE(QFileInfo(prefix + QStringLiteral("/bin/zib")).isExecutable());
+    for (const char *program :
+         {"/bin/zib", "/libexec/zib/zib-window", "/libexec/zib/zib-clipkeeper"})
+        EXPECT_TRUE(QFileInfo(prefix + QLatin1String(program)).isExecutable()) << program;
     EXPECT_TRUE(QFileInfo::exists(prefix + QStringLiteral("/share/applications/zib.desktop")));
     EXPECT_TRUE(QFileInfo::exists(prefix + QStringLiteral("/share/man/man1/zib.1")));
     EXPECT_TRUE(QFileInfo::exists(prefix + QStringLiteral("/share/metainfo/") + kAppstreamId +
