@@ -3,6 +3,7 @@
 #include "catalogs/acronymdata.h"
 #include "catalogs/emoticons.h"
 #include "catalogs/palette.h"
+#include "catalogs/utf8text.h"
 
 #include <algorithm>
 #include <array>
@@ -10,99 +11,6 @@
 namespace zib::search {
 
 namespace {
-
-// The base letter of each of U+00C0 to U+017F: '*' keeps the letter, lower-cased; '=' keeps
-// the character as it is; '+' is "ß", which folds to "ss".
-constexpr std::string_view kLatinBase = "aaaaaa*ceeeeiiii"
-                                        "*nooooo=*uuuuy*+"
-                                        "aaaaaa=ceeeeiiii"
-                                        "=nooooo==uuuuy=y"
-                                        "aaaaaaccccccccddddeeeeeeeeeegggggggghhhhiiiiiiiiii*=jjkk="
-                                        "llllllllllnnnnnn=*=oooooo*=rrrrrrsssssssstttttt"
-                                        "uuuuuuuuuuuuwwyyyzzzzzzs";
-constexpr char32_t kLatinFirst = 0xC0;
-static_assert(kLatinBase.size() == 0x180 - kLatinFirst);
-
-constexpr char32_t kNotUtf8 = 0xFFFFFFFF;
-
-// The code point at text[i], advancing i; kNotUtf8 for a byte that starts no valid sequence,
-// which then stands for itself.
-char32_t decode(std::string_view text, std::size_t &i) {
-    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-    const unsigned char lead = byte(i);
-    std::size_t length = 0;
-    char32_t cp = 0;
-    if (lead < 0x80) {
-        ++i;
-        return lead;
-    } else if ((lead & 0xE0) == 0xC0 && lead >= 0xC2) {
-        length = 2, cp = lead & 0x1F;
-    } else if ((lead & 0xF0) == 0xE0) {
-        length = 3, cp = lead & 0x0F;
-    } else if ((lead & 0xF8) == 0xF0 && lead <= 0xF4) {
-        length = 4, cp = lead & 0x07;
-    }
-    if (length == 0 || text.size() - i < length) {
-        ++i;
-        return kNotUtf8;
-    }
-    for (std::size_t k = 1; k < length; ++k) {
-        if ((byte(i + k) & 0xC0) != 0x80) {
-            ++i;
-            return kNotUtf8;
-        }
-        cp = (cp << 6) | (byte(i + k) & 0x3F);
-    }
-    i += length;
-    return cp;
-}
-
-void encode(char32_t cp, std::string &out) {
-    if (cp < 0x80) {
-        out += char(cp);
-    } else if (cp < 0x800) {
-        out += char(0xC0 | (cp >> 6));
-        out += char(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += char(0xE0 | (cp >> 12));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    } else {
-        out += char(0xF0 | (cp >> 18));
-        out += char(0x80 | ((cp >> 12) & 0x3F));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    }
-}
-
-bool isBlank(char32_t cp) {
-    return cp == ' ' || (cp >= '\t' && cp <= '\r') || cp == 0xA0;
-}
-
-bool isCombiningMark(char32_t cp) {
-    return cp >= 0x300 && cp <= 0x36F;
-}
-
-// Appends the folded form of one character.
-void foldInto(char32_t cp, std::string &out) {
-    if (cp >= 'A' && cp <= 'Z') {
-        out += char(cp - 'A' + 'a');
-        return;
-    }
-    if (cp < kLatinFirst || cp >= kLatinFirst + kLatinBase.size())
-        return encode(cp, out);
-    switch (const char base = kLatinBase[cp - kLatinFirst]) {
-    case '=':
-        return encode(cp, out);
-    case '*': // upper and lower case sit 0x20 apart in Latin-1, side by side after it
-        return encode(cp < 0x100 ? cp + 0x20 : cp + 1, out);
-    case '+':
-        out += "ss";
-        return;
-    default:
-        out += base;
-    }
-}
 
 // A word starts a field, or follows a character that is no letter or digit.
 bool startsWord(std::string_view field, std::size_t at) {
@@ -174,7 +82,7 @@ constexpr Catalog kWindowOrder[] = {Catalog::Emoticons, Catalog::Pictures, Catal
 std::optional<Entry> firstFolded(Catalog catalog, std::string_view query, bool byText) {
     for (int row = 0; row < rowCount(catalog); ++row) {
         const Entry entry = entryAt(catalog, row);
-        if (fold(byText ? entry.text : entry.key) == query)
+        if (foldedName(byText ? entry.text : entry.key) == query)
             return entry;
     }
     return std::nullopt;
@@ -207,32 +115,8 @@ std::vector<Entry> entries(Catalog catalog) {
     return rows;
 }
 
-std::string fold(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    bool blank = false;
-    for (std::size_t i = 0; i < text.size();) {
-        const std::size_t start = i;
-        const char32_t cp = decode(text, i);
-        if (isBlank(cp)) {
-            blank = !out.empty();
-            continue;
-        }
-        if (isCombiningMark(cp))
-            continue;
-        if (blank)
-            out += ' ';
-        blank = false;
-        if (cp == kNotUtf8)
-            out += text[start];
-        else
-            foldInto(cp, out);
-    }
-    return out;
-}
-
 std::vector<Found> find(std::string_view query, Scope scope) {
-    const std::string wanted = fold(query);
+    const std::string wanted = foldedName(query);
     std::vector<Found> found;
     if (wanted.empty())
         return found;
@@ -245,7 +129,7 @@ std::vector<Found> find(std::string_view query, Scope scope) {
             const Entry entry = entryAt(catalog, row);
             std::optional<Rank> best;
             const auto consider = [&](std::string_view field) {
-                const std::optional<Rank> rank = rankOf(fold(field), wanted);
+                const std::optional<Rank> rank = rankOf(foldedName(field), wanted);
                 if (rank && (!best || *rank < *best))
                     best = rank;
             };
@@ -275,7 +159,7 @@ std::optional<std::string_view> copyText(std::string_view key) {
                 key.substr(entry.key.size() + 1) == entry.text)
                 return entry.text;
         }
-    const std::string query = fold(key);
+    const std::string query = foldedName(key);
     if (query.empty())
         return std::nullopt;
     for (const Catalog catalog : kWindowOrder)

@@ -37,11 +37,6 @@ std::optional<Catalog> catalogNamed(std::string_view name);
 // Every row of a catalog in the window's order.
 std::vector<Entry> entries(Catalog catalog);
 
-// The form texts are compared in: accents and other marks dropped from Latin letters
-// ("ñ" is "n", "Ç" is "c"), case folded ("ß" is "ss"), blanks trimmed and each run of them
-// one space. Characters outside the Latin alphabets stay as they are.
-std::string fold(std::string_view text);
-
 // How well a row matched, best first.
 enum class Rank { Exact, Prefix, WordPrefix, Substring };
 
@@ -60,14 +55,14 @@ struct Scope {
 
 // The rows of scope one of whose fields equals the query, then those where a field starts
 // with it, then those where a word of a field does, then those that contain it anywhere;
-// case and accents ignored (fold). Within a rank the window's order, emoticons first. A row
-// appears once, at its best rank. Empty for a query with nothing to look for.
+// case and accents ignored (foldedName, utf8text.h). Within a rank the window's order, emoticons
+// first. A row appears once, at its best rank. Empty for a query with nothing to look for.
 std::vector<Found> find(std::string_view query, Scope scope = {});
 
 // The text --copy puts on the clipboard for key: a line printed by --list or --lookup gives
 // its text; an emoticon name its code, a picture index its code, an acronym its meaning and
 // a meaning its acronym, as a click on them in the window copies, from the first row that
-// matches (folded as fold does). Nothing for an unknown key.
+// matches (compared as foldedName forms). Nothing for an unknown key.
 std::optional<std::string_view> copyText(std::string_view key);
 
 } // namespace zib::search

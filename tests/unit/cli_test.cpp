@@ -102,37 +102,6 @@ TEST(ArgumentParser, MessagesQuoteAFewDozenCharactersOfWhatWasTyped) {
     EXPECT_EQ(zib::cli::quoted(enes.substr(0, 80)), "'" + enes.substr(0, 80) + "'");
 }
 
-TEST(Fold, DropsMarksFromLatinLettersFoldsCaseAndJoinsBlanks) {
-    const struct {
-        const char *text;
-        const char *folded;
-    } cases[] = {
-        {"\xC3\x81\xC3\x89\xC3\x8D\xC3\x93\xC3\x9A\xC3\x9C\xC3\x91", "aeiouun"}, // ÁÉÍÓÚÜÑ
-        {"\xC2\xBF"
-         "Qu\xC3\xA9?",
-         "\xC2\xBFque?"}, // ¿Qué?
-        {"n\xCC\x83"
-         "o",
-         "no"}, // n and a combining tilde
-        {"\xC5\x81\xC3\xB3"
-         "d\xC5\xBA",
-         "lodz"}, // Łódź
-        {"Stra\xC3\x9F"
-         "e",
-         "strasse"},
-        {"\xC3\x86\xC3\x98", "\xC3\xA6\xC3\xB8"}, // Æ Ø: own letters, lower-cased
-        {"  a \t\xC2\xA0 b  ", "a b"},
-        {"\xCE\x91\xCE\xB2", "\xCE\x91\xCE\xB2"}, // Greek stays as it is
-        {"a\xFF"
-         "b",
-         "a\xFF"
-         "b"}, // a byte that is no UTF-8 stays
-        {"   ", ""},
-    };
-    for (const auto &c : cases)
-        EXPECT_EQ(zib::search::fold(c.text), c.folded) << c.text;
-}
-
 TEST(Search, ExactThenPrefixThenWordPrefixThenSubstringIgnoringCaseAndAccents) {
     const struct {
         const char *query;
