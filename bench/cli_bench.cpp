@@ -10,6 +10,7 @@
 
 #include "stats.h"
 
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -223,9 +224,13 @@ int main(int argc, char **argv) {
         row.floorRuns.resize(row.floors.size());
 
     // The second launch: zib handing "show" to the zib that runs, beside a bare client.
+    // The display as zib names its socket: the screen dropped, unsafe characters as "_".
     std::string key = display;
     if (const auto dot = key.find('.', key.rfind(':')); dot != std::string::npos)
         key.resize(dot);
+    for (char &c : key)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.' && c != '-')
+            c = '_';
     const std::string socket = std::string(runtime) + "/zib-" + key + ".socket";
     const auto running = startRunningZib(zib, client, socket);
     if (!running) {
