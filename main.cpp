@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QGuiApplication>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -51,6 +52,9 @@ void obey(zib::principal &window, zib::instance::Request request) {
 } // namespace
 
 int main(int argc, char **argv) {
+    // A peer that hangs up before it reads (a --show stopped halfway, the keeper gone) must
+    // cost a failed write, never the program and the text it holds.
+    std::signal(SIGPIPE, SIG_IGN);
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
@@ -101,6 +105,7 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "zib: %s\n", qPrintable(claim.message));
     if (claim.outcome == zib::instance::Claim::NoAnswer)
         return EXIT_FAILURE;
+    zib::platform::beforeEnding([&server] { server.stop(); });
 
     try {
         zib::platform::QtDesktop desktop;
