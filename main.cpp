@@ -2,6 +2,7 @@
 #include "cli/catalog.h"
 #include "cli/console.h"
 #include "instance/channel.h"
+#include "instance/runtimefolder.h"
 #include "platform/clipboard.h"
 #include "platform/qtdesktop.h"
 #include "platform/signals.h"
@@ -62,6 +63,7 @@ int main(int argc, char **argv) {
     if (const std::optional<int> status = zib::cli::runWithoutDisplay(command, stdout, stderr))
         return *status;
 
+    const zib::instance::RuntimeFolder filledIn = zib::instance::fillInRuntimeFolder();
     zib::platform::x11::preferX11();
     QString why;
     if (!zib::platform::x11::displayReachable(&why)) {
@@ -101,7 +103,16 @@ int main(int argc, char **argv) {
         server);
     if (claim.outcome == zib::instance::Claim::HandedOver)
         return EXIT_SUCCESS;
-    if (claim.outcome != zib::instance::Claim::Serving)
+    // What the channel rests on, said once, by the zib that serves it or could not.
+    if (claim.outcome == zib::instance::Claim::Serving && !filledIn.path.empty())
+        std::fprintf(stderr, "zib: XDG_RUNTIME_DIR is not set; using the private folder %s\n",
+                     filledIn.path.c_str());
+    if (claim.outcome == zib::instance::Claim::Alone)
+        std::fprintf(stderr, "zib: %s; a second zib, --show and --toggle will start another ZIB\n",
+                     filledIn.problem.empty()
+                         ? qPrintable(claim.message)
+                         : ("XDG_RUNTIME_DIR is not set, and " + filledIn.problem).c_str());
+    if (claim.outcome == zib::instance::Claim::NoAnswer)
         std::fprintf(stderr, "zib: %s\n", qPrintable(claim.message));
     if (claim.outcome == zib::instance::Claim::NoAnswer)
         return EXIT_FAILURE;

@@ -7,6 +7,7 @@
 
 #include "instance/channel.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRect>
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include <poll.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -305,6 +307,40 @@ TEST_F(OneInstance, TheSocketGoesWhenZibEnds) {
         ASSERT_TRUE(zib->waitForExit(10s)) << "still running";
         EXPECT_FALSE(QFileInfo::exists(socket())) << socket().toStdString();
     }
+}
+
+TEST_F(OneInstance, WithoutXdgRuntimeDirAPrivateFolderStillKeepsOneZibAndIsNamedOnce) {
+    const QString temp = x->directory() + QStringLiteral("/tmp");
+    ASSERT_TRUE(QDir().mkpath(temp));
+    const QStringList unset{QStringLiteral("env"), QStringLiteral("-u"),
+                            QStringLiteral("XDG_RUNTIME_DIR"), QStringLiteral("TMPDIR=") + temp,
+                            QStringLiteral(ZIB_BINARY)};
+    const passwd *user = getpwuid(geteuid());
+    ASSERT_TRUE(user);
+    const QString folder =
+        temp + QStringLiteral("/runtime-") + QString::fromLocal8Bit(user->pw_name);
+
+    zib = &x->start(QStringLiteral("zib"), unset);
+    window = waitForMainWindow(*x, *zib);
+    ASSERT_TRUE(waitFor([&] { return onTop() && trayIcons(*x, *zib).empty(); }));
+    EXPECT_EQ(QFileInfo(folder).permissions() &
+                  ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser | QFile::ReadOwner |
+                    QFile::WriteOwner | QFile::ExeOwner),
+              QFile::Permissions());
+    EXPECT_TRUE(QFileInfo::exists(zib::instance::placeFor(folder, x->display()).socket));
+
+    expectOneZib(x->run(unset + QStringList{QStringLiteral("--toggle")}, 15s));
+    EXPECT_TRUE(waitFor([&] { return inTray(); }));
+    const CommandResult copied =
+        x->run(unset + QStringList{QStringLiteral("--copy"), QStringLiteral("0")}, 15s);
+    EXPECT_TRUE(copied.status.success()) << copied.err.toStdString();
+    EXPECT_TRUE(copied.err.isEmpty()) << copied.err.toStdString();
+    expectOneZib(x->run(unset + QStringList{QStringLiteral("--show")}, 15s));
+    EXPECT_TRUE(waitFor([&] { return restored(); }));
+
+    const QString said = QString::fromLocal8Bit(zib->errorOutput());
+    EXPECT_EQ(said.count(QStringLiteral("XDG_RUNTIME_DIR")), 1) << said.toStdString();
+    EXPECT_TRUE(said.contains(folder)) << said.toStdString();
 }
 
 TEST_F(OneInstance, ACrashedZibsSocketIsTakenOverNotObeyed) {
