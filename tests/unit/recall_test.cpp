@@ -1,6 +1,7 @@
 #include "catalogs/recall.h"
 #include "catalogs/userfiles.h"
 #include "catalogs/userpaths.h"
+#include "test_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -33,10 +34,7 @@ void writeFile(const fs::path &path, const std::string &bytes) {
 class UserFolder : public testing::Test {
 protected:
     void SetUp() override {
-        m_folder =
-            fs::path(testing::TempDir()) /
-            ("zib-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(m_folder);
+        m_folder = freshTestFolder();
         fs::create_directories(m_folder);
     }
     void TearDown() override { fs::remove_all(m_folder); }

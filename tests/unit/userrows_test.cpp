@@ -3,6 +3,7 @@
 #include "catalogs/meaningorder.h"
 #include "catalogs/userrows.h"
 #include "catalogs/utf8text.h"
+#include "test_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -151,7 +152,7 @@ TEST(UserTables, ReadTheRowsAndReportEachLineThatCannotBeRead) {
 }
 
 TEST(UserTables, AMissingFileIsNoErrorAndAnUnreadableOneIsReported) {
-    const std::filesystem::path folder = testing::TempDir() + "user-tables";
+    const std::filesystem::path folder = freshTestFolder();
     std::filesystem::create_directories(folder / "emoticons.tsv");
     Problems problems;
     const UserTable missing =
