@@ -11,6 +11,7 @@
 #include "clipkeeper/launch.h"
 #include "instance/handover.h"
 #include "instance/place.h"
+#include "instance/runtimefolder.h"
 
 #include <cerrno>
 #include <clocale>
@@ -76,8 +77,13 @@ int copy(std::string_view text, const LocaleEncoding &encoding) {
 int showWindow(zib::cli::Command::Kind kind, char *programName, const LocaleEncoding &encoding) {
     const auto request = kind == zib::cli::Command::Toggle ? zib::instance::Request::Toggle
                                                            : zib::instance::Request::Show;
-    // A problem with the place is the window program's to report: it runs without a channel.
-    const zib::instance::Place place = zib::instance::placeFromEnvironment();
+    // Without XDG_RUNTIME_DIR the window program serves in the private folder it fills in. A
+    // problem with the place is the window program's to report: it runs without a channel.
+    std::string runtime = environment("XDG_RUNTIME_DIR");
+    if (runtime.empty())
+        runtime = zib::instance::privateRuntimeFolder().path;
+    const zib::instance::Place place =
+        zib::instance::placeFor(runtime, zib::instance::displayFromEnvironment());
     if (!place.socket.empty()) {
         switch (zib::instance::handOver(place.socket, request, kHandOverWait)) {
         case zib::instance::Delivery::Delivered:

@@ -2,7 +2,6 @@
 
 #include "instance/descriptor.h"
 
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QLockFile>
 #include <QPointer>
@@ -26,6 +25,10 @@ namespace zib::instance {
 namespace {
 
 constexpr int kPeerPatienceMs = 2000;
+// Peers waited for at once; past it the one that has waited longest is dropped, so a crowd of
+// silent clients never keeps out the next one, nor runs the program out of descriptors.
+constexpr std::size_t kMostPeers = 64;
+constexpr int kPauseWhenOutOfDescriptorsMs = 100;
 
 // The peer's user, as the kernel saw it connect.
 bool sameUser(int peer) {
@@ -41,10 +44,20 @@ bool sameUser(int peer) {
 #endif
 }
 
+} // namespace
+
 // One client of the server: its line is read as it comes, answered once, and the connection
 // closed. It deletes itself.
 class Peer : public QObject {
 public:
+    // Hangs up on a peer that has not sent its line yet; false when it is being answered.
+    bool dropIfWaiting() {
+        if (m_answering || m_done)
+            return false;
+        finish({});
+        return true;
+    }
+
     Peer(int fd, const Server::Handler &handler, QObject *parent)
         : QObject(parent), m_fd(fd), m_handler(handler),
           m_notifier(new QSocketNotifier(fd, QSocketNotifier::Read, this)) {
@@ -88,6 +101,7 @@ private:
             return;
         m_done = true;
         m_notifier->setEnabled(false);
+        // A peer that hung up already gets nothing, and no SIGPIPE ends the program.
         if (!reply.empty())
             (void)!send(m_fd.get(), reply.data(), reply.size(), MSG_NOSIGNAL);
         close(m_fd.release());
@@ -102,15 +116,10 @@ private:
     bool m_done = false;
 };
 
-} // namespace
-
 Server::Server(Handler handler, QObject *parent) : QObject(parent), m_handler(std::move(handler)) {}
 
 Server::~Server() {
-    if (m_fd < 0)
-        return;
-    close(m_fd);
-    unlink(m_path.c_str());
+    stop();
 }
 
 bool Server::listen(const std::string &socket, QString *why) {
@@ -126,6 +135,11 @@ bool Server::listen(const std::string &socket, QString *why) {
         *why = QString::fromLocal8Bit(std::strerror(errno));
         return false;
     }
+    struct stat info {};
+    if (lstat(socket.c_str(), &info) == 0) {
+        m_socketDevice = info.st_dev;
+        m_socketInode = info.st_ino;
+    }
     m_fd = listening.release();
     m_path = socket;
     m_notifier = new QSocketNotifier(m_fd, QSocketNotifier::Read, this);
@@ -139,14 +153,47 @@ void Server::acceptPeers() {
         if (peer < 0) {
             if (errno == EINTR)
                 continue;
+            if (errno == EMFILE || errno == ENFILE) {
+                // The pending connection keeps the socket readable: wait instead of spinning.
+                m_notifier->setEnabled(false);
+                QTimer::singleShot(kPauseWhenOutOfDescriptorsMs, this,
+                                   [this] { m_notifier->setEnabled(true); });
+            }
             return;
         }
         if (!sameUser(peer)) {
             close(peer);
             continue;
         }
-        new Peer(peer, m_handler, this);
+        makeRoomForAPeer();
+        m_peers.emplace_back(new Peer(peer, m_handler, this));
     }
+}
+
+void Server::makeRoomForAPeer() {
+    m_peers.erase(std::remove_if(m_peers.begin(), m_peers.end(),
+                                 [](const QPointer<Peer> &peer) { return peer.isNull(); }),
+                  m_peers.end());
+    if (m_peers.size() < kMostPeers)
+        return;
+    for (auto it = m_peers.begin(); it != m_peers.end(); ++it)
+        if ((*it)->dropIfWaiting()) {
+            m_peers.erase(it);
+            return;
+        }
+}
+
+void Server::stop() {
+    if (m_fd < 0)
+        return;
+    delete m_notifier;
+    m_notifier = nullptr;
+    close(std::exchange(m_fd, -1));
+    // Only the socket this server made: a zib that took the channel over since keeps its own.
+    struct stat info {};
+    if (lstat(m_path.c_str(), &info) == 0 && info.st_dev == m_socketDevice &&
+        info.st_ino == m_socketInode)
+        unlink(m_path.c_str());
 }
 
 Claim claim(const Place &place, Request request, Server &server, std::chrono::milliseconds wait) {

@@ -4,14 +4,20 @@
 #include "instance/place.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <chrono>
 #include <functional>
+#include <vector>
+
+#include <sys/types.h>
 
 class QSocketNotifier;
 
 namespace zib::instance {
+
+class Peer;
 
 // Answers the channel: the requests of the same user's clients go to the handler, anything
 // else is refused and closed. Never blocks the event loop.
@@ -25,12 +31,18 @@ public:
 
     // Listens at socket, readable and writable by this user only.
     bool listen(const std::string &socket, QString *why);
+    // Stops listening and removes the socket it made; the destructor does it too.
+    void stop();
 
 private:
     void acceptPeers();
+    void makeRoomForAPeer();
 
     int m_fd = -1;
     std::string m_path;
+    dev_t m_socketDevice = 0;
+    ino_t m_socketInode = 0;
+    std::vector<QPointer<Peer>> m_peers;
     QSocketNotifier *m_notifier = nullptr;
     Handler m_handler;
 };

@@ -53,11 +53,13 @@ Place placeFor(std::string_view runtimeDir, std::string_view display) {
     return place;
 }
 
+std::string displayFromEnvironment() {
+    const std::string display = environment("DISPLAY");
+    return display.empty() ? environment("WAYLAND_DISPLAY") : display;
+}
+
 Place placeFromEnvironment() {
-    std::string display = environment("DISPLAY");
-    if (display.empty())
-        display = environment("WAYLAND_DISPLAY");
-    return placeFor(environment("XDG_RUNTIME_DIR"), display);
+    return placeFor(environment("XDG_RUNTIME_DIR"), displayFromEnvironment());
 }
 
 } // namespace zib::instance

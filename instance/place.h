@@ -21,4 +21,7 @@ struct Place {
 Place placeFor(std::string_view runtimeDir, std::string_view display);
 Place placeFromEnvironment();
 
+// $DISPLAY, or without one $WAYLAND_DISPLAY.
+std::string displayFromEnvironment();
+
 } // namespace zib::instance
