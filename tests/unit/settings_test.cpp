@@ -67,7 +67,8 @@ TEST(Settings, AFileThatCannotBeWrittenIsAFailureWithItsReason) {
     // A file where the folder should be.
     writeFile(folder / "zib", "");
     std::string error;
-    EXPECT_FALSE(Settings((folder / "zib/settings").string()).setInsertIntoFocusedWindow(true, error));
+    EXPECT_FALSE(
+        Settings((folder / "zib/settings").string()).setInsertIntoFocusedWindow(true, error));
     EXPECT_FALSE(error.empty());
 }
 
