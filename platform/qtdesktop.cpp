@@ -188,16 +188,7 @@ void QtDesktop::activate(QWidget &window) {
     if (!window.isVisible())
         return;
     window.raise();
-    if (takesFocus(window))
-        window.activateWindow();
-}
-
-PasteReach QtDesktop::pasteReach() const { return platform::pasteReach(); }
-
-void QtDesktop::setTakesFocus(QWidget &window, bool on) { platform::setTakesFocus(window, on); }
-
-bool QtDesktop::pasteIntoFocusedWindow(const QString &text) {
-    return platform::pasteIntoFocusedWindow(text);
+    window.activateWindow();
 }
 
 bool QtDesktop::canPinWindows() const {
