@@ -22,8 +22,9 @@ struct Command {
         Invalid, // anything else; error says what was wrong
     };
     Kind kind = Window;
-    std::string value; // the TEXT, catalog or KEY
-    std::string error; // one line, without the program's name
+    std::string value;  // the TEXT, catalog or KEY
+    bool paste = false; // --paste beside --copy: the copy goes into the focused window too
+    std::string error;  // one line, without the program's name
 };
 
 // Reads the arguments after the program's name. An option takes its value from the next

@@ -90,6 +90,39 @@ TEST(ArgumentParser, ReadsEachOptionAndRefusesWhatItDoesNotKnow) {
     }
 }
 
+TEST(ArgumentParser, PasteGoesWithCopyOnEitherSide) {
+    const struct {
+        std::vector<std::string> arguments;
+        Command::Kind kind;
+        bool paste;
+        std::string valueOrError;
+    } cases[] = {
+        {{"--paste", "--copy", "EOD"}, Command::Copy, true, "EOD"},
+        {{"--copy", "EOD", "--paste"}, Command::Copy, true, "EOD"},
+        {{"--copy", "EOD"}, Command::Copy, false, "EOD"},
+        // The word after --copy is its key, whatever it looks like.
+        {{"--copy", "--paste"}, Command::Copy, false, "--paste"},
+        {{"--paste"}, Command::Invalid, false, "'--paste' goes with '--copy KEY'"},
+        {{"--paste", "--show"}, Command::Invalid, false, "'--paste' goes with '--copy KEY'"},
+        {{"--paste=yes", "--copy", "EOD"}, Command::Invalid, false, "'--paste' takes no value"},
+        {{"--copy", "EOD", "--", "--paste"}, Command::Invalid, false, "unexpected argument"},
+    };
+    for (const auto &c : cases) {
+        std::string trace;
+        for (const std::string &a : c.arguments)
+            trace += a + "|";
+        SCOPED_TRACE(trace);
+        const Command command = zib::cli::parseArguments(c.arguments);
+        EXPECT_EQ(command.kind, c.kind) << command.error;
+        if (c.kind == Command::Invalid) {
+            EXPECT_NE(command.error.find(c.valueOrError), std::string::npos) << command.error;
+        } else {
+            EXPECT_EQ(command.value, c.valueOrError);
+            EXPECT_EQ(command.paste, c.paste);
+        }
+    }
+}
+
 TEST(ArgumentParser, MessagesQuoteAFewDozenCharactersOfWhatWasTyped) {
     const std::string huge(100 * 1024, 'k');
     for (const std::vector<std::string> &arguments :
