@@ -70,9 +70,8 @@ SearchResult resultFor(SearchResult::Kind kind, int row, const Catalogs &catalog
     return result;
 }
 
-std::vector<SearchResult> searchResults(std::string_view query, bool acronymPage,
-                                        const Catalogs &catalogs) {
-    const search::Scope scope{true, !acronymPage, acronymPage};
+std::vector<SearchResult> searchResults(std::string_view query, const Catalogs &catalogs) {
+    const search::Scope scope{true, true, true, true};
     std::vector<SearchResult> results;
     std::unordered_set<std::string_view> meaningsShown;
     for (const search::Found &found : search::find(query, scope, catalogs)) {

@@ -22,11 +22,11 @@ struct SearchResult {
     std::string shown; // what its line shows: the key, or the picture's description, and the text
 };
 
-// What the search field lists for query: the emoticons, and the pictures on the palette page
-// or the acronyms and meanings on the acronym page, ranked by the search engine (exact,
-// prefix, word prefix, substring). A meaning shows once, as the meanings list holds it.
-std::vector<SearchResult> searchResults(std::string_view query, bool acronymPage,
-                                        const Catalogs &catalogs);
+// What the search field lists for query, whichever page shows: emoticons by name and code,
+// pictures by what they show and their code, acronyms and meanings, ranked by the search
+// engine (exact, prefix, word prefix, substring). A meaning shows once, as the meanings list
+// holds it.
+std::vector<SearchResult> searchResults(std::string_view query, const Catalogs &catalogs);
 
 // What the field lists while nothing is typed: the favourites, then the recent entries
 // that are not favourites, each as the catalogs know it.

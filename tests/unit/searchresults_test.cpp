@@ -25,30 +25,30 @@ void expectResults(const std::vector<SearchResult> &results, const std::vector<E
     }
 }
 
-TEST(SearchResults, CopyWhatAClickOnTheirEntryCopiesOnThePageInView) {
+TEST(SearchResults, CopyWhatAClickOnTheirEntryCopies) {
     const Catalogs &catalogs = search::builtinCatalogs();
-    expectResults(searchResults("asap", true, catalogs),
+    expectResults(searchResults("asap", catalogs),
                   {{Kind::Acronym, 20, {"ASAP", "Lo antes posible"}}}, "asap");
-    EXPECT_TRUE(searchResults("asap", false, catalogs).empty()) << "no acronyms on the palette";
     // A meaning found shows once and copies the acronym of its first row, as its list does.
-    const auto nosVemos = searchResults("nos vemos", true, catalogs);
+    const auto nosVemos = searchResults("nos vemos", catalogs);
     expectResults(nosVemos, {{Kind::Meaning, 54, {"Nos vemos", "CU"}}}, "nos vemos");
     EXPECT_EQ(std::count_if(nosVemos.begin(), nosVemos.end(),
                             [](const SearchResult &r) { return r.entry.key == "Nos vemos"; }),
               1);
     EXPECT_EQ(nosVemos[0].shown, "Nos vemos \u2192 CU");
-    // Pictures by what they show, on the palette page only.
-    const auto hearts = searchResults("corazon", false, catalogs);
+    // Pictures by what they show; a picture's key is its index, as --list prints it.
+    const auto hearts = searchResults("corazon", catalogs);
     expectResults(hearts, {{Kind::Emoticon, 20, {"Corazon", "(L)"}}}, "corazon");
     const auto picture = std::find_if(hearts.begin(), hearts.end(), [](const SearchResult &r) {
         return r.kind == Kind::Picture;
     });
     ASSERT_NE(picture, hearts.end());
     EXPECT_EQ(picture->entry.key, std::to_string(picture->row));
-    const auto onAcronymPage = searchResults("corazon", true, catalogs);
-    EXPECT_TRUE(std::none_of(onAcronymPage.begin(), onAcronymPage.end(),
-                             [](const SearchResult &r) { return r.kind == Kind::Picture; }));
-    EXPECT_TRUE(searchResults("   ", true, catalogs).empty());
+    // Codes too: the emoticon and the picture that copy "(L)", in the window's order.
+    expectResults(searchResults("(l)", catalogs),
+                  {{Kind::Emoticon, 20, {"Corazon", "(L)"}}, {Kind::Picture, 22, {"22", "(L)"}}},
+                  "(l)");
+    EXPECT_TRUE(searchResults("   ", catalogs).empty());
 }
 
 TEST(SearchResults, RecalledEntriesAreKnownByTheRowsTheyCameFrom) {
