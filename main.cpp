@@ -1,4 +1,4 @@
-#include "app/principal.h"
+#include "app/mainwindow.h"
 #include "cli/catalog.h"
 #include "cli/console.h"
 #include "instance/channel.h"
@@ -40,11 +40,11 @@ int copyAndKeep(char *program, const QString &text) {
 
 // A request a second zib handed over: back from the tray and to the front, or a toggle of the
 // shown window into the tray.
-void obey(zib::principal &window, zib::instance::Request request) {
+void obey(zib::MainWindow &window, zib::instance::Request request) {
     if (window.inTray())
-        window.mnushow_Click();
+        window.showFromTray();
     else if (request == zib::instance::Request::Toggle)
-        return window.mnuTray_Click();
+        return window.hideInTray();
     window.desktop().activate(window);
 }
 
@@ -85,7 +85,7 @@ int main(int argc, char **argv) {
         std::_Exit(EXIT_FAILURE);
     });
     // One zib per user and display: a second one hands its request over and ends.
-    zib::principal *running = nullptr;
+    zib::MainWindow *running = nullptr;
     zib::instance::Server server([&running](zib::instance::Request request) {
         if (running)
             obey(*running, request);
@@ -104,10 +104,10 @@ int main(int argc, char **argv) {
 
     try {
         zib::platform::QtDesktop desktop;
-        zib::principal window(desktop);
+        zib::MainWindow window(desktop);
         running = &window;
         zib::platform::handOffClipboardOnSignals();
-        window.Show();
+        window.start();
         return app.exec();
     } catch (const std::exception &error) {
         std::fprintf(stderr, "zib: run-time error: %s\n", error.what());

@@ -7,7 +7,7 @@
 #include <sstream>
 #include <string>
 
-namespace bench {
+namespace zib::bench {
 
 namespace {
 
@@ -121,4 +121,4 @@ int ThreadWatch::ended() const {
     return gone;
 }
 
-} // namespace bench
+} // namespace zib::bench

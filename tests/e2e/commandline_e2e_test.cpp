@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-namespace e2e {
+namespace zib::e2e {
 namespace {
 
 struct Answer {
@@ -121,4 +121,4 @@ TEST_F(Copy, AnUnknownKeyLeavesTheClipboardAlone) {
 }
 
 } // namespace
-} // namespace e2e
+} // namespace zib::e2e
