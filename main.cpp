@@ -2,6 +2,7 @@
 #include "cli/catalog.h"
 #include "cli/console.h"
 #include "instance/channel.h"
+#include "instance/runtimefolder.h"
 #include "platform/clipboard.h"
 #include "platform/qtdesktop.h"
 #include "platform/signals.h"
@@ -10,6 +11,7 @@
 #include <QApplication>
 #include <QGuiApplication>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -51,6 +53,9 @@ void obey(zib::MainWindow &window, zib::instance::Request request) {
 } // namespace
 
 int main(int argc, char **argv) {
+    // A peer that hangs up before it reads (a --show stopped halfway, the keeper gone) must
+    // cost a failed write, never the program and the text it holds.
+    std::signal(SIGPIPE, SIG_IGN);
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
@@ -58,6 +63,7 @@ int main(int argc, char **argv) {
     if (const std::optional<int> status = zib::cli::runWithoutDisplay(command, stdout, stderr))
         return *status;
 
+    const zib::instance::RuntimeFolder filledIn = zib::instance::fillInRuntimeFolder();
     zib::platform::x11::preferX11();
     QString why;
     if (!zib::platform::x11::displayReachable(&why)) {
@@ -97,10 +103,20 @@ int main(int argc, char **argv) {
         server);
     if (claim.outcome == zib::instance::Claim::HandedOver)
         return EXIT_SUCCESS;
-    if (claim.outcome != zib::instance::Claim::Serving)
+    // What the channel rests on, said once, by the zib that serves it or could not.
+    if (claim.outcome == zib::instance::Claim::Serving && !filledIn.path.empty())
+        std::fprintf(stderr, "zib: XDG_RUNTIME_DIR is not set; using the private folder %s\n",
+                     filledIn.path.c_str());
+    if (claim.outcome == zib::instance::Claim::Alone)
+        std::fprintf(stderr, "zib: %s; a second zib, --show and --toggle will start another ZIB\n",
+                     filledIn.problem.empty()
+                         ? qPrintable(claim.message)
+                         : ("XDG_RUNTIME_DIR is not set, and " + filledIn.problem).c_str());
+    if (claim.outcome == zib::instance::Claim::NoAnswer)
         std::fprintf(stderr, "zib: %s\n", qPrintable(claim.message));
     if (claim.outcome == zib::instance::Claim::NoAnswer)
         return EXIT_FAILURE;
+    zib::platform::beforeEnding([&server] { server.stop(); });
 
     try {
         zib::platform::QtDesktop desktop;

@@ -9,6 +9,7 @@
 // Wayland compositor may report the save done and keep nothing.
 
 #include "clipkeeper/handoff.h"
+#include "clipkeeper/selectionreply.h"
 
 #include <xcb/xcb.h>
 
@@ -369,16 +370,8 @@ void Keeper::answer(const xcb_selection_request_event_t &request) {
         else
             done = convert(request.requestor, request.target, property);
     }
-    xcb_selection_notify_event_t notify{};
-    notify.response_type = XCB_SELECTION_NOTIFY;
-    notify.time = request.time;
-    notify.requestor = request.requestor;
-    notify.selection = request.selection;
-    notify.target = request.target;
-    notify.property = done ? property : xcb_atom_t(XCB_NONE);
-    xcb_send_event(m_connection, 0, request.requestor, XCB_EVENT_MASK_NO_EVENT,
-                   reinterpret_cast<const char *>(&notify));
-    xcb_flush(m_connection);
+    zib::clipkeeper::answerSelectionRequest(m_connection, request,
+                                            done ? property : xcb_atom_t(XCB_NONE));
 }
 
 bool Keeper::putText(xcb_window_t requestor, xcb_atom_t property, xcb_atom_t type,

@@ -25,6 +25,10 @@ namespace {
 
 constexpr qint64 kLongestLine = 16;
 constexpr int kPeerPatienceMs = 2000;
+// Peers waited for at once; past it the one that has waited longest is dropped, so a crowd of
+// silent clients never keeps out the next one, nor runs the program out of descriptors.
+constexpr std::size_t kMostPeers = 64;
+constexpr int kPauseWhenOutOfDescriptorsMs = 100;
 const QByteArray kAccepted = "ok\n";
 const QByteArray kRefused = "error\n";
 
@@ -121,7 +125,8 @@ Delivery deliver(const QString &socket, Request request, std::chrono::millisecon
     const QByteArray line = requestLine(request);
     qsizetype sent = 0;
     while (sent < line.size()) {
-        const ssize_t n = write(client.get(), line.constData() + sent, size_t(line.size() - sent));
+        const ssize_t n =
+            send(client.get(), line.constData() + sent, size_t(line.size() - sent), MSG_NOSIGNAL);
         if (n > 0)
             sent += n;
         else if (n < 0 && errno != EINTR &&
@@ -142,10 +147,20 @@ Delivery deliver(const QString &socket, Request request, std::chrono::millisecon
     return reply == kAccepted ? Delivery::Delivered : Delivery::NoAnswer;
 }
 
+} // namespace
+
 // One client of the server: its line is read as it comes, answered once, and the connection
 // closed. It deletes itself.
 class Peer : public QObject {
 public:
+    // Hangs up on a peer that has not sent its line yet; false when it is being answered.
+    bool dropIfWaiting() {
+        if (m_answering || m_done)
+            return false;
+        finish({});
+        return true;
+    }
+
     Peer(int fd, const Server::Handler &handler, QObject *parent)
         : QObject(parent), m_fd(fd), m_handler(handler),
           m_notifier(new QSocketNotifier(fd, QSocketNotifier::Read, this)) {
@@ -187,8 +202,9 @@ private:
             return;
         m_done = true;
         m_notifier->setEnabled(false);
+        // A peer that hung up already gets nothing, and no SIGPIPE ends the program.
         if (!reply.isEmpty())
-            (void)!write(m_fd.get(), reply.constData(), size_t(reply.size()));
+            (void)!send(m_fd.get(), reply.constData(), size_t(reply.size()), MSG_NOSIGNAL);
         close(m_fd.release());
         deleteLater();
     }
@@ -200,8 +216,6 @@ private:
     bool m_answering = false;
     bool m_done = false;
 };
-
-} // namespace
 
 QByteArray requestLine(Request request) {
     return request == Request::Show ? QByteArrayLiteral("show\n") : QByteArrayLiteral("toggle\n");
@@ -247,10 +261,7 @@ Place placeFromEnvironment() {
 Server::Server(Handler handler, QObject *parent) : QObject(parent), m_handler(std::move(handler)) {}
 
 Server::~Server() {
-    if (m_fd < 0)
-        return;
-    close(m_fd);
-    QFile::remove(m_path);
+    stop();
 }
 
 bool Server::listen(const QString &socket, QString *why) {
@@ -267,6 +278,11 @@ bool Server::listen(const QString &socket, QString *why) {
         *why = QString::fromLocal8Bit(std::strerror(errno));
         return false;
     }
+    struct stat info {};
+    if (lstat(path.constData(), &info) == 0) {
+        m_socketDevice = info.st_dev;
+        m_socketInode = info.st_ino;
+    }
     m_fd = listening.release();
     m_path = socket;
     m_notifier = new QSocketNotifier(m_fd, QSocketNotifier::Read, this);
@@ -280,14 +296,47 @@ void Server::acceptPeers() {
         if (peer < 0) {
             if (errno == EINTR)
                 continue;
+            if (errno == EMFILE || errno == ENFILE) {
+                // The pending connection keeps the socket readable: wait instead of spinning.
+                m_notifier->setEnabled(false);
+                QTimer::singleShot(kPauseWhenOutOfDescriptorsMs, this,
+                                   [this] { m_notifier->setEnabled(true); });
+            }
             return;
         }
         if (!sameUser(peer)) {
             close(peer);
             continue;
         }
-        new Peer(peer, m_handler, this);
+        makeRoomForAPeer();
+        m_peers.emplace_back(new Peer(peer, m_handler, this));
     }
+}
+
+void Server::makeRoomForAPeer() {
+    m_peers.erase(std::remove_if(m_peers.begin(), m_peers.end(),
+                                 [](const QPointer<Peer> &peer) { return peer.isNull(); }),
+                  m_peers.end());
+    if (m_peers.size() < kMostPeers)
+        return;
+    for (auto it = m_peers.begin(); it != m_peers.end(); ++it)
+        if ((*it)->dropIfWaiting()) {
+            m_peers.erase(it);
+            return;
+        }
+}
+
+void Server::stop() {
+    if (m_fd < 0)
+        return;
+    delete m_notifier;
+    m_notifier = nullptr;
+    close(std::exchange(m_fd, -1));
+    // Only the socket this server made: a zib that took the channel over since keeps its own.
+    struct stat info {};
+    if (lstat(QFile::encodeName(m_path).constData(), &info) == 0 && info.st_dev == m_socketDevice &&
+        info.st_ino == m_socketInode)
+        QFile::remove(m_path);
 }
 
 Claim claim(const Place &place, Request request, Server &server, std::chrono::milliseconds wait) {

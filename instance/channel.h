@@ -2,15 +2,21 @@
 
 #include <QByteArray>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <chrono>
 #include <functional>
 #include <optional>
+#include <vector>
+
+#include <sys/types.h>
 
 class QSocketNotifier;
 
 namespace zib::instance {
+
+class Peer;
 
 // What a second zib may ask of the running one; nothing else is ever obeyed.
 enum class Request { Show, Toggle };
@@ -46,12 +52,18 @@ public:
 
     // Listens at socket, readable and writable by this user only.
     bool listen(const QString &socket, QString *why);
+    // Stops listening and removes the socket it made; the destructor does it too.
+    void stop();
 
 private:
     void acceptPeers();
+    void makeRoomForAPeer();
 
     int m_fd = -1;
     QString m_path;
+    dev_t m_socketDevice = 0;
+    ino_t m_socketInode = 0;
+    std::vector<QPointer<Peer>> m_peers;
     QSocketNotifier *m_notifier = nullptr;
     Handler m_handler;
 };

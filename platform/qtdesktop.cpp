@@ -2,6 +2,7 @@
 
 #include "platform/clipboard.h"
 #include "platform/errors.h"
+#include "platform/signals.h"
 #include "platform/x11.h"
 
 #include <QCursor>
@@ -10,6 +11,7 @@
 #include <QMessageBox>
 #include <QMetaMethod>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QScreen>
 #include <QSystemTrayIcon>
 #include <QTime>
@@ -290,11 +292,14 @@ void QtDesktop::messageBox(const QString &text, MessageIcon icon, const QString 
         title.isEmpty() ? QStringLiteral("ZIB") : title,
         QString(text).replace(QLatin1String("\r\n"), QLatin1String("\n")), QMessageBox::Ok);
     box.setTextFormat(Qt::PlainText);
+    // The window speaks Spanish; Qt's own caption would be "OK" without a translation.
+    box.button(QMessageBox::Ok)->setText(QStringLiteral("Aceptar"));
     box.exec();
 }
 
 void QtDesktop::endProgram() {
     // The process ends at once, so Qt never hands the clipboard on: the keeper does.
+    takeStepsBeforeEnding();
     handOffClipboard();
     std::fflush(nullptr);
     std::_Exit(EXIT_SUCCESS);

@@ -1,6 +1,7 @@
 #include "cli/arguments.h"
 #include "cli/catalog.h"
 #include "instance/channel.h"
+#include "instance/runtimefolder.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +9,11 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <iostream>
+#include <string>
+
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -234,6 +239,46 @@ TEST_F(RuntimeFolder, NoSocketWhereOthersCouldReachIt) {
         EXPECT_TRUE(place.problem.contains(c.problem)) << place.problem.toStdString();
     }
     setMode(0700);
+}
+
+TEST_F(RuntimeFolder, WithoutTheVariableAPrivateFolderOfTheUserIsMadeOrRefused) {
+    const std::string temp = QFile::encodeName(path()).toStdString();
+    const zib::instance::RuntimeFolder made = zib::instance::privateRuntimeFolder(temp, "ana");
+    EXPECT_EQ(made.path, temp + "/runtime-ana") << made.problem;
+    struct stat info {};
+    ASSERT_EQ(lstat(made.path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0700u);
+    // Found again as it was left.
+    EXPECT_EQ(zib::instance::privateRuntimeFolder(temp, "ana").path, made.path);
+
+    ASSERT_EQ(mkdir((temp + "/runtime-open").c_str(), 0700), 0);
+    ASSERT_EQ(chmod((temp + "/runtime-open").c_str(), 0755), 0);
+    ASSERT_EQ(symlink(made.path.c_str(), (temp + "/runtime-link").c_str()), 0);
+    QFile(dir.filePath(QStringLiteral("runtime-file"))).open(QIODevice::WriteOnly);
+    ASSERT_EQ(mkdir((temp + "/runtime-other").c_str(), 0700), 0);
+    const bool foreignOwner =
+        geteuid() == 0 && chown((temp + "/runtime-other").c_str(), 65534, 65534) == 0;
+    const struct {
+        const char *user;
+        const char *problem;
+    } refused[] = {
+        {"open", "open to other users"},
+        {"link", "no folder"}, // even a link to a private folder of the user
+        {"file", "no folder"},
+        {"other", "another user"},
+        {"missing/below", "cannot make"},
+    };
+    for (const auto &c : refused) {
+        SCOPED_TRACE(c.user);
+        if (std::string(c.user) == "other" && !foreignOwner) {
+            std::cout << "not root: no folder of another user to refuse\n";
+            continue;
+        }
+        const zib::instance::RuntimeFolder folder =
+            zib::instance::privateRuntimeFolder(temp, c.user);
+        EXPECT_TRUE(folder.path.empty()) << folder.path;
+        EXPECT_NE(folder.problem.find(c.problem), std::string::npos) << folder.problem;
+    }
 }
 
 } // namespace
