@@ -385,7 +385,7 @@ void MainWindow::copyMeaningOfAcronym(int row) {
 }
 
 void MainWindow::copyAcronymOfMeaning(int row) {
-    const int first = firstRowWithMeaning(meaningList->entry(row));
+    const int first = firstRowWithMeaning(meaningList->entry(row).toStdString());
     if (first >= 0)
         showAndCopy(QString::fromUtf8(kAcronymRows[first].acronym), kAcronymPoints);
 }

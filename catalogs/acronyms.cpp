@@ -2,10 +2,9 @@
 
 namespace zib {
 
-int firstRowWithMeaning(const QString &meaning) {
-    const QByteArray utf8 = meaning.toUtf8();
+int firstRowWithMeaning(std::string_view meaning) {
     for (int row = 0; row < kAcronymCount; ++row)
-        if (utf8 == kAcronymRows[row].meaning)
+        if (meaning == kAcronymRows[row].meaning)
             return row;
     return -1;
 }

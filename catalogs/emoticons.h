@@ -1,5 +1,7 @@
 #pragma once
 
+// The emoticon table: plain data, no toolkit, so the command line reads it too.
+
 namespace zib {
 
 // One named emoticon: the name shown in the list and the code it copies (UTF-8).

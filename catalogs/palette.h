@@ -1,5 +1,7 @@
 #pragma once
 
+// The picture palette's table: plain data, no toolkit, so the command line reads it too.
+
 namespace zib {
 
 inline constexpr int kPaletteCount = 52;

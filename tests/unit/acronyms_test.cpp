@@ -28,7 +28,7 @@ TEST(FirstRowWithMeaning, SharedMeaningsGiveTheAcronymOfTheLowestRow) {
                     {"¿como?", "?"},
                     {"Sin", "W/O"}};
     for (const auto &m : meanings) {
-        const int row = firstRowWithMeaning(QString::fromUtf8(m.meaning));
+        const int row = firstRowWithMeaning(m.meaning);
         ASSERT_GE(row, 0) << m.meaning;
         EXPECT_STREQ(kAcronymRows[row].acronym, m.acronym) << m.meaning;
     }
@@ -36,9 +36,9 @@ TEST(FirstRowWithMeaning, SharedMeaningsGiveTheAcronymOfTheLowestRow) {
 
 TEST(FirstRowWithMeaning, EveryMeaningFindsARowAndOnlyExactTextMatches) {
     for (int row = 0; row < kAcronymCount; ++row) {
-        const int first = firstRowWithMeaning(QString::fromUtf8(kAcronymRows[row].meaning));
+        const int first = firstRowWithMeaning(kAcronymRows[row].meaning);
         EXPECT_TRUE(first >= 0 && first <= row) << row;
     }
     for (const char *near : {"nos vemos", "Nos vemos ", "", "¿como"})
-        EXPECT_EQ(firstRowWithMeaning(QString::fromUtf8(near)), -1) << near;
+        EXPECT_EQ(firstRowWithMeaning(near), -1) << near;
 }

@@ -1,5 +1,5 @@
 #include "catalogs/emoticons.h"
-#include "cli/catalog.h"
+#include "catalogs/search.h"
 
 #include <gtest/gtest.h>
 
@@ -22,11 +22,11 @@ TEST(EmoticonTable, NamesAreUniqueAndOnlyOneCodeRepeats) {
 
 // The window lists the table in its order, so --list must show the same rows the same way.
 TEST(EmoticonTable, EveryRowIsListedByNameWithTheCodeItCopies) {
-    const QList<cli::Entry> listed = cli::entries(cli::Catalog::Emoticons);
-    ASSERT_EQ(listed.size(), kEmoticonCount);
+    const std::vector<search::Entry> listed = search::entries(search::Catalog::Emoticons);
+    ASSERT_EQ(listed.size(), size_t(kEmoticonCount));
     for (int row = 0; row < kEmoticonCount; ++row) {
-        EXPECT_EQ(listed[row].key, QString::fromUtf8(kEmoticons[row].name)) << row;
-        EXPECT_EQ(listed[row].text, QString::fromUtf8(kEmoticons[row].code)) << row;
-        EXPECT_EQ(cli::copyText(listed[row].key), listed[row].text) << kEmoticons[row].name;
+        EXPECT_EQ(listed[row].key, kEmoticons[row].name) << row;
+        EXPECT_EQ(listed[row].text, kEmoticons[row].code) << row;
+        EXPECT_EQ(search::copyText(listed[row].key), listed[row].text) << kEmoticons[row].name;
     }
 }

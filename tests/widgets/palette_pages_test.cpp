@@ -3,7 +3,7 @@
 #include "catalogs/acronymdata.h"
 #include "catalogs/emoticons.h"
 #include "catalogs/palette.h"
-#include "cli/catalog.h"
+#include "catalogs/search.h"
 
 using namespace zib;
 
@@ -202,26 +202,29 @@ TEST_F(Shown, TabStopsOnlyAtTheControlsInSightInTheirOrder) {
 
 // Every row --list shows is one a click copies, with the same text.
 TEST_F(Shown, EveryListedEntryIsCopiedByAClickOnIt) {
+    auto text = [](std::string_view utf8) {
+        return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+    };
     const struct {
-        cli::Catalog catalog;
+        search::Catalog catalog;
         widgets::ListView *list;
-    } lists[] = {{cli::Catalog::Emoticons, w.emoticonList},
-                 {cli::Catalog::Acronyms, w.acronymList}};
+    } lists[] = {{search::Catalog::Emoticons, w.emoticonList},
+                 {search::Catalog::Acronyms, w.acronymList}};
     QTest::mouseClick(w.pageSwitch, Qt::LeftButton);
     for (const auto &l : lists) {
-        const QList<cli::Entry> listed = cli::entries(l.catalog);
-        ASSERT_EQ(l.list->model()->rowCount(), listed.size());
-        for (int row = listed.size() - 1; row >= 0; --row) {
+        const std::vector<search::Entry> listed = search::entries(l.catalog);
+        ASSERT_EQ(size_t(l.list->model()->rowCount()), listed.size());
+        for (int row = int(listed.size()) - 1; row >= 0; --row) {
             clickRow(l.list, row);
-            ASSERT_EQ(l.list->entry(row), listed[row].key) << row;
-            ASSERT_EQ(clipboardText(), listed[row].text) << listed[row].key.toStdString();
+            ASSERT_EQ(l.list->entry(row), text(listed[row].key)) << row;
+            ASSERT_EQ(clipboardText(), text(listed[row].text)) << listed[row].key;
         }
     }
     QTest::mouseClick(w.pageSwitch, Qt::LeftButton);
-    const QList<cli::Entry> pictures = cli::entries(cli::Catalog::Pictures);
-    ASSERT_EQ(pictures.size(), zib::kPaletteCount);
+    const std::vector<search::Entry> pictures = search::entries(search::Catalog::Pictures);
+    ASSERT_EQ(pictures.size(), size_t(zib::kPaletteCount));
     for (int n = 0; n < zib::kPaletteCount; ++n) {
         clickCell(w, n);
-        EXPECT_EQ(clipboardText(), pictures[n].text) << n;
+        EXPECT_EQ(clipboardText(), text(pictures[n].text)) << n;
     }
 }
