@@ -5,7 +5,7 @@
 #include "xsession.h"
 #include "zib_app.h"
 
-#include "instance/channel.h"
+#include "instance/place.h"
 
 #include <QDir>
 #include <QFile>
@@ -95,8 +95,9 @@ std::optional<QByteArray> sendRaw(const QString &socket, const QByteArray &bytes
 class OneInstance : public SessionTest {
 protected:
     QString socket() const {
-        return zib::instance::placeFor(x->directory() + QStringLiteral("/runtime"), x->display())
-            .socket;
+        const QByteArray runtime = QFile::encodeName(x->directory() + QStringLiteral("/runtime"));
+        return QFile::decodeName(QByteArray::fromStdString(
+            zib::instance::placeFor(runtime.toStdString(), x->display().toStdString()).socket));
     }
 
     // Starts zib and waits until its startup has ended: on top, "(A)" copied, no icon.
@@ -327,7 +328,8 @@ TEST_F(OneInstance, WithoutXdgRuntimeDirAPrivateFolderStillKeepsOneZibAndIsNamed
                   ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser | QFile::ReadOwner |
                     QFile::WriteOwner | QFile::ExeOwner),
               QFile::Permissions());
-    EXPECT_TRUE(QFileInfo::exists(zib::instance::placeFor(folder, x->display()).socket));
+    EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(
+        zib::instance::placeFor(folder.toStdString(), x->display().toStdString()).socket)));
 
     expectOneZib(x->run(unset + QStringList{QStringLiteral("--toggle")}, 15s));
     EXPECT_TRUE(waitFor([&] { return inTray(); }));
