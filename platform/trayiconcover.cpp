@@ -101,10 +101,13 @@ TrayIconCover::~TrayIconCover() {
 
 void TrayIconCover::watchShownIcons() {
 #if ZIB_HAVE_XCB
-    auto *x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    if (!x11)
+    // The offscreen platform answers for X11 too, with no connection.
+    auto *x11 = qApp && QGuiApplication::platformName() == QLatin1String("xcb")
+                    ? qApp->nativeInterface<QNativeInterface::QX11Application>()
+                    : nullptr;
+    xcb_connection_t *connection = x11 ? x11->connection() : nullptr;
+    if (!connection)
         return;
-    xcb_connection_t *connection = x11->connection();
     // A new icon window has not been seen covered yet.
     m_windows.clear();
     m_seenCovered = false;
