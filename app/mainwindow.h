@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/tray.h"
+#include "catalogs/searchresults.h"
 #include "widgets/checkbox.h"
 #include "widgets/frames.h"
 #include "widgets/label.h"
@@ -12,8 +13,15 @@
 #include <QWidget>
 
 #include <array>
+#include <memory>
+#include <optional>
+#include <vector>
 
 namespace zib {
+
+class FavoriteMenu;
+class SearchPanel;
+class UserData;
 
 // The program's one window: emoticons by name with a preview of what a click copied, the
 // palette of pictures or the acronym page, a title strip of its own, and the tray.
@@ -23,7 +31,10 @@ class MainWindow : public QWidget {
 public:
     static constexpr int kPaletteCells = 52;
 
-    explicit MainWindow(platform::Desktop &desktop);
+    // The lists hold the catalogs of userData, which the window also tells what is copied and
+    // pinned; without one it shows the built-in catalogs and remembers nothing between runs.
+    explicit MainWindow(platform::Desktop &desktop, UserData *userData = nullptr);
+    ~MainWindow() override;
 
     platform::Desktop &desktop() const { return m_desktop; }
     const QIcon &icon() const { return m_icon; }
@@ -51,6 +62,8 @@ public:
     std::array<widgets::Label *, kPaletteCells> paletteCells; // inside paletteBox
     widgets::ListView *acronymList;
     widgets::ListView *meaningList;
+    SearchPanel *search;        // over the page while it is open
+    FavoriteMenu *favoriteMenu; // the right button's menu of every entry
 
     Tray tray;
 
@@ -76,8 +89,14 @@ public slots:
     void hideInTray();
     void showFromTray();
     void sayGoodbyeAndExit();
+    void openSearch();
+    // Pins or unpins the result selected in the search, or else the entry last copied.
+    void toggleFavorite();
+    // Reads the user's files again where they changed, and lists their rows.
+    void readUserFilesAgain();
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     // A left press on the background, the strip or the logo moves the window.
     void mousePressEvent(QMouseEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
@@ -87,13 +106,28 @@ private:
     void buildTitleStrip();
     void buildPage();
     void buildPalette();
+    void buildSearch();
     void nameForScreenReaders();
     void showAndCopy(const QString &text, double points);
+    // Shows and copies what a click on the result's entry copies, and remembers it.
+    void copyResult(const SearchResult &result);
+    void fillLists();
+    void listResults(const QString &query);
+    void offerFavoriteMenu(const SearchResult &entry, const QPoint &globalPosition);
+    void offerMenuOfList(widgets::ListView *list, SearchResult::Kind kind, const QPoint &at);
+    void tell(const std::vector<std::string> &problems) const;
     void takeFocusOnlyInSight();
 
     platform::Desktop &m_desktop;
     QIcon m_icon;
     bool m_exiting = false;
+    std::unique_ptr<UserData> m_ownUserData; // when none was given
+    UserData &m_userData;
+    std::vector<SearchResult> m_results; // what the search lists, row by row
+    std::optional<SearchResult> m_lastCopied;
+    SearchResult m_menuEntry;    // the entry whose menu is open
+    bool m_recordCopies = false; // from the end of startup: its own copy is no user's
+    QWidget *m_focusBeforeSearch = nullptr;
 };
 
 } // namespace zib

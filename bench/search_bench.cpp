@@ -123,17 +123,18 @@ Figures measure(const zib::Catalogs &catalogs, int rounds) {
         theirs = keystrokes(field, &basePanel);
         if (!zibFirst)
             ours = keystrokes(panel.field(), &panel);
-        figures.zib.push_back(bench::median(ours));
-        figures.baseline.push_back(bench::median(theirs));
+        figures.zib.push_back(zib::bench::median(ours));
+        figures.baseline.push_back(zib::bench::median(theirs));
         figures.ratio.push_back(figures.zib.back() / figures.baseline.back());
     }
     return figures;
 }
 
 void print(const char *what, const Figures &f) {
-    std::printf("| %s | %.0f | %.0f | %.2f | %.2f | %.2f | %.1f %% |\n", what, bench::median(f.zib),
-                bench::median(f.baseline), bench::minOf(f.ratio), bench::median(f.ratio),
-                bench::maxOf(f.ratio), 100 * bench::median(f.zib) / kFrameUs);
+    std::printf("| %s | %.0f | %.0f | %.2f | %.2f | %.2f | %.1f %% |\n", what,
+                zib::bench::median(f.zib), zib::bench::median(f.baseline),
+                zib::bench::minOf(f.ratio), zib::bench::median(f.ratio), zib::bench::maxOf(f.ratio),
+                100 * zib::bench::median(f.zib) / kFrameUs);
 }
 
 } // namespace
