@@ -1,6 +1,7 @@
 #include "app/principal.h"
 #include "cli/catalog.h"
 #include "cli/console.h"
+#include "clipkeeper/report.h"
 #include "instance/channel.h"
 #include "platform/clipboard.h"
 #include "platform/qtdesktop.h"
@@ -10,11 +11,17 @@
 #include <QApplication>
 #include <QGuiApplication>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <string>
+#include <vector>
 
 namespace {
+
+// Two round trips to each display at most; generous for a loaded machine.
+constexpr std::chrono::milliseconds kCopyWait(5000);
 
 // Qt's fatal errors abort with a core dump; a desktop user wants one line and a status.
 void messageHandler(QtMsgType type, const QMessageLogContext &, const QString &message) {
@@ -23,19 +30,22 @@ void messageHandler(QtMsgType type, const QMessageLogContext &, const QString &m
         std::_Exit(EXIT_FAILURE);
 }
 
-// zib --copy: the text goes on the clipboard and to the keeper, as at the end of the window.
-int copyAndKeep(char *program, const QString &text) {
-    int qtArgc = 1;
-    char *qtArgv[] = {program, nullptr};
-    QGuiApplication app(qtArgc, qtArgv);
-    zib::platform::QtClipboard clipboard;
-    clipboard.setText(text);
-    const bool kept = zib::platform::handOffClipboard() == zib::platform::HandOff::Kept;
-    if (!kept)
-        std::fprintf(stderr, "zib: the text could not be kept on the clipboard\n");
-    // Qt's clipboard teardown would offer the text to a clipboard manager again and wait.
-    std::fflush(nullptr);
-    std::_Exit(kept ? EXIT_SUCCESS : EXIT_FAILURE);
+// zib --copy: the keeper puts the text on every clipboard of the session and keeps it there;
+// the status is 0 only when each one has it, and each one that has not is named.
+int copyAndKeep(const QString &text) {
+    using namespace zib::clipkeeper;
+    const Launch launch =
+        launchKeeper(keeperBesideExecutable(), HandOff{0, text.toUtf8().toStdString()}, kCopyWait);
+    std::vector<std::string> failures;
+    if (!launch.started)
+        failures = {"cannot start zib-clipkeeper: the text is on no clipboard"};
+    else if (!launch.report)
+        failures = {"zib-clipkeeper did not say whether the clipboard has the text"};
+    else
+        failures = describeFailures(*launch.report);
+    for (const std::string &line : failures)
+        std::fprintf(stderr, "zib: %s\n", line.c_str());
+    return failures.empty() ? EXIT_SUCCESS : EXIT_FAILURE;
 }
 
 // A request a second zib handed over: back from the tray and to the front, or a toggle of the
@@ -66,7 +76,7 @@ int main(int argc, char **argv) {
     }
     qInstallMessageHandler(messageHandler);
     if (command.kind == zib::cli::Command::Copy)
-        return copyAndKeep(argv[0], *zib::cli::copyText(command.value));
+        return copyAndKeep(*zib::cli::copyText(command.value));
 
     // Qt gets the program name only: the options are the program's own.
     int qtArgc = argc > 0 ? 1 : 0;

@@ -16,13 +16,14 @@ namespace zib::clipkeeper {
 inline constexpr std::size_t kMaxInput = 64 * 1024;
 
 struct HandOff {
-    // The window that owns CLIPBOARD for zib: the keeper takes over only from it.
+    // The window that owns CLIPBOARD for zib: the keeper takes over only from it. 0 when
+    // no window of the caller owns it (zib --copy): the keeper then takes the clipboard.
     std::uint32_t owner = 0;
     std::string text; // UTF-8
 };
 
 // The window in decimal on a line of its own, then the text up to the end of input. Nothing
-// for a missing or malformed number, a zero window, an empty text or text that is not UTF-8.
+// for a missing or malformed number, an empty text or text that is not UTF-8.
 std::optional<HandOff> parseHandOff(std::string_view input);
 
 // The input parseHandOff reads back; inline, so zib builds it without linking the keeper.

@@ -1,0 +1,68 @@
+#pragma once
+
+// The keeper's Wayland side: the compositor's selection, set and served without a window
+// through the clipboard-control protocol (ext_data_control_manager_v1, or the wlroots one it
+// grew from, zwlr_data_control_manager_v1). Compositors that offer neither (GNOME's) let a
+// client set the selection only from a focused window; the keeper has none, so there the
+// side fails with that reason.
+
+#include <optional>
+#include <string>
+
+struct wl_display;
+struct wl_proxy;
+
+namespace zib::clipkeeper {
+
+// True when the environment names a Wayland display (WAYLAND_DISPLAY or WAYLAND_SOCKET).
+bool waylandSessionNamed();
+
+class WaylandSide {
+public:
+    // Serves `utf8` as text; STRING only when `latin1` holds it.
+    WaylandSide(std::string utf8, std::optional<std::string> latin1);
+    ~WaylandSide();
+    WaylandSide(const WaylandSide &) = delete;
+    WaylandSide &operator=(const WaylandSide &) = delete;
+
+    // Connects and makes the text the seat's selection. Nothing once the compositor has it;
+    // otherwise why it does not, in a few words.
+    std::optional<std::string> take();
+
+    // True while the selection is the keeper's: until another client sets one, the
+    // compositor ends the device, or the connection goes.
+    bool holds() const { return m_holds; }
+
+    // One turn of a poll loop: before(), then poll on fd() for reading, then after().
+    int fd() const;
+    void before();
+    void after(bool readable);
+
+    // The interfaces of one of the two clipboard-control protocols; they share their
+    // requests and events, in the same order.
+    struct Protocol;
+
+    // For the protocol's callbacks.
+    void sendText(const char *mimeType, int fd);
+    void lose() { m_holds = false; }
+    void dropOffer(wl_proxy *offer);
+
+private:
+    void destroy();
+
+    std::string m_utf8;
+    std::optional<std::string> m_latin1;
+    wl_display *m_display = nullptr;
+    wl_proxy *m_registry = nullptr;
+    wl_proxy *m_seat = nullptr;
+    wl_proxy *m_manager = nullptr;
+    wl_proxy *m_device = nullptr;
+    wl_proxy *m_source = nullptr;
+    const Protocol *m_protocol = nullptr;
+    bool m_holds = false;
+    bool m_reading = false;
+
+    friend struct Registry;
+};
+
+} // namespace zib::clipkeeper
