@@ -10,6 +10,7 @@
 #include <QMessageBox>
 #include <QMetaMethod>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QScreen>
 #include <QSystemTrayIcon>
 #include <QTime>
@@ -299,6 +300,8 @@ void QtDesktop::messageBox(const QString &text, MessageIcon icon, const QString 
         title.isEmpty() ? QStringLiteral("ZIB") : title,
         QString(text).replace(QLatin1String("\r\n"), QLatin1String("\n")), QMessageBox::Ok);
     box.setTextFormat(Qt::PlainText);
+    // The window speaks Spanish; Qt's own caption would be "OK" without a translation.
+    box.button(QMessageBox::Ok)->setText(QStringLiteral("Aceptar"));
     box.exec();
 }
 

@@ -1,4 +1,5 @@
 #include "catalogs/acronymdata.h"
+#include "catalogs/utf8text.h"
 
 #include <QCollator>
 #include <QLocale>
@@ -23,47 +24,6 @@ using zib::kAcronymCount;
 using zib::kAcronymRows;
 
 using Groups = std::map<std::string, std::vector<int>>;
-
-// Decodes UTF-8 into code points; false on any malformed or overlong sequence.
-bool decodeUtf8(const std::string &text, std::u32string &out) {
-    out.clear();
-    for (std::size_t i = 0; i < text.size();) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        int extra = 0;
-        char32_t cp = 0;
-        char32_t min = 0;
-        if (lead < 0x80) {
-            cp = lead;
-        } else if ((lead & 0xE0) == 0xC0) {
-            extra = 1;
-            cp = lead & 0x1F;
-            min = 0x80;
-        } else if ((lead & 0xF0) == 0xE0) {
-            extra = 2;
-            cp = lead & 0x0F;
-            min = 0x800;
-        } else if ((lead & 0xF8) == 0xF0) {
-            extra = 3;
-            cp = lead & 0x07;
-            min = 0x10000;
-        } else {
-            return false;
-        }
-        if (i + extra >= text.size())
-            return false;
-        for (int k = 1; k <= extra; ++k) {
-            const auto cont = static_cast<unsigned char>(text[i + k]);
-            if ((cont & 0xC0) != 0x80)
-                return false;
-            cp = (cp << 6) | (cont & 0x3F);
-        }
-        if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-            return false;
-        out.push_back(cp);
-        i += extra + 1;
-    }
-    return true;
-}
 
 Groups groupRows(bool byMeaning) {
     Groups groups;
@@ -179,8 +139,8 @@ TEST(AcronymData, CellsKeepTheirCharacterSetAndLength) {
         }
 
         const std::string meaning = kAcronymRows[r].meaning;
-        std::u32string chars;
-        ASSERT_TRUE(decodeUtf8(meaning, chars)) << "row " << r << " is not UTF-8";
+        ASSERT_TRUE(isValidUtf8(meaning)) << "row " << r << " is not UTF-8";
+        const std::u32string chars = decodeUtf8(meaning);
         EXPECT_GE(chars.size(), 3u) << "row " << r << ": " << meaning;
         EXPECT_LE(chars.size(), 38u) << "row " << r << ": " << meaning;
         for (char32_t cp : chars)

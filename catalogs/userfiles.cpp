@@ -1,0 +1,162 @@
+#include "catalogs/userfiles.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace zib {
+
+namespace {
+
+std::string reason(int code) {
+    return std::strerror(code);
+}
+
+// The folder part of path ("." for a bare name).
+std::string folderOf(const std::string &path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Makes folder and the folders above it that are missing, private to the user.
+bool makeFolders(const std::string &folder, std::string &error) {
+    struct stat info {};
+    if (::stat(folder.c_str(), &info) == 0) {
+        if (S_ISDIR(info.st_mode))
+            return true;
+        error = folder + " is no folder";
+        return false;
+    }
+    const std::string above = folderOf(folder);
+    if (above != folder && !makeFolders(above, error))
+        return false;
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+        error = "cannot make " + folder + ": " + reason(errno);
+        return false;
+    }
+    return true;
+}
+
+// Where a write to path lands: the target of a symbolic link, path itself otherwise.
+std::string targetOf(const std::string &path) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
+        return path;
+    char resolved[PATH_MAX];
+    if (::realpath(path.c_str(), resolved) != nullptr)
+        return resolved;
+    // A dangling link: write where it points, taken from the link's own folder.
+    char link[PATH_MAX];
+    const ssize_t length = ::readlink(path.c_str(), link, sizeof link - 1);
+    if (length <= 0)
+        return path;
+    const std::string pointed(link, std::size_t(length));
+    return pointed[0] == '/' ? pointed : folderOf(path) + "/" + pointed;
+}
+
+bool writeAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0) {
+            if (written == 0)
+                errno = ENOSPC;
+            return false;
+        }
+        bytes.remove_prefix(std::size_t(written));
+    }
+    return true;
+}
+
+} // namespace
+
+FileContents readUserFile(const std::string &path, std::size_t maxBytes) {
+    FileContents file;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        file.status =
+            errno == ENOENT || errno == ENOTDIR ? FileContents::Missing : FileContents::Unreadable;
+        file.error = reason(errno);
+        return file;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        file.status = FileContents::Unreadable;
+        file.error = "not a plain file";
+        ::close(fd);
+        return file;
+    }
+    file.status = FileContents::Read;
+    char buffer[8192];
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0) {
+            file.status = FileContents::Unreadable;
+            file.error = reason(errno);
+            break;
+        }
+        if (got == 0)
+            break;
+        if (file.bytes.size() + std::size_t(got) > maxBytes) {
+            file.status = FileContents::TooLarge;
+            break;
+        }
+        file.bytes.append(buffer, std::size_t(got));
+    }
+    ::close(fd);
+    if (file.status != FileContents::Read)
+        file.bytes.clear();
+    return file;
+}
+
+bool replaceUserFile(const std::string &path, std::string_view contents, std::string &error) {
+    const std::string target = targetOf(path);
+    const std::string folder = folderOf(target);
+    if (!makeFolders(folder, error))
+        return false;
+    std::string temporary = target + ".XXXXXX";
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0) {
+        error = "cannot write in " + folder + ": " + reason(errno);
+        return false;
+    }
+    // A file being replaced keeps its permissions; a new one is the user's alone.
+    struct stat old {};
+    if (::stat(target.c_str(), &old) == 0)
+        ::fchmod(fd, old.st_mode & 07777);
+    bool written = writeAll(fd, contents) && ::fsync(fd) == 0;
+    int code = errno;
+    // close reports what a network file system could not store.
+    if (::close(fd) != 0 && written) {
+        written = false;
+        code = errno;
+    }
+    if (written && ::rename(temporary.c_str(), target.c_str()) != 0) {
+        written = false;
+        code = errno;
+    }
+    if (!written) {
+        ::unlink(temporary.c_str());
+        error = "cannot write " + target + ": " + reason(code);
+        return false;
+    }
+    // The rename itself is on the disk once the folder is.
+    const int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd >= 0) {
+        ::fsync(folderFd);
+        ::close(folderFd);
+    }
+    return true;
+}
+
+} // namespace zib

@@ -1,0 +1,168 @@
+#include "catalogs/userrows.h"
+
+#include "catalogs/meaningorder.h"
+#include "catalogs/userfiles.h"
+#include "catalogs/utf8text.h"
+
+#include <algorithm>
+#include <iterator>
+#include <numeric>
+#include <unordered_map>
+
+namespace zib {
+
+namespace {
+
+// Far more than anyone types by hand, and a bound on what a stray file can cost.
+constexpr std::size_t kLargestUserTable = 8 * 1024 * 1024;
+
+std::string_view trimmed(std::string_view text) {
+    const std::size_t first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+bool hasControlCharacter(std::string_view text) {
+    for (const char32_t c : decodeUtf8(text))
+        if (c < 0x20 || (c >= 0x7F && c <= 0x9F))
+            return true;
+    return false;
+}
+
+// Why line cannot be read, or nothing when it holds a row.
+std::string unreadable(std::string_view line, UserTable::Kind kind, CatalogRow &row) {
+    const char *keyName = kind == UserTable::Emoticons ? "name" : "acronym";
+    const char *textName = kind == UserTable::Emoticons ? "code" : "meaning";
+    if (line.size() > kLongestUserLine)
+        return "longer than " + std::to_string(kLongestUserLine) + " bytes";
+    if (!isValidUtf8(line))
+        return "not UTF-8";
+    const std::size_t tab = line.find('\t');
+    if (tab == std::string_view::npos)
+        return std::string("no tab between ") + keyName + " and " + textName;
+    if (line.find('\t', tab + 1) != std::string_view::npos)
+        return "more than one tab";
+    const std::string_view key = trimmed(line.substr(0, tab));
+    const std::string_view text = trimmed(line.substr(tab + 1));
+    if (key.empty())
+        return std::string("empty ") + keyName;
+    if (text.empty())
+        return std::string("empty ") + textName;
+    if (hasControlCharacter(key) || hasControlCharacter(text))
+        return "a control character";
+    row = {std::string(key), std::string(text)};
+    return {};
+}
+
+std::string where(const std::string &path, int line) {
+    return "zib: " + path + ":" + std::to_string(line) + ": ";
+}
+
+// Appends the table's rows whose keys are not taken yet to rows; taken holds every key so
+// far, folded, with the user line it came from (0 for a built-in row).
+void appendNewRows(const UserTable &table, std::vector<CatalogRow> &rows,
+                   std::unordered_map<std::string, int> &taken, Problems &problems) {
+    const char *what = table.kind == UserTable::Emoticons ? "emoticon" : "acronym";
+    for (std::size_t i = 0; i < table.rows.size(); ++i) {
+        const CatalogRow &row = table.rows[i];
+        const auto [at, isNew] = taken.emplace(foldedName(row.key), table.lines[i]);
+        if (isNew) {
+            rows.push_back(row);
+            continue;
+        }
+        const std::string earlier = at->second == 0
+                                        ? std::string("a built-in ") + what
+                                        : "already on line " + std::to_string(at->second);
+        problems.push_back(where(table.path, table.lines[i]) + "\"" + row.key + "\" is " + earlier +
+                           "; the line is skipped");
+    }
+}
+
+std::unordered_map<std::string, int> keysOf(const std::vector<CatalogRow> &rows) {
+    std::unordered_map<std::string, int> keys;
+    for (const CatalogRow &row : rows)
+        keys.emplace(foldedName(row.key), 0);
+    return keys;
+}
+
+} // namespace
+
+UserTable parseUserTable(UserTable::Kind kind, const std::string &path, std::string_view contents,
+                         Problems &problems) {
+    UserTable table{kind, path, {}, {}};
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    if (contents.substr(0, kByteOrderMark.size()) == kByteOrderMark)
+        contents.remove_prefix(kByteOrderMark.size());
+    int number = 0;
+    while (!contents.empty()) {
+        const std::size_t end = std::min(contents.find('\n'), contents.size());
+        std::string_view line = contents.substr(0, end);
+        contents.remove_prefix(std::min(end + 1, contents.size()));
+        ++number;
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        const std::string_view content = trimmed(line);
+        if (content.empty() || content.front() == '#')
+            continue;
+        CatalogRow row;
+        const std::string problem = unreadable(line, kind, row);
+        if (!problem.empty()) {
+            problems.push_back(where(path, number) + problem + "; the line is skipped");
+            continue;
+        }
+        table.rows.push_back(std::move(row));
+        table.lines.push_back(number);
+    }
+    return table;
+}
+
+UserTable readUserTable(UserTable::Kind kind, const std::string &path, Problems &problems) {
+    const FileContents file = readUserFile(path, kLargestUserTable);
+    switch (file.status) {
+    case FileContents::Read:
+        return parseUserTable(kind, path, file.bytes, problems);
+    case FileContents::Missing:
+        break;
+    case FileContents::TooLarge:
+        problems.push_back("zib: " + path + ": larger than " +
+                           std::to_string(kLargestUserTable / (1024 * 1024)) +
+                           " MiB; its rows are left out");
+        break;
+    case FileContents::Unreadable:
+        problems.push_back("zib: " + path + ": cannot be read (" + file.error +
+                           "); its rows are left out");
+        break;
+    }
+    return UserTable{kind, path, {}, {}};
+}
+
+Catalogs mergeCatalogs(const BuiltinCatalogs &builtin, const UserTable &userEmoticons,
+                       const UserTable &userAcronyms, Problems &problems) {
+    Catalogs merged;
+    merged.emoticons = builtin.emoticons;
+    merged.acronyms = builtin.acronyms;
+    merged.builtinEmoticonCount = builtin.emoticons.size();
+    merged.builtinAcronymCount = builtin.acronyms.size();
+    auto emoticonNames = keysOf(builtin.emoticons);
+    appendNewRows(userEmoticons, merged.emoticons, emoticonNames, problems);
+    auto acronyms = keysOf(builtin.acronyms);
+    appendNewRows(userAcronyms, merged.acronyms, acronyms, problems);
+
+    std::vector<MeaningKey> keys;
+    keys.reserve(merged.acronyms.size());
+    for (const CatalogRow &row : merged.acronyms)
+        keys.push_back(meaningKey(row.text));
+    auto before = [&](int a, int b) { return compareMeaningKeys(keys[a], keys[b]) < 0; };
+    std::vector<int> added(merged.acronyms.size() - merged.builtinAcronymCount);
+    std::iota(added.begin(), added.end(), int(merged.builtinAcronymCount));
+    std::stable_sort(added.begin(), added.end(), before);
+    // The built-in order stands as it is; a user row goes after every row it does not
+    // sort before.
+    merged.meaningOrder.reserve(merged.acronyms.size());
+    std::merge(builtin.meaningOrder.begin(), builtin.meaningOrder.end(), added.begin(), added.end(),
+               std::back_inserter(merged.meaningOrder), before);
+    return merged;
+}
+
+} // namespace zib

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zib {
+
+// One line of a catalog: what the user picks it by (an emoticon's name, an acronym) and the
+// text that goes with it (the code, the meaning).
+struct CatalogRow {
+    std::string key;
+    std::string text;
+
+    bool operator==(const CatalogRow &other) const {
+        return key == other.key && text == other.text;
+    }
+};
+
+// Messages for the user, one line each, "zib: " first and no newline.
+using Problems = std::vector<std::string>;
+
+// The longest line a user's file may hold, its newline aside.
+inline constexpr std::size_t kLongestUserLine = 1024;
+
+// One of the user's own tables: emoticons.tsv (name TAB code) or acronyms.tsv (acronym TAB
+// meaning), UTF-8, a "#" first on a line for a comment.
+struct UserTable {
+    enum Kind { Emoticons, Acronyms };
+    Kind kind = Emoticons;
+    std::string path;             // named in the problems found in it
+    std::vector<CatalogRow> rows; // in the file's order
+    std::vector<int> lines;       // the line each row stands on
+};
+
+// The rows of contents; a line that cannot be read (no tab or more than one, an empty
+// field, a control character, no UTF-8, longer than kLongestUserLine) is left out with a
+// problem naming path and the line.
+UserTable parseUserTable(UserTable::Kind kind, const std::string &path, std::string_view contents,
+                         Problems &problems);
+
+// The same read from path; a missing file is an empty table and no problem.
+UserTable readUserTable(UserTable::Kind kind, const std::string &path, Problems &problems);
+
+// The built-in catalogs, in their own order.
+struct BuiltinCatalogs {
+    std::vector<CatalogRow> emoticons;
+    std::vector<CatalogRow> acronyms;
+    std::vector<int> meaningOrder; // rows of acronyms in the meanings list's order
+};
+
+// The catalogs the program shows: the built-in rows first, unchanged, then the user's. A
+// user row whose name or acronym is already taken (by a built-in row or an earlier user
+// row, case and accents aside) is left out with a problem. The meanings list holds every
+// acronym row in alphabetical order, the user's sorted in among the built-in ones; equal
+// meanings stand in row order, so a built-in row comes before a user row with its meaning.
+struct Catalogs {
+    std::vector<CatalogRow> emoticons;
+    std::vector<CatalogRow> acronyms;
+    std::vector<int> meaningOrder;
+    std::size_t builtinEmoticonCount = 0;
+    std::size_t builtinAcronymCount = 0;
+};
+
+Catalogs mergeCatalogs(const BuiltinCatalogs &builtin, const UserTable &userEmoticons,
+                       const UserTable &userAcronyms, Problems &problems);
+
+} // namespace zib

@@ -1,0 +1,141 @@
+// zib as a screen reader meets it: the accessibility bus beside the window, the tree read
+// over AT-SPI (roles, names, states, actions), and the events the program sends.
+
+#include "atspi.h"
+#include "xsession.h"
+#include "zib_app.h"
+
+#include <gtest/gtest.h>
+
+#include <iostream>
+#include <memory>
+
+namespace e2e {
+namespace {
+
+constexpr QRect kCloseGlyph(330, 0, 21, 21);
+constexpr QRect kOnTopBox(280, 95, 71, 18);
+
+QPoint centreOf(const QRect &client) {
+    return clientToWindow(client.center());
+}
+
+std::function<bool(const Accessible &)> is(const QString &role, const QString &name) {
+    return [=](const Accessible &a) { return a.role() == role && a.name() == name; };
+}
+
+QStringList actionNames(const Accessible &a) {
+    QStringList names;
+    for (const AccessibleAction &action : a.actions())
+        names << action.name;
+    return names;
+}
+
+class AccessibleZib : public ::testing::Test {
+protected:
+    void SetUp() override {
+        SessionOptions options;
+        options.sessionBus = true;
+        x = std::make_unique<XSession>(options);
+        bus = std::make_unique<AccessibilityBus>(*x);
+        zib = &startZib(*x);
+        window = waitForMainWindow(*x, *zib);
+        ASSERT_TRUE(clipboardBecomes(*x, QStringLiteral("(A)")));
+        app = bus->application(*zib);
+    }
+    void TearDown() override {
+        bus.reset();
+        endSession(x.get(), HasFailure());
+    }
+
+    // The shown top-level object of the application that matches, once it is there.
+    Accessible topLevel(const std::function<bool(const Accessible &)> &match) {
+        Accessible found;
+        waitFor([&] {
+            for (const Accessible &child : app.children())
+                if (match(child) && child.hasState(QStringLiteral("showing")))
+                    found = child;
+            return !found.isNull();
+        });
+        if (found.isNull())
+            for (const Accessible &child : app.children())
+                std::cerr << "top level: " << child.describe() << '\n';
+        return found;
+    }
+
+    Accessible mainWindow() {
+        return topLevel([](const Accessible &a) { return a.name() == QLatin1String("ZIB"); });
+    }
+
+    std::unique_ptr<XSession> x;
+    std::unique_ptr<AccessibilityBus> bus;
+    Process *zib = nullptr;
+    WindowId window = 0;
+    Accessible app;
+};
+
+TEST_F(AccessibleZib, TheWindowShowsItsControlsWithRolesNamesAndStates) {
+    EXPECT_EQ(app.name(), QStringLiteral("zib"));
+    const Accessible frame = mainWindow();
+    ASSERT_FALSE(frame.isNull()) << "no shown window in the tree";
+
+    const auto onTop = frame.find(is(QStringLiteral("check box"), QStringLiteral("On Top")));
+    ASSERT_TRUE(onTop);
+    for (const char *state : {"checked", "showing", "visible", "focusable", "enabled"})
+        EXPECT_TRUE(onTop->hasState(QString::fromLatin1(state)))
+            << state << ": " << onTop->describe();
+    EXPECT_FALSE(actionNames(*onTop).isEmpty()) << "a check box a reader cannot toggle";
+
+    const auto emoticons =
+        frame.find(is(QStringLiteral("list"), QStringLiteral("Emoticonos por nombre")));
+    ASSERT_TRUE(emoticons);
+    EXPECT_TRUE(emoticons->hasState(QStringLiteral("focused"))) << emoticons->describe();
+    const std::vector<Accessible> entries = emoticons->children();
+    ASSERT_EQ(entries.size(), 88u);
+    EXPECT_EQ(entries.front().name(), QStringLiteral("Angel 1"));
+    EXPECT_TRUE(entries.front().hasState(QStringLiteral("selected"))) << entries.front().describe();
+    EXPECT_EQ(entries.back().role(), QStringLiteral("list item"));
+}
+
+TEST_F(AccessibleZib, AClickOnTheBoxReachesTheBusAsAChangeOfItsState) {
+    const auto onTop = mainWindow().find(is(QStringLiteral("check box"), QStringLiteral("On Top")));
+    ASSERT_TRUE(onTop);
+    bus->clearEvents();
+    x->click(window, centreOf(kOnTopBox));
+    const auto event = bus->waitForEvent([&](const AccessibleEvent &e) {
+        return e.kind == QLatin1String("object:state-changed:checked") && e.source == *onTop;
+    });
+    ASSERT_TRUE(event) << "no event of the box unchecked; " << bus->events().size()
+                       << " other events";
+    EXPECT_EQ(event->detail1, 0) << "the box was checked, not cleared";
+    EXPECT_FALSE(onTop->hasState(QStringLiteral("checked")));
+}
+
+TEST_F(AccessibleZib, TheGoodbyeBoxIsAnAlertThatReadsItsMessageAndEndsByItsButton) {
+    x->click(window, centreOf(kCloseGlyph));
+    const Accessible alert =
+        topLevel([](const Accessible &a) { return a.roleNumber() == kAlertRole; });
+    ASSERT_FALSE(alert.isNull()) << "no alert in the tree";
+    EXPECT_EQ(alert.name(), QStringLiteral(" Dr. Vorlund's ZIB"));
+
+    const auto message = alert.find([](const Accessible &a) {
+        return a.role() == QLatin1String("label") &&
+               a.name().startsWith(QLatin1String("Mas utilidades en : "));
+    });
+    ASSERT_TRUE(message) << "the message is not read";
+    EXPECT_TRUE(message->name().contains(QStringLiteral(ZIB_MAKER_WEB_ADDRESS)));
+    EXPECT_TRUE(message->hasState(QStringLiteral("showing"))) << message->describe();
+
+    const auto button = alert.find(is(QStringLiteral("push button"), QStringLiteral("Aceptar")));
+    ASSERT_TRUE(button) << "no button \"Aceptar\"";
+    EXPECT_TRUE(button->hasState(QStringLiteral("focused"))) << button->describe();
+    EXPECT_TRUE(zib->isRunning());
+    ASSERT_TRUE(button->doAction(QStringLiteral("Press")))
+        << "actions: " << actionNames(*button).join(QLatin1String(", ")).toStdString();
+    const auto status = zib->waitForExit(10s);
+    ASSERT_TRUE(status) << "still running after the button's press";
+    EXPECT_TRUE(status->success()) << status->toString().toStdString();
+}
+
+} // namespace
+} // namespace e2e

@@ -1,0 +1,240 @@
+#include "catalogs/acronymdata.h"
+#include "catalogs/emoticons.h"
+#include "catalogs/meaningorder.h"
+#include "catalogs/userrows.h"
+#include "catalogs/utf8text.h"
+#include "test_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <numeric>
+
+using namespace zib;
+
+namespace {
+
+BuiltinCatalogs builtin() {
+    BuiltinCatalogs tables;
+    for (const Emoticon &e : kEmoticons)
+        tables.emoticons.push_back({e.name, e.code});
+    for (const AcronymRow &a : kAcronymRows)
+        tables.acronyms.push_back({a.acronym, a.meaning});
+    tables.meaningOrder.assign(std::begin(kMeaningOrder), std::end(kMeaningOrder));
+    return tables;
+}
+
+UserTable table(UserTable::Kind kind, const char *path, std::string_view contents) {
+    Problems problems;
+    UserTable parsed = parseUserTable(kind, path, contents, problems);
+    EXPECT_EQ(problems, Problems{}) << "fixture " << path;
+    return parsed;
+}
+
+std::vector<std::string> meaningsInOrder(const Catalogs &catalogs) {
+    std::vector<std::string> meanings;
+    for (const int row : catalogs.meaningOrder)
+        meanings.push_back(catalogs.acronyms[row].text);
+    return meanings;
+}
+
+TEST(Utf8Text, RefusesEveryMalformedSequence) {
+    const struct {
+        const char *bytes;
+        bool valid;
+    } cases[] = {
+        {"", true},
+        {"Cuñado ¿qué? (☕) 😀", true},
+        {"\x80", false},                 // a continuation byte alone
+        {"\xC3", false},                 // cut short at the end
+        {"\xC3(", false},                // cut short by a plain byte
+        {"\xC0\xAF", false},             // overlong "/"
+        {"\xE0\x80\xAF", false},         // overlong, three bytes
+        {"\xED\xA0\x80", false},         // a surrogate
+        {"\xF4\x90\x80\x80", false},     // above U+10FFFF
+        {"\xF8\x88\x80\x80\x80", false}, // five bytes
+        {"\xFF", false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(isValidUtf8(c.bytes), c.valid) << c.bytes;
+    EXPECT_EQ(decodeUtf8("a\xFF"
+                         "b"),
+              std::u32string(U"a\uFFFDb"));
+}
+
+TEST(Utf8Text, FoldedNamesIgnoreCaseAccentsAndBlanks) {
+    const struct {
+        const char *name;
+        const char *folded;
+    } cases[] = {
+        {"Angel 1", "angel 1"},   {"  ÁNGEL \t  1 ", "angel 1"},
+        {"A\u0301ngel", "angel"}, // a decomposed accent
+        {"Cuñado", "cunado"},     {"ÇÀÉÎÕÜÝŸ", "caeiouyy"},
+        {"ŁÓDŹ", "lodz"},         {"ΑΒΓ ПРИВЕТ Ё", "αβγ привет ё"},
+        {":-) (&&)", ":-) (&&)"}, // punctuation stays: codes differ by it
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(foldedName(c.name), c.folded) << c.name;
+}
+
+// Sorting the built-in meanings by the key gives the order the meanings list was built in,
+// so user rows sort in among them by the same rule.
+TEST(MeaningOrder, SortsTheBuiltInMeaningsAsTheListShowsThem) {
+    std::vector<MeaningKey> keys;
+    for (const AcronymRow &row : kAcronymRows)
+        keys.push_back(meaningKey(row.meaning));
+    std::vector<int> order(kAcronymCount);
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](int a, int b) { return compareMeaningKeys(keys[a], keys[b]) < 0; });
+    EXPECT_EQ(order, std::vector<int>(std::begin(kMeaningOrder), std::end(kMeaningOrder)));
+}
+
+TEST(MeaningOrder, PlacesWhatTheBuiltInRowsDoNotShow) {
+    const char *const ascending[] = {
+        "+1",    "1 vez",  "2 veces", "A",     "A b", "Ab",  "Como",  "Cómo", "Comp",
+        "Éxito", "Exitos", "Nube",    "Ñandu", "ñu",  "Oso", "¡Zas!", "zoo",  "Ωμέγα",
+    };
+    for (std::size_t i = 0; i + 1 < std::size(ascending); ++i)
+        EXPECT_LT(compareMeaningKeys(meaningKey(ascending[i]), meaningKey(ascending[i + 1])), 0)
+            << ascending[i] << " / " << ascending[i + 1];
+    EXPECT_EQ(compareMeaningKeys(meaningKey("¿Que tal?"), meaningKey("que  TAL")), 0);
+    EXPECT_EQ(compareMeaningKeys(meaningKey("n\u0303u"), meaningKey("ñu")), 0);
+}
+
+TEST(UserTables, ReadTheRowsAndReportEachLineThatCannotBeRead) {
+    const std::string contents = "\xEF\xBB\xBF# my own faces\n"
+                                 "Gato feliz\t^._.^\n"
+                                 "\n"
+                                 "   # an indented comment\n"
+                                 "Sin tab\n"
+                                 "\tno name\n"
+                                 "No code\t   \n"
+                                 "Two\ttabs\there\n"
+                                 "Bad \xC3(\tx\n"
+                                 "Bell\t\a\n"
+                                 "Long\t" +
+                                 std::string(kLongestUserLine, 'x') +
+                                 "\n"
+                                 "Just long enough\t" +
+                                 std::string(kLongestUserLine - 17, 'y') +
+                                 "\n"
+                                 "  Trimmed name \t (^_^)/ \r\n"
+                                 "Last line\t(o_o)";
+    Problems problems;
+    const UserTable parsed =
+        parseUserTable(UserTable::Emoticons, "/u/emoticons.tsv", contents, problems);
+    const std::vector<CatalogRow> rows = {
+        {"Gato feliz", "^._.^"},
+        {"Just long enough", std::string(kLongestUserLine - 17, 'y')},
+        {"Trimmed name", "(^_^)/"},
+        {"Last line", "(o_o)"},
+    };
+    EXPECT_EQ(parsed.rows, rows);
+    EXPECT_EQ(parsed.lines, (std::vector<int>{2, 12, 13, 14}));
+    const Problems expected = {
+        "zib: /u/emoticons.tsv:5: no tab between name and code; the line is skipped",
+        "zib: /u/emoticons.tsv:6: empty name; the line is skipped",
+        "zib: /u/emoticons.tsv:7: empty code; the line is skipped",
+        "zib: /u/emoticons.tsv:8: more than one tab; the line is skipped",
+        "zib: /u/emoticons.tsv:9: not UTF-8; the line is skipped",
+        "zib: /u/emoticons.tsv:10: a control character; the line is skipped",
+        "zib: /u/emoticons.tsv:11: longer than 1024 bytes; the line is skipped",
+    };
+    EXPECT_EQ(problems, expected);
+
+    problems.clear();
+    parseUserTable(UserTable::Acronyms, "a.tsv", "TQM\n", problems);
+    EXPECT_EQ(problems, Problems{"zib: a.tsv:1: no tab between acronym and meaning; the line "
+                                 "is skipped"});
+}
+
+TEST(UserTables, AMissingFileIsNoErrorAndAnUnreadableOneIsReported) {
+    const std::filesystem::path folder = freshTestFolder();
+    std::filesystem::create_directories(folder / "emoticons.tsv");
+    Problems problems;
+    const UserTable missing =
+        readUserTable(UserTable::Acronyms, (folder / "acronyms.tsv").string(), problems);
+    EXPECT_TRUE(missing.rows.empty());
+    EXPECT_EQ(problems, Problems{});
+    const UserTable folderInstead =
+        readUserTable(UserTable::Emoticons, (folder / "emoticons.tsv").string(), problems);
+    EXPECT_TRUE(folderInstead.rows.empty());
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_NE(problems[0].find("emoticons.tsv: cannot be read"), std::string::npos) << problems[0];
+    std::filesystem::remove_all(folder);
+}
+
+TEST(MergedCatalogs, PutTheUserRowsAfterTheBuiltInOnesThatStayAsTheyAre) {
+    const UserTable emoticons = table(UserTable::Emoticons, "e.tsv",
+                                      "Gato feliz\t^._.^\n"
+                                      "angel 1\t(a)\n"   // a built-in name, case aside
+                                      "Ángel 2\tO:)\n"   // and accents aside
+                                      "gato  FELIZ\tx\n" // an earlier user row
+                                      "Oso\tʕ•ᴥ•ʔ\n");
+    const UserTable acronyms = table(UserTable::Acronyms, "a.tsv",
+                                     "TQM\tTe quiero mucho\n"
+                                     "asap\tCuanto antes\n"
+                                     "XD\tMe parto de risa\n"
+                                     "NV\tNos vemos\n");
+    Problems problems;
+    const BuiltinCatalogs tables = builtin();
+    const Catalogs merged = mergeCatalogs(tables, emoticons, acronyms, problems);
+
+    EXPECT_EQ(problems, (Problems{
+                            "zib: e.tsv:2: \"angel 1\" is a built-in emoticon; the line is skipped",
+                            "zib: e.tsv:3: \"Ángel 2\" is a built-in emoticon; the line is skipped",
+                            "zib: e.tsv:4: \"gato  FELIZ\" is already on line 1; the line is "
+                            "skipped",
+                            "zib: a.tsv:2: \"asap\" is a built-in acronym; the line is skipped",
+                        }));
+    ASSERT_EQ(merged.builtinEmoticonCount, std::size_t(kEmoticonCount));
+    ASSERT_EQ(merged.builtinAcronymCount, std::size_t(kAcronymCount));
+    EXPECT_TRUE(
+        std::equal(tables.emoticons.begin(), tables.emoticons.end(), merged.emoticons.begin()));
+    EXPECT_EQ(
+        std::vector<CatalogRow>(merged.emoticons.begin() + kEmoticonCount, merged.emoticons.end()),
+        (std::vector<CatalogRow>{{"Gato feliz", "^._.^"}, {"Oso", "ʕ•ᴥ•ʔ"}}));
+    EXPECT_EQ(
+        std::vector<CatalogRow>(merged.acronyms.begin() + kAcronymCount, merged.acronyms.end()),
+        (std::vector<CatalogRow>{
+            {"TQM", "Te quiero mucho"}, {"XD", "Me parto de risa"}, {"NV", "Nos vemos"}}));
+
+    // The built-in rows keep their order among themselves; every user row is in its place.
+    const std::vector<int> &order = merged.meaningOrder;
+    ASSERT_EQ(order.size(), merged.acronyms.size());
+    std::vector<int> builtinOnly;
+    std::copy_if(order.begin(), order.end(), std::back_inserter(builtinOnly),
+                 [](int row) { return row < kAcronymCount; });
+    EXPECT_EQ(builtinOnly, tables.meaningOrder);
+    const std::vector<std::string> meanings = meaningsInOrder(merged);
+    auto at = [&](int row) { return std::find(order.begin(), order.end(), row) - order.begin(); };
+    for (const int row : {306, 307, 308}) {
+        const std::size_t place = std::size_t(at(row));
+        ASSERT_GT(place, 0u);
+        EXPECT_LE(compareMeaningKeys(meaningKey(meanings[place - 1]), meaningKey(meanings[place])),
+                  0)
+            << meanings[place];
+        EXPECT_LT(compareMeaningKeys(meaningKey(meanings[place]), meaningKey(meanings[place + 1])),
+                  0)
+            << meanings[place];
+    }
+    // Equal meanings stand in row order: the built-in "Nos vemos" rows (CU, CYA) first, so a
+    // click on the meaning still copies the first row's acronym.
+    EXPECT_EQ(at(54) + 1, at(59));
+    EXPECT_EQ(at(59) + 1, at(308));
+}
+
+TEST(MergedCatalogs, WithoutUserRowsAreTheBuiltInOnes) {
+    Problems problems;
+    const BuiltinCatalogs tables = builtin();
+    const Catalogs merged = mergeCatalogs(tables, {}, {UserTable::Acronyms, "", {}, {}}, problems);
+    EXPECT_EQ(merged.emoticons, tables.emoticons);
+    EXPECT_EQ(merged.acronyms, tables.acronyms);
+    EXPECT_EQ(merged.meaningOrder, tables.meaningOrder);
+    EXPECT_EQ(problems, Problems{});
+}
+
+} // namespace
