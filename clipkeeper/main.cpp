@@ -49,6 +49,8 @@ using Wayland = zib::clipkeeper::WaylandSide;
 // Built without libwayland-client: the keeper serves X alone.
 struct Wayland {
     bool holds() const { return false; }
+    Clock::time_point lastTaken() const { return {}; }
+    void settle() {}
     void before() {}
     int fd() const { return -1; }
     void after(bool) {}
@@ -167,6 +169,8 @@ public:
     XSide &operator=(const XSide &) = delete;
 
     bool connect();
+    // Offers the target `name` too, with no data: the keeper's mark (see WaylandSide).
+    void setMark(const std::string &name) { m_mark = intern(name.c_str()); }
     // Takes CLIPBOARD, only while `owner` still holds it; outright when owner is 0.
     bool takeOver(xcb_window_t owner);
     // Asks a running clipboard manager to save the text; the keeper serves it meanwhile.
@@ -174,6 +178,7 @@ public:
     // True until another client, a clipboard manager done saving included, owns CLIPBOARD,
     // or the display goes.
     bool holds() const { return m_holds; }
+    bool lostDisplay() const { return xcb_connection_has_error(m_connection) != 0; }
 
     // One turn of a poll loop: flush(), poll on fd() for reading, dispatch(); the turn ends
     // no later than deadline().
@@ -209,7 +214,7 @@ private:
                m_targets = XCB_NONE, m_timestamp = XCB_NONE, m_multiple = XCB_NONE,
                m_atomPair = XCB_NONE, m_utf8String = XCB_NONE, m_text = XCB_NONE,
                m_mimeText = XCB_NONE, m_mimeUtf8 = XCB_NONE, m_saveProperty = XCB_NONE,
-               m_timeProperty = XCB_NONE;
+               m_timeProperty = XCB_NONE, m_mark = XCB_NONE;
 };
 
 xcb_atom_t XSide::intern(const char *name) {
@@ -313,6 +318,7 @@ bool XSide::takeOver(xcb_window_t owner) {
     if (owned)
         m_ownedSince = *time;
     m_holds = m_owner = owned;
+    m_saving = false;
     return owned;
 }
 
@@ -428,6 +434,8 @@ bool XSide::convert(xcb_window_t requestor, xcb_atom_t target, xcb_atom_t proper
         std::vector<xcb_atom_t> targets{m_targets, m_timestamp, m_multiple};
         const std::vector<xcb_atom_t> text = textTargets();
         targets.insert(targets.end(), text.begin(), text.end());
+        if (m_mark != XCB_NONE)
+            targets.push_back(m_mark);
         xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, requestor, property, XCB_ATOM_ATOM,
                             32, uint32_t(targets.size()), targets.data());
         return true;
@@ -471,10 +479,24 @@ bool XSide::convertMultiple(xcb_window_t requestor, xcb_atom_t property) {
     return true;
 }
 
+// How soon after the keeper's Wayland side took the selection a loss of CLIPBOARD is the
+// compositor's bridge answering it, and how often the keeper takes CLIPBOARD back then.
+constexpr auto kBridgeAnswer = 2s;
+constexpr int kMostXRetakes = 3;
+
 // Serves the sides that hold the text until none does, or for a day at most.
 Exit serve(XSide *x, Wayland *wayland) {
     const auto end = Clock::now() + kLongestStay;
+    int xRetakes = 0;
     for (;;) {
+        // Under XWayland the compositor's bridge takes CLIPBOARD as soon as the Wayland side
+        // holds the text, and then lets X programs read it only while one of them has the
+        // focus: the keeper's X side serves them itself again.
+        if (x && !x->holds() && wayland && wayland->holds() && xRetakes < kMostXRetakes &&
+            Clock::now() - wayland->lastTaken() < kBridgeAnswer && !x->lostDisplay()) {
+            ++xRetakes;
+            x->takeOver(XCB_NONE);
+        }
         const bool xHolds = x && x->holds();
         const bool waylandHolds = wayland && wayland->holds();
         if (!xHolds && !waylandHolds)
@@ -501,8 +523,11 @@ Exit serve(XSide *x, Wayland *wayland) {
         nfds_t i = 0;
         if (xHolds)
             ++i, x->dispatch();
-        if (waylandHolds)
+        if (waylandHolds) {
             wayland->after(ready > 0 && (fds[i].revents & (POLLIN | POLLHUP | POLLERR)));
+            if (!wayland->holds())
+                wayland->settle();
+        }
         if (Clock::now() >= end)
             return kDone;
     }
@@ -522,11 +547,17 @@ int main() {
         return kBadInput;
 
     zib::clipkeeper::Report report;
+    // Under XWayland the compositor's bridge may hand either side's text back to the other.
+    const bool waylandNamed = zib::clipkeeper::waylandSessionNamed();
+    const std::string mark = "application/x-zib-clipkeeper-" + std::to_string(getpid());
     std::optional<XSide> x;
     const char *display = std::getenv("DISPLAY");
     if (display && *display) {
         x.emplace(handOff->text);
-        if (!x->connect())
+        const bool connected = x->connect();
+        if (connected && waylandNamed)
+            x->setMark(mark);
+        if (!connected)
             report.x = {SideState::Failed, std::string("cannot reach the X display ") + display};
         else if (!x->takeOver(handOff->owner))
             report.x = {SideState::Refused, {}};
@@ -540,9 +571,9 @@ int main() {
     if (report.x.state == SideState::Refused) {
         // Another program copied after zib: its text stands on both sides.
         report.wayland = {SideState::Refused, {}};
-    } else if (zib::clipkeeper::waylandSessionNamed()) {
+    } else if (waylandNamed) {
 #if ZIB_KEEPER_WAYLAND
-        wayland.emplace(handOff->text, zib::clipkeeper::latin1FromUtf8(handOff->text));
+        wayland.emplace(handOff->text, zib::clipkeeper::latin1FromUtf8(handOff->text), mark);
         const auto failure = wayland->take();
         report.wayland = failure ? zib::clipkeeper::SideReport{SideState::Failed, *failure}
                                  : zib::clipkeeper::SideReport{SideState::Held, {}};

@@ -72,18 +72,28 @@ struct DeviceListener {
     void (*primarySelection)(void *, wl_proxy *, wl_proxy *);
 };
 
+struct OfferListener {
+    void (*offer)(void *, wl_proxy *, const char *);
+};
+
 const SourceListener kSourceListener = {
     [](void *data, wl_proxy *, const char *mimeType, int32_t fd) {
         sideOf(data)->sendText(mimeType, fd);
     },
-    [](void *data, wl_proxy *) { sideOf(data)->lose(); },
+    [](void *data, wl_proxy *source) { sideOf(data)->cancelled(source); },
 };
 
-// Offers of other clients' selections come with every change; the keeper reads none.
+const OfferListener kOfferListener = {
+    [](void *data, wl_proxy *offer, const char *mimeType) {
+        sideOf(data)->offered(offer, mimeType);
+    },
+};
+
+// The keeper reads no offer: it only looks at their types.
 const DeviceListener kDeviceListener = {
-    [](void *, wl_proxy *, wl_proxy *) {},
-    [](void *data, wl_proxy *, wl_proxy *offer) { sideOf(data)->dropOffer(offer); },
-    [](void *data, wl_proxy *) { sideOf(data)->lose(); },
+    [](void *data, wl_proxy *, wl_proxy *offer) { sideOf(data)->newOffer(offer); },
+    [](void *data, wl_proxy *, wl_proxy *offer) { sideOf(data)->selection(offer); },
+    [](void *data, wl_proxy *) { sideOf(data)->end(); },
     [](void *data, wl_proxy *, wl_proxy *offer) { sideOf(data)->dropOffer(offer); },
 };
 
@@ -93,6 +103,9 @@ template <typename Listener> void listen(wl_proxy *proxy, const Listener &listen
 }
 
 const char *const kTextTypes[] = {"text/plain;charset=utf-8", "text/plain", "UTF8_STRING", "TEXT"};
+
+// How often the keeper takes the selection back from an echo of its own text.
+constexpr int kMostRetakes = 3;
 
 } // namespace
 
@@ -131,8 +144,8 @@ bool waylandSessionNamed() {
     return (display && *display) || (socket && *socket);
 }
 
-WaylandSide::WaylandSide(std::string utf8, std::optional<std::string> latin1)
-    : m_utf8(std::move(utf8)), m_latin1(std::move(latin1)) {}
+WaylandSide::WaylandSide(std::string utf8, std::optional<std::string> latin1, std::string mark)
+    : m_utf8(std::move(utf8)), m_latin1(std::move(latin1)), m_marker(std::move(mark)) {}
 
 WaylandSide::~WaylandSide() {
     destroy();
@@ -170,19 +183,7 @@ std::optional<std::string> WaylandSide::take() {
                                       m_protocol->device, wl_proxy_get_version(m_manager), 0,
                                       nullptr, m_seat);
     listen(m_device, kDeviceListener, this);
-    m_source =
-        wl_proxy_marshal_flags(m_manager, ZWLR_DATA_CONTROL_MANAGER_V1_CREATE_DATA_SOURCE,
-                               m_protocol->source, wl_proxy_get_version(m_manager), 0, nullptr);
-    listen(m_source, kSourceListener, this);
-    for (const char *type : kTextTypes)
-        wl_proxy_marshal_flags(m_source, ZWLR_DATA_CONTROL_SOURCE_V1_OFFER, nullptr,
-                               wl_proxy_get_version(m_source), 0, type);
-    if (m_latin1)
-        wl_proxy_marshal_flags(m_source, ZWLR_DATA_CONTROL_SOURCE_V1_OFFER, nullptr,
-                               wl_proxy_get_version(m_source), 0, "STRING");
-    m_holds = true;
-    wl_proxy_marshal_flags(m_device, ZWLR_DATA_CONTROL_DEVICE_V1_SET_SELECTION, nullptr,
-                           wl_proxy_get_version(m_device), 0, m_source);
+    offerSource();
     // The compositor answers in order: an error, or a cancel, comes before the round trip's end.
     if (wl_display_roundtrip(m_display) < 0) {
         m_holds = false;
@@ -194,14 +195,83 @@ std::optional<std::string> WaylandSide::take() {
     return std::nullopt;
 }
 
+void WaylandSide::offerSource() {
+    m_source =
+        wl_proxy_marshal_flags(m_manager, ZWLR_DATA_CONTROL_MANAGER_V1_CREATE_DATA_SOURCE,
+                               m_protocol->source, wl_proxy_get_version(m_manager), 0, nullptr);
+    listen(m_source, kSourceListener, this);
+    const auto offer = [this](const char *type) {
+        wl_proxy_marshal_flags(m_source, ZWLR_DATA_CONTROL_SOURCE_V1_OFFER, nullptr,
+                               wl_proxy_get_version(m_source), 0, type);
+    };
+    for (const char *type : kTextTypes)
+        offer(type);
+    if (m_latin1)
+        offer("STRING");
+    offer(m_marker.c_str());
+    m_holds = true;
+    m_lastTaken = std::chrono::steady_clock::now();
+    wl_proxy_marshal_flags(m_device, ZWLR_DATA_CONTROL_DEVICE_V1_SET_SELECTION, nullptr,
+                           wl_proxy_get_version(m_device), 0, m_source);
+}
+
+void WaylandSide::cancelled(wl_proxy *source) {
+    destroyRequest(source, ZWLR_DATA_CONTROL_SOURCE_V1_DESTROY);
+    if (source != m_source)
+        return;
+    m_source = nullptr;
+    m_holds = false;
+}
+
+void WaylandSide::end() {
+    m_holds = false;
+    m_ended = true;
+}
+
+void WaylandSide::newOffer(wl_proxy *offer) {
+    listen(offer, kOfferListener, this);
+    m_offers.push_back({offer, false});
+}
+
+void WaylandSide::offered(wl_proxy *offer, const char *mimeType) {
+    for (auto &known : m_offers)
+        if (known.offer == offer && mimeType && m_marker == mimeType)
+            known.echo = true;
+}
+
+void WaylandSide::selection(wl_proxy *offer) {
+    bool echo = false;
+    for (const auto &known : m_offers)
+        echo = echo || (known.offer == offer && known.echo);
+    dropOffer(offer);
+    // Under XWayland the compositor's bridge may hand the keeper's own text back, taken from
+    // its X side or its Wayland side, as an X program's selection that answers no paste once
+    // the keeper has lost that side: the keeper takes its place again.
+    if (echo && !m_holds && !m_ended && m_retakes < kMostRetakes) {
+        ++m_retakes;
+        offerSource();
+    }
+}
+
 void WaylandSide::dropOffer(wl_proxy *offer) {
-    if (offer)
-        destroyRequest(offer, ZWLR_DATA_CONTROL_OFFER_V1_DESTROY);
+    if (!offer)
+        return;
+    for (auto it = m_offers.begin(); it != m_offers.end(); ++it) {
+        if (it->offer == offer) {
+            m_offers.erase(it);
+            break;
+        }
+    }
+    destroyRequest(offer, ZWLR_DATA_CONTROL_OFFER_V1_DESTROY);
 }
 
 void WaylandSide::sendText(const char *mimeType, int fd) {
     const std::string_view type(mimeType ? mimeType : "");
     const std::string *bytes = &m_utf8;
+    if (type == m_marker) {
+        close(fd); // a mark, no data
+        return;
+    }
     if (type == "STRING") {
         if (!m_latin1) {
             close(fd);
@@ -215,6 +285,11 @@ void WaylandSide::sendText(const char *mimeType, int fd) {
     close(fd);
 }
 
+void WaylandSide::settle() {
+    if (m_display && !m_reading && !m_ended && wl_display_roundtrip(m_display) < 0)
+        end();
+}
+
 int WaylandSide::fd() const {
     return m_display ? wl_display_get_fd(m_display) : -1;
 }
@@ -224,11 +299,11 @@ void WaylandSide::before() {
         return;
     while (wl_display_prepare_read(m_display) != 0)
         if (wl_display_dispatch_pending(m_display) < 0)
-            return lose();
+            return end();
     m_reading = true;
     // A full socket is no error: the rest goes at the next turn.
     if (wl_display_flush(m_display) < 0 && errno != EAGAIN)
-        lose();
+        end();
 }
 
 void WaylandSide::after(bool readable) {
@@ -237,9 +312,9 @@ void WaylandSide::after(bool readable) {
     m_reading = false;
     if (readable ? wl_display_read_events(m_display) < 0
                  : (wl_display_cancel_read(m_display), false))
-        return lose();
+        return end();
     if (wl_display_dispatch_pending(m_display) < 0)
-        lose();
+        end();
 }
 
 } // namespace zib::clipkeeper

@@ -6,8 +6,10 @@
 // client set the selection only from a focused window; the keeper has none, so there the
 // side fails with that reason.
 
+#include <chrono>
 #include <optional>
 #include <string>
+#include <vector>
 
 struct wl_display;
 struct wl_proxy;
@@ -19,8 +21,9 @@ bool waylandSessionNamed();
 
 class WaylandSide {
 public:
-    // Serves `utf8` as text; STRING only when `latin1` holds it.
-    WaylandSide(std::string utf8, std::optional<std::string> latin1);
+    // Serves `utf8` as text; STRING only when `latin1` holds it. `mark` is a type no other
+    // program offers; a selection that carries it is the keeper's own text coming back.
+    WaylandSide(std::string utf8, std::optional<std::string> latin1, std::string mark);
     ~WaylandSide();
     WaylandSide(const WaylandSide &) = delete;
     WaylandSide &operator=(const WaylandSide &) = delete;
@@ -32,6 +35,11 @@ public:
     // True while the selection is the keeper's: until another client sets one, the
     // compositor ends the device, or the connection goes.
     bool holds() const { return m_holds; }
+    // When the keeper last made its text the selection.
+    std::chrono::steady_clock::time_point lastTaken() const { return m_lastTaken; }
+
+    // Takes in whatever the compositor sent before now: after a loss, an echo may follow.
+    void settle();
 
     // One turn of a poll loop: before(), then poll on fd() for reading, then after().
     int fd() const;
@@ -44,14 +52,30 @@ public:
 
     // For the protocol's callbacks.
     void sendText(const char *mimeType, int fd);
-    void lose() { m_holds = false; }
+    void cancelled(wl_proxy *source);
+    void end();
+    void newOffer(wl_proxy *offer);
+    void offered(wl_proxy *offer, const char *mimeType);
+    void selection(wl_proxy *offer);
     void dropOffer(wl_proxy *offer);
 
 private:
     void destroy();
+    // A new source with the text's types and the keeper's own mark, made the selection.
+    void offerSource();
+
+    struct Offer {
+        wl_proxy *offer;
+        bool echo; // it carries the keeper's mark: the bridge's copy of the keeper's text
+    };
 
     std::string m_utf8;
     std::optional<std::string> m_latin1;
+    std::string m_marker; // a type no other program offers: this keeper's own
+    std::vector<Offer> m_offers;
+    int m_retakes = 0;
+    std::chrono::steady_clock::time_point m_lastTaken;
+    bool m_ended = false; // the device or the connection is gone
     wl_display *m_display = nullptr;
     wl_proxy *m_registry = nullptr;
     wl_proxy *m_seat = nullptr;
