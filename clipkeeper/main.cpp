@@ -179,6 +179,10 @@ public:
     // or the display goes.
     bool holds() const { return m_holds; }
     bool lostDisplay() const { return xcb_connection_has_error(m_connection) != 0; }
+    // True when the window zib handed the clipboard over from owns it again: zib copied anew.
+    bool zibCopiedAgain();
+    // True while a window has the X input focus.
+    bool xWindowFocused();
 
     // One turn of a poll loop: flush(), poll on fd() for reading, dispatch(); the turn ends
     // no later than deadline().
@@ -206,6 +210,7 @@ private:
     std::string m_utf8;
     std::optional<std::string> m_latin1;
     bool m_holds = false;
+    xcb_window_t m_handedFrom = XCB_NONE;
     bool m_owner = false;  // CLIPBOARD is still the keeper's own
     bool m_saving = false; // a clipboard manager was asked and has not answered
     Clock::time_point m_saveDeadline;
@@ -317,6 +322,8 @@ bool XSide::takeOver(xcb_window_t owner) {
     xcb_flush(m_connection);
     if (owned)
         m_ownedSince = *time;
+    if (owner != XCB_NONE)
+        m_handedFrom = owner;
     m_holds = m_owner = owned;
     m_saving = false;
     return owned;
@@ -337,6 +344,22 @@ void XSide::askManagerToSave() {
     xcb_convert_selection(m_connection, m_window, m_manager, m_saveTargets, m_saveProperty,
                           m_ownedSince);
     xcb_flush(m_connection);
+}
+
+bool XSide::zibCopiedAgain() {
+    if (m_handedFrom == XCB_NONE)
+        return false;
+    const auto current = reply(xcb_get_selection_owner_reply(
+        m_connection, xcb_get_selection_owner(m_connection, m_clipboard), nullptr));
+    return current && current->owner == m_handedFrom;
+}
+
+bool XSide::xWindowFocused() {
+    const auto focus =
+        reply(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
+    return focus && focus->focus != XCB_NONE && focus->focus != XCB_INPUT_FOCUS_POINTER_ROOT &&
+           focus->focus != root;
 }
 
 void XSide::startServing() {
@@ -482,7 +505,9 @@ bool XSide::convertMultiple(xcb_window_t requestor, xcb_atom_t property) {
 // How soon after the keeper's Wayland side took the selection a loss of CLIPBOARD is the
 // compositor's bridge answering it, and how often the keeper takes CLIPBOARD back then.
 constexpr auto kBridgeAnswer = 2s;
-constexpr int kMostXRetakes = 3;
+constexpr int kMostXRetakes = 5;
+// How often the keeper looks whether an X window still has the focus meanwhile.
+constexpr auto kFocusLook = 100ms;
 
 // Serves the sides that hold the text until none does, or for a day at most.
 Exit serve(XSide *x, Wayland *wayland) {
@@ -491,9 +516,13 @@ Exit serve(XSide *x, Wayland *wayland) {
     for (;;) {
         // Under XWayland the compositor's bridge takes CLIPBOARD as soon as the Wayland side
         // holds the text, and then lets X programs read it only while one of them has the
-        // focus: the keeper's X side serves them itself again.
-        if (x && !x->holds() && wayland && wayland->holds() && xRetakes < kMostXRetakes &&
-            Clock::now() - wayland->lastTaken() < kBridgeAnswer && !x->lostDisplay()) {
+        // focus: once none has, the keeper's X side serves them itself again. (While one
+        // has, the bridge would hand CLIPBOARD back to the Wayland side at once.)
+        const bool bridgeAnswering = x && !x->holds() && wayland && wayland->holds() &&
+                                     Clock::now() - wayland->lastTaken() < kBridgeAnswer &&
+                                     !x->lostDisplay();
+        if (bridgeAnswering && xRetakes < kMostXRetakes && !x->xWindowFocused() &&
+            !x->zibCopiedAgain()) {
             ++xRetakes;
             x->takeOver(XCB_NONE);
         }
@@ -511,6 +540,8 @@ Exit serve(XSide *x, Wayland *wayland) {
             if (const auto save = x->deadline())
                 deadline = std::min(deadline, *save);
         }
+        if (bridgeAnswering)
+            deadline = std::min(deadline, Clock::now() + kFocusLook);
         if (waylandHolds) {
             wayland->before();
             fds[n++] = {wayland->fd(), POLLIN, 0};

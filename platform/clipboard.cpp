@@ -101,6 +101,30 @@ quint32 ownClipboardWindow() {
 
 } // namespace
 
+namespace {
+
+HandOff startKeeper(const QString &text) {
+    // Natively on Wayland no window is named: the keeper sets the compositor's selection.
+    quint32 owner = 0;
+    if (!nativeWayland()) {
+        owner = ownClipboardWindow();
+        if (owner == 0)
+            return HandOff::NotOwned;
+    }
+    const clipkeeper::Launch launch = clipkeeper::launchKeeper(
+        clipkeeper::keeperBesideExecutable(),
+        clipkeeper::HandOff{owner, text.toUtf8().toStdString()}, kKeeperWait);
+    if (!launch.started)
+        return HandOff::NoKeeper;
+    if (!launch.report)
+        return HandOff::Failed;
+    if (launch.report->x.state == clipkeeper::SideState::Refused)
+        return HandOff::NotOwned;
+    return clipkeeper::holdsEverywhere(*launch.report) ? HandOff::Kept : HandOff::Failed;
+}
+
+} // namespace
+
 void QtClipboard::clear() {
     // On X11 an emptying and a text are two changes of owner, and a reader that asks between
     // them finds nothing. The emptying waits for the end of the step: a text that follows
@@ -120,37 +144,24 @@ void QtClipboard::clear() {
 void QtClipboard::setText(const QString &text) {
     emptyingPending = false;
     copiedText() = text;
+    waitingForFocus = false;
+    // Natively a copy without the focus has no input serial, and the compositor ignores it.
     const bool focused = QGuiApplication::focusWindow() != nullptr;
-    if (nativeWayland() && !focused)
-        return putAgainOnFocus(); // without an input serial the compositor ignores the copy
-    putOnClipboard(text);
-    if (underXWayland() && !focused)
+    if (!nativeWayland() || focused)
+        putOnClipboard(text);
+    if (focused || !(nativeWayland() || underXWayland()))
+        return;
+    // The keeper sets the Wayland side without a window, and under XWayland takes the X side
+    // over, until the program copies again. Where it cannot, the copy waits for the focus.
+    if (startKeeper(text) != HandOff::Kept)
         putAgainOnFocus();
-    else
-        waitingForFocus = false;
 }
 
 HandOff handOffClipboard() {
     const QString &text = copiedText();
     if (!qGuiApp || text.isEmpty() || !QGuiApplication::clipboard()->ownsClipboard())
         return HandOff::NotOwned;
-    // Natively on Wayland no window is named: the keeper sets the compositor's selection.
-    quint32 owner = 0;
-    if (!nativeWayland()) {
-        owner = ownClipboardWindow();
-        if (owner == 0)
-            return HandOff::NotOwned;
-    }
-    const clipkeeper::Launch launch = clipkeeper::launchKeeper(
-        clipkeeper::keeperBesideExecutable(),
-        clipkeeper::HandOff{owner, text.toUtf8().toStdString()}, kKeeperWait);
-    if (!launch.started)
-        return HandOff::NoKeeper;
-    if (!launch.report)
-        return HandOff::Failed;
-    if (launch.report->x.state == clipkeeper::SideState::Refused)
-        return HandOff::NotOwned;
-    return clipkeeper::holdsEverywhere(*launch.report) ? HandOff::Kept : HandOff::Failed;
+    return startKeeper(text);
 }
 
 } // namespace zib::platform

@@ -29,6 +29,17 @@ namespace {
 
 constexpr const char *kPlaced = "zibPlaced";
 
+bool nativeWayland() {
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
+// The platform's own tray code connects by name to a signal only Qt's X11 platform has, and
+// warns elsewhere: where no tray is found, no icon is shown but on X11.
+bool mayShowIcon() {
+    return QGuiApplication::platformName() == QLatin1String("xcb") ||
+           QSystemTrayIcon::isSystemTrayAvailable();
+}
+
 TrayEvent trayEventOf(QSystemTrayIcon::ActivationReason reason, bool *known) {
     *known = true;
     switch (reason) {
@@ -78,8 +89,11 @@ QtDesktop::QtDesktop(Clock *clock)
     : m_ownClock(clock ? nullptr : std::make_unique<QtClock>()),
       m_clock(clock ? clock : m_ownClock.get()), m_trayHandler([](TrayEvent) { return 0; }) {
     // Qt's X11 platform says when a tray comes or goes (it docks its icons again itself);
-    // the signal is not public API, so it is found by name and left alone where missing.
-    if (auto *native = reinterpret_cast<QObject *>(QGuiApplication::platformNativeInterface())) {
+    // the signal is not public API, so it is looked up by name on that platform alone.
+    auto *native = QGuiApplication::platformName() == QLatin1String("xcb")
+                       ? reinterpret_cast<QObject *>(QGuiApplication::platformNativeInterface())
+                       : nullptr;
+    if (native) {
         const int changed =
             native->metaObject()->indexOfSignal("systemTrayWindowChanged(QScreen*)");
         if (changed >= 0)
@@ -122,7 +136,12 @@ bool QtDesktop::trayShows(const QWidget *window) const {
 }
 
 bool QtDesktop::canBringBack() const {
-    return QSystemTrayIcon::isSystemTrayAvailable() || x11::windowManagerRuns();
+    return QSystemTrayIcon::isSystemTrayAvailable() || windowManagerIconifies();
+}
+
+bool QtDesktop::windowManagerIconifies() const {
+    // sway's XWayland lists _NET_WM_STATE_HIDDEN and ignores every request to iconify.
+    return !nativeWayland() && x11::windowManagerSupports("_NET_WM_ACTION_MINIMIZE", true);
 }
 
 void QtDesktop::iconify(QWidget &window) {
@@ -132,7 +151,7 @@ void QtDesktop::iconify(QWidget &window) {
 }
 
 void QtDesktop::hideWindow(QWidget &window) {
-    if (window.isVisible() && !trayShows(&window) && x11::windowManagerRuns()) {
+    if (window.isVisible() && !trayShows(&window) && windowManagerIconifies()) {
         // Hidden behind an icon nobody can see, the program could never be reached again.
         iconify(window);
         return;
@@ -146,7 +165,7 @@ void QtDesktop::trayChanged() {
         QWidget *window = icon->window;
         if (!icon->wanted)
             continue;
-        if (!available && !window->isVisible() && x11::windowManagerRuns()) {
+        if (!available && !window->isVisible() && windowManagerIconifies()) {
             // The tray went away with the window behind its icon: the window list takes over.
             iconify(*window);
         } else if (available && m_iconified == window && window->isMinimized()) {
@@ -191,7 +210,7 @@ void QtDesktop::activate(QWidget &window) {
 }
 
 bool QtDesktop::canPinWindows() const {
-    return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+    return !nativeWayland() && x11::windowManagerSupports("_NET_WM_STATE_ABOVE", true);
 }
 
 void QtDesktop::onRestoredByDesktop(QWidget &window, std::function<void()> command) {
@@ -257,7 +276,8 @@ bool QtDesktop::addTrayIcon(const TrayIcon &data) {
     icon->tray->setIcon(data.icon);
     icon->tray->setToolTip(data.toolTip);
     icon->wanted = true;
-    icon->tray->show();
+    if (mayShowIcon())
+        icon->tray->show();
     return true;
 }
 
