@@ -1,51 +1,29 @@
+// The window program, which zib becomes when a window must be made: the window, its tray
+// icon and the channel a second zib hands its request over.
+
 #include "app/principal.h"
-#include "cli/catalog.h"
-#include "cli/console.h"
-#include "clipkeeper/report.h"
 #include "instance/channel.h"
+#include "instance/runtimefolder.h"
 #include "platform/clipboard.h"
 #include "platform/qtdesktop.h"
 #include "platform/signals.h"
 #include "platform/x11.h"
 
 #include <QApplication>
-#include <QGuiApplication>
 
-#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
-#include <string>
-#include <vector>
 
 namespace {
-
-// Two round trips to each display at most; generous for a loaded machine.
-constexpr std::chrono::milliseconds kCopyWait(5000);
 
 // Qt's fatal errors abort with a core dump; a desktop user wants one line and a status.
 void messageHandler(QtMsgType type, const QMessageLogContext &, const QString &message) {
     std::fprintf(stderr, "zib: %s\n", qPrintable(message));
     if (type == QtFatalMsg)
         std::_Exit(EXIT_FAILURE);
-}
-
-// zib --copy: the keeper puts the text on every clipboard of the session and keeps it there;
-// the status is 0 only when each one has it, and each one that has not is named.
-int copyAndKeep(const QString &text) {
-    using namespace zib::clipkeeper;
-    const Launch launch =
-        launchKeeper(keeperBesideExecutable(), HandOff{0, text.toUtf8().toStdString()}, kCopyWait);
-    std::vector<std::string> failures;
-    if (!launch.started)
-        failures = {"cannot start zib-clipkeeper: the text is on no clipboard"};
-    else if (!launch.report)
-        failures = {"zib-clipkeeper did not say whether the clipboard has the text"};
-    else
-        failures = describeFailures(*launch.report);
-    for (const std::string &line : failures)
-        std::fprintf(stderr, "zib: %s\n", line.c_str());
-    return failures.empty() ? EXIT_SUCCESS : EXIT_FAILURE;
 }
 
 // A request a second zib handed over: back from the tray and to the front, or a toggle of the
@@ -61,13 +39,17 @@ void obey(zib::principal &window, zib::instance::Request request) {
 } // namespace
 
 int main(int argc, char **argv) {
-    QStringList arguments;
-    for (int i = 1; i < argc; ++i)
-        arguments << QString::fromLocal8Bit(argv[i]);
-    const zib::cli::Command command = zib::cli::parseArguments(arguments);
-    if (const std::optional<int> status = zib::cli::runWithoutDisplay(command, stdout, stderr))
-        return *status;
+    // A peer that hangs up before it reads (a --show stopped halfway, the keeper gone) must
+    // cost a failed write, never the program and the text it holds.
+    std::signal(SIGPIPE, SIG_IGN);
+    // zib passes exactly one of these; the options are all zib's own.
+    const bool toggle = argc == 2 && std::strcmp(argv[1], "--toggle") == 0;
+    if (argc != 2 || (!toggle && std::strcmp(argv[1], "--show") != 0)) {
+        std::fprintf(stderr, "zib: the window program is started by zib; run zib --help\n");
+        return 2;
+    }
 
+    const zib::instance::RuntimeFolder filledIn = zib::instance::fillInRuntimeFolder();
     zib::platform::x11::preferX11();
     QString why;
     if (!zib::platform::x11::displayReachable(&why)) {
@@ -75,12 +57,10 @@ int main(int argc, char **argv) {
         return EXIT_FAILURE;
     }
     qInstallMessageHandler(messageHandler);
-    if (command.kind == zib::cli::Command::Copy)
-        return copyAndKeep(*zib::cli::copyText(command.value));
 
     // Qt gets the program name only: the options are the program's own.
-    int qtArgc = argc > 0 ? 1 : 0;
-    char *qtArgv[] = {argc > 0 ? argv[0] : nullptr, nullptr};
+    int qtArgc = 1;
+    char *qtArgv[] = {argv[0], nullptr};
     QApplication app(qtArgc, qtArgv);
     QApplication::setApplicationName(QStringLiteral("zib"));
     QApplication::setApplicationDisplayName(QStringLiteral("ZIB"));
@@ -102,15 +82,23 @@ int main(int argc, char **argv) {
     });
     const zib::instance::Claim claim = zib::instance::claim(
         zib::instance::placeFromEnvironment(),
-        command.kind == zib::cli::Command::Toggle ? zib::instance::Request::Toggle
-                                                  : zib::instance::Request::Show,
-        server);
+        toggle ? zib::instance::Request::Toggle : zib::instance::Request::Show, server);
     if (claim.outcome == zib::instance::Claim::HandedOver)
         return EXIT_SUCCESS;
-    if (claim.outcome != zib::instance::Claim::Serving)
+    // What the channel rests on, said once, by the zib that serves it or could not.
+    if (claim.outcome == zib::instance::Claim::Serving && !filledIn.path.empty())
+        std::fprintf(stderr, "zib: XDG_RUNTIME_DIR is not set; using the private folder %s\n",
+                     filledIn.path.c_str());
+    if (claim.outcome == zib::instance::Claim::Alone)
+        std::fprintf(stderr, "zib: %s; a second zib, --show and --toggle will start another ZIB\n",
+                     filledIn.problem.empty()
+                         ? qPrintable(claim.message)
+                         : ("XDG_RUNTIME_DIR is not set, and " + filledIn.problem).c_str());
+    if (claim.outcome == zib::instance::Claim::NoAnswer)
         std::fprintf(stderr, "zib: %s\n", qPrintable(claim.message));
     if (claim.outcome == zib::instance::Claim::NoAnswer)
         return EXIT_FAILURE;
+    zib::platform::beforeEnding([&server] { server.stop(); });
 
     try {
         zib::platform::QtDesktop desktop;

@@ -15,9 +15,18 @@ namespace zib::clipkeeper {
 // to go in one property without the incremental protocol.
 inline constexpr std::size_t kMaxInput = 64 * 1024;
 
+// How the keeper ends.
+enum Exit : int {
+    kDone = 0,
+    kBadInput = 1,
+    kNoDisplay = 2,
+    kNotOwner = 3, // another program copied since zib asked for the keeper
+    kLostDisplay = 4,
+};
+
 struct HandOff {
-    // The window that owns CLIPBOARD for zib: the keeper takes over only from it. 0 when
-    // no window of the caller owns it (zib --copy): the keeper then takes the clipboard.
+    // The window that owns CLIPBOARD for zib: the keeper takes over only from it. 0 when zib
+    // owns no window (`zib --copy`): the keeper takes the clipboard itself.
     std::uint32_t owner = 0;
     std::string text; // UTF-8
 };

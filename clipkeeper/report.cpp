@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 extern char **environ;
@@ -116,6 +117,19 @@ std::optional<Report> readReport(int fd, SteadyClock::time_point deadline) {
         got.append(buffer, std::size_t(n));
     }
     return std::nullopt;
+}
+
+// The status of a keeper that has ended, or -1 when it still runs at the deadline.
+int reapBefore(pid_t pid, SteadyClock::time_point deadline) {
+    for (;;) {
+        int status = 0;
+        const pid_t done = waitpid(pid, &status, WNOHANG);
+        if (done == pid)
+            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        if ((done < 0 && errno != EINTR) || millisecondsLeft(deadline) == 0)
+            return -1;
+        poll(nullptr, 0, 1);
+    }
 }
 
 } // namespace
@@ -259,6 +273,9 @@ Launch launchKeeper(const std::string &program, const HandOff &handOff,
 
     if (sent)
         launch.report = readReport(outRead.get(), deadline);
+    const auto held = [](const SideReport &side) { return side.state == SideState::Held; };
+    if (!launch.report || (!held(launch.report->x) && !held(launch.report->wayland)))
+        launch.exitStatus = reapBefore(pid, deadline);
     return launch;
 }
 

@@ -49,14 +49,16 @@ bool holdsEverywhere(const Report &report);
 std::vector<std::string> describeFailures(const Report &report);
 
 struct Launch {
-    long pid = 0; // the started keeper, 0 when none started; never reaped here
+    long pid = 0; // the started keeper, 0 when none started
     bool started = false;
     std::optional<Report> report; // nothing when it ended or fell silent before "end"
+    int exitStatus = -1; // its status when it ended holding nothing (and was reaped), else -1
 };
 
 // Starts `program` with no arguments, the hand-off on its standard input (never as an
 // argument others can read) and its standard output on a pipe, with no signal blocked or
-// ignored, and waits at most `wait` in all for its report. Never waits for it to end.
+// ignored, and waits at most `wait` in all for its report. A keeper that holds a side serves
+// on after the caller has ended and is never waited for; one that ended is reaped.
 Launch launchKeeper(const std::string &program, const HandOff &handOff,
                     std::chrono::milliseconds wait);
 

@@ -1,36 +1,29 @@
-// iconpng IN OUT [INDEX]: writes image INDEX (default 0) of a GIF or ICO file as a PNG
-// with an alpha channel, for the hicolor theme, which wants PNG.
+// iconpng DIR: writes the face as DIR/NxN/zib.png for every size of the icon theme, as PNG
+// with an alpha channel, which is what the hicolor theme wants.
+
+#include "assets/desktopicon.h"
 
 #include <QCoreApplication>
-#include <QImage>
-#include <QImageReader>
+#include <QDir>
 #include <QTextStream>
 
 int main(int argc, char *argv[]) {
-    // Image format plugins (gif, ico) are found through the application's library paths.
+    // The ico reader is a plugin, found through the application's library paths.
     QCoreApplication app(argc, argv);
     QTextStream err(stderr);
     const QStringList args = app.arguments();
-    bool indexOk = true;
-    const int index = args.size() == 4 ? args[3].toInt(&indexOk) : 0;
-    if (args.size() < 3 || args.size() > 4 || !indexOk || index < 0) {
-        err << "usage: iconpng IN OUT [INDEX]\n";
+    if (args.size() != 2) {
+        err << "usage: iconpng DIR\n";
         return 2;
     }
-
-    QImageReader reader(args[1]);
-    if (index > 0 && !reader.jumpToImage(index)) {
-        err << args[1] << ": no image " << index << '\n';
-        return 1;
-    }
-    const QImage image = reader.read();
-    if (image.isNull()) {
-        err << args[1] << ": " << reader.errorString() << '\n';
-        return 1;
-    }
-    if (!image.convertToFormat(QImage::Format_ARGB32).save(args[2], "PNG")) {
-        err << args[2] << ": cannot write\n";
-        return 1;
+    for (const int size : zib::kDesktopIconSizes) {
+        const QString folder = QStringLiteral("%1/%2x%2").arg(args[1]).arg(size);
+        const QString file = folder + QStringLiteral("/zib.png");
+        const QImage image = zib::desktopIconImage(size);
+        if (image.isNull() || !QDir().mkpath(folder) || !image.save(file, "PNG")) {
+            err << file << ": cannot write\n";
+            return 1;
+        }
     }
     return 0;
 }

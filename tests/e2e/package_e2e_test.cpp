@@ -1,6 +1,7 @@
 // The .deb as a user gets it: cpack builds it from this build tree, dpkg-deb unpacks it
-// into a temporary root, and there the files, their validators, the declared
-// dependencies and the unpacked zib itself, started on a private display, are checked.
+// into a temporary root, and there the files, their validators, lintian, the software
+// catalog, the declared dependencies and the unpacked zib itself, started on a private
+// display, are checked. Then the install rules themselves: install, uninstall.
 
 #include "programs.h"
 #include "xsession.h"
@@ -35,10 +36,16 @@ namespace {
 
 const QString kAppstreamId = QStringLiteral(ZIB_APPSTREAM_ID);
 const QString kDesktopEntry = QStringLiteral("usr/share/applications/zib.desktop");
-const QString kIcon16 = QStringLiteral("usr/share/icons/hicolor/16x16/apps/zib.png");
-const QString kIcon48 = QStringLiteral("usr/share/icons/hicolor/48x48/apps/zib.png");
+const int kIconSizes[] = {16, 22, 24, 32, 48, 64, 128, 256};
 const QString kMetainfo = QStringLiteral("usr/share/metainfo/%1.metainfo.xml").arg(kAppstreamId);
-const QString kManPage = QStringLiteral("usr/share/man/man1/zib.1");
+const QString kManPage = QStringLiteral("usr/share/man/man1/zib.1.gz");
+const QString kKeeperManPage = QStringLiteral("usr/share/man/man1/zib-clipkeeper.1.gz");
+const QString kCopyright = QStringLiteral("usr/share/doc/zib/copyright");
+const QString kChangelog = QStringLiteral("usr/share/doc/zib/changelog.gz");
+
+QString iconPath(int size) {
+    return QStringLiteral("usr/share/icons/hicolor/%1x%1/apps/zib.png").arg(size);
+}
 
 struct ToolRun {
     QStringList argv;
@@ -57,11 +64,13 @@ struct ToolRun {
     }
 };
 
-ToolRun runTool(const QStringList &argv, int timeoutMs = 60000) {
+ToolRun runTool(const QStringList &argv, int timeoutMs = 60000,
+                const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment()) {
     ToolRun r;
     r.argv = argv;
     requireProgram(argv.first());
     QProcess p;
+    p.setProcessEnvironment(environment);
     p.start(argv.first(), argv.mid(1));
     r.finished = p.waitForFinished(timeoutMs) && p.exitStatus() == QProcess::NormalExit;
     if (!r.finished)
@@ -71,6 +80,22 @@ ToolRun runTool(const QStringList &argv, int timeoutMs = 60000) {
     r.out = QString::fromUtf8(p.readAllStandardOutput());
     r.err = QString::fromUtf8(p.readAllStandardError());
     return r;
+}
+
+// The text of a gzip file, read back by gzip itself.
+ToolRun gunzip(const QString &file) {
+    return runTool({QStringLiteral("gzip"), QStringLiteral("-dc"), file});
+}
+
+// Every file and folder under `root`, relative to it, sorted.
+QStringList entriesUnder(const QString &root) {
+    QStringList entries;
+    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        entries << QDir(root).relativeFilePath(it.next());
+    entries.sort();
+    return entries;
 }
 
 // A group of a desktop entry file, [Desktop Entry] by default, as key -> value.
@@ -112,7 +137,7 @@ Metainfo readMetainfo(const QString &file) {
             m.releases << xml.attributes().value(QLatin1String("version")).toString();
         } else if (name == QLatin1String("id") || name == QLatin1String("name") ||
                    name == QLatin1String("summary") || name == QLatin1String("launchable") ||
-                   name == QLatin1String("image")) {
+                   name == QLatin1String("project_license") || name == QLatin1String("image")) {
             const QString value = xml.readElementText();
             if (name == QLatin1String("image"))
                 m.screenshotImages << value;
@@ -180,41 +205,50 @@ TEST_F(Package, HoldsExactlyThePromisedFiles) {
         files << QDir(s_root).relativeFilePath(it.next());
     files.sort();
     QStringList promised{QStringLiteral("usr/bin/zib"),
-                         QStringLiteral("usr/bin/zib-clipkeeper"),
+                         QStringLiteral("usr/libexec/zib/zib-window"),
+                         QStringLiteral("usr/libexec/zib/zib-clipkeeper"),
                          kDesktopEntry,
-                         kIcon16,
-                         kIcon48,
                          kMetainfo,
-                         kManPage};
+                         kManPage,
+                         kKeeperManPage,
+                         kCopyright,
+                         kChangelog};
+    for (const int size : kIconSizes)
+        promised << iconPath(size);
     promised.sort();
     EXPECT_EQ(files, promised);
-    EXPECT_TRUE(QFileInfo(unpacked(QStringLiteral("usr/bin/zib"))).isExecutable());
+    for (const char *program :
+         {"usr/bin/zib", "usr/libexec/zib/zib-window", "usr/libexec/zib/zib-clipkeeper"})
+        EXPECT_TRUE(QFileInfo(unpacked(QLatin1String(program))).isExecutable()) << program;
 }
 
-// Both sizes are the same face: transparent corners, the light-blue face as the
-// commonest colour, the yellow of the lenses present.
-TEST_F(Package, IconsAreTheFaceAtSixteenAndFortyEight) {
-    const struct {
-        QString path;
-        int size;
-    } icons[] = {{kIcon16, 16}, {kIcon48, 48}};
-    for (const auto &icon : icons) {
-        SCOPED_TRACE(icon.path.toStdString());
-        const QImage image(unpacked(icon.path));
+// Every size is the same face: transparent corners, the light-blue face as the commonest
+// colour, the yellow of the lenses present, and no pixel half transparent, as a blurred
+// resample would leave at the edge.
+TEST_F(Package, IconsAreTheFaceAtEverySize) {
+    for (const int size : kIconSizes) {
+        SCOPED_TRACE(size);
+        const QImage image(unpacked(iconPath(size)));
         ASSERT_FALSE(image.isNull());
-        EXPECT_EQ(image.size(), QSize(icon.size, icon.size));
+        EXPECT_EQ(image.size(), QSize(size, size));
         ASSERT_TRUE(image.hasAlphaChannel());
-        for (const QPoint corner : {QPoint(0, 0), QPoint(icon.size - 1, icon.size - 1)})
+        for (const QPoint corner : {QPoint(0, 0), QPoint(size - 1, size - 1)})
             EXPECT_EQ(qAlpha(image.pixel(corner)), 0);
 
         QMap<QRgb, int> counts;
+        int partlyTransparent = 0;
         for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x)
-                if (qAlpha(image.pixel(x, y)) == 255)
+            for (int x = 0; x < image.width(); ++x) {
+                const int alpha = qAlpha(image.pixel(x, y));
+                if (alpha == 255)
                     ++counts[image.pixel(x, y) & 0xFFFFFF];
+                else if (alpha != 0)
+                    ++partlyTransparent;
+            }
         const auto commonest = std::max_element(counts.cbegin(), counts.cend());
         EXPECT_EQ(QColor(commonest.key()).name(), QStringLiteral("#7cccf8"));
         EXPECT_TRUE(counts.contains(0xFFE000)) << "no lens yellow";
+        EXPECT_EQ(partlyTransparent, 0);
     }
 }
 
@@ -231,10 +265,75 @@ TEST_F(Package, DesktopEntryAndMetainfoValidate) {
     const ToolRun tree = runTool({QStringLiteral("appstreamcli"), QStringLiteral("validate-tree"),
                                   QStringLiteral("--no-net"), s_root});
     EXPECT_TRUE(tree.ok()) << tree.describe();
-    // The manual page, with groff's warnings on.
-    const ToolRun man = runTool({QStringLiteral("groff"), QStringLiteral("-man"),
-                                 QStringLiteral("-ww"), QStringLiteral("-z"), unpacked(kManPage)});
-    EXPECT_TRUE(man.ok() && man.err.isEmpty()) << man.describe();
+    // The manual pages, with groff's warnings on.
+    for (const QString &page : {kManPage, kKeeperManPage}) {
+        const ToolRun text = gunzip(unpacked(page));
+        ASSERT_TRUE(text.ok()) << text.describe();
+        QTemporaryDir dir;
+        QFile source(dir.filePath(QStringLiteral("page.1")));
+        ASSERT_TRUE(source.open(QIODevice::WriteOnly));
+        source.write(text.out.toUtf8());
+        source.close();
+        const ToolRun man =
+            runTool({QStringLiteral("groff"), QStringLiteral("-man"), QStringLiteral("-ww"),
+                     QStringLiteral("-z"), source.fileName()});
+        EXPECT_TRUE(man.ok() && man.err.isEmpty()) << page.toStdString() << '\n' << man.describe();
+    }
+}
+
+// Errors and warnings alike fail it; lintian's notes (I:) are shown only with -I.
+TEST_F(Package, PassesLintian) {
+    const ToolRun lintian =
+        runTool({QStringLiteral("lintian"), QStringLiteral("--no-cfg"), QStringLiteral("--fail-on"),
+                 QStringLiteral("error,warning"), s_deb},
+                100000);
+    EXPECT_TRUE(lintian.ok()) << lintian.describe();
+    const QRegularExpression reported(QStringLiteral("^[EW]: "),
+                                      QRegularExpression::MultilineOption);
+    EXPECT_FALSE(reported.match(lintian.out).hasMatch()) << lintian.describe();
+}
+
+// What a software centre reads: the catalog composed from the unpacked tree takes the
+// component, with its icon cached at the sizes the catalog wants.
+TEST_F(Package, ComposesIntoASoftwareCatalog) {
+    const QString out = s_dir->filePath(QStringLiteral("catalog"));
+    const ToolRun compose = runTool({QStringLiteral("appstreamcli"), QStringLiteral("compose"),
+                                     QStringLiteral("--no-net"), QStringLiteral("--origin=zib"),
+                                     QStringLiteral("--result-root=") + out, s_root},
+                                    100000);
+    ASSERT_TRUE(compose.ok()) << compose.describe();
+    const ToolRun catalog = gunzip(out + QStringLiteral("/usr/share/swcatalog/xml/zib.xml.gz"));
+    ASSERT_TRUE(catalog.ok()) << catalog.describe();
+    EXPECT_TRUE(catalog.out.contains(QStringLiteral("<id>%1</id>").arg(kAppstreamId)))
+        << catalog.out.toStdString();
+    for (const int size : {64, 128}) {
+        const QString cached = QStringLiteral("%1/usr/share/swcatalog/icons/zib/%2x%2/%3.png")
+                                   .arg(out)
+                                   .arg(size)
+                                   .arg(kAppstreamId);
+        EXPECT_EQ(QImage(cached).size(), QSize(size, size)) << cached.toStdString();
+    }
+}
+
+// The copyright file is machine-readable and its licence is the one the metainfo names.
+TEST_F(Package, CopyrightAndMetainfoNameOneLicence) {
+    QFile copyright(unpacked(kCopyright));
+    ASSERT_TRUE(copyright.open(QIODevice::ReadOnly | QIODevice::Text));
+    const QString text = QString::fromUtf8(copyright.readAll());
+    EXPECT_TRUE(text.startsWith(QStringLiteral(
+        "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n")));
+    const QRegularExpressionMatch files =
+        QRegularExpression(QStringLiteral("^Files: \\*\n(?:[A-Za-z-]+: .*\n)*?License: (\\S+)\n"),
+                           QRegularExpression::MultilineOption)
+            .match(text);
+    ASSERT_TRUE(files.hasMatch()) << text.toStdString();
+    const QString licence = files.captured(1);
+    // The licence's own paragraph, with its text.
+    EXPECT_TRUE(text.contains(QStringLiteral("\nLicense: %1\n Permission").arg(licence)))
+        << text.toStdString();
+
+    EXPECT_EQ(readMetainfo(unpacked(kMetainfo)).text.value(QStringLiteral("project_license")),
+              licence);
 }
 
 TEST_F(Package, CarriesTheVersionInformation) {
@@ -260,9 +359,8 @@ TEST_F(Package, CarriesTheVersionInformation) {
     EXPECT_EQ(action.value(QStringLiteral("Name")), QStringLiteral("Mostrar"));
     EXPECT_EQ(action.value(QStringLiteral("Exec")), QStringLiteral("zib --show"));
 
-    QFile man(unpacked(kManPage));
-    ASSERT_TRUE(man.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(man.readLine().startsWith(".TH ZIB 1 \"\" \"zib 1.0.0.0\""));
+    EXPECT_TRUE(gunzip(unpacked(kManPage))
+                    .out.startsWith(QStringLiteral(".TH ZIB 1 \"\" \"zib 1.0.0.0\"")));
 
     const Metainfo m = readMetainfo(unpacked(kMetainfo));
     EXPECT_EQ(m.text.value(QStringLiteral("id")), kAppstreamId);
@@ -276,8 +374,9 @@ TEST_F(Package, CarriesTheVersionInformation) {
 }
 
 // dpkg-shlibdeps names the packages of the libraries zib links; the platform plugin and
-// the gif and ico readers come with libqt6gui6.
-TEST_F(Package, DeclaresItsQtLibraries) {
+// the gif and ico readers come with libqt6gui6. The fonts and the Wayland platform are
+// recommended.
+TEST_F(Package, DeclaresWhatItNeeds) {
     const ToolRun depends = field(QStringLiteral("Depends"));
     ASSERT_TRUE(depends.ok()) << depends.describe();
     for (const char *library : {"libqt6core6", "libqt6gui6", "libqt6widgets6", "libc6"}) {
@@ -287,19 +386,51 @@ TEST_F(Package, DeclaresItsQtLibraries) {
         EXPECT_TRUE(named.match(depends.out.trimmed()).hasMatch())
             << library << " missing from Depends: " << depends.out.toStdString();
     }
+    EXPECT_EQ(field(QStringLiteral("Recommends")).out.trimmed(),
+              QStringLiteral("fonts-liberation, qt6-wayland"));
 }
 
-TEST_F(Package, InstallPutsZibUnderAnyPrefix) {
-    const QString prefix = s_dir->filePath(QStringLiteral("prefix"));
-    const ToolRun install =
-        runTool({QStringLiteral(ZIB_CMAKE), QStringLiteral("--install"),
-                 QStringLiteral(ZIB_BUILD_DIR), QStringLiteral("--prefix"), prefix});
-    ASSERT_TRUE(install.ok()) << install.describe();
-    EXPECT_TRUE(QFileInfo(prefix + QStringLiteral("/bin/zib")).isExecutable());
-    EXPECT_TRUE(QFileInfo::exists(prefix + QStringLiteral("/share/applications/zib.desktop")));
-    EXPECT_TRUE(QFileInfo::exists(prefix + QStringLiteral("/share/man/man1/zib.1")));
-    EXPECT_TRUE(QFileInfo::exists(prefix + QStringLiteral("/share/metainfo/") + kAppstreamId +
-                                  QStringLiteral(".metainfo.xml")));
+// Install into a DESTDIR, uninstall: what install made is gone, folders included, and a
+// folder that was there before, with a file of another program in it, stays as it was.
+TEST_F(Package, UninstallRemovesWhatInstallPut) {
+    const auto installAndUninstall = [](const QString &destdir) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DESTDIR"), destdir);
+        const ToolRun install = runTool({QStringLiteral(ZIB_CMAKE), QStringLiteral("--install"),
+                                         QStringLiteral(ZIB_BUILD_DIR), QStringLiteral("--prefix"),
+                                         QStringLiteral("/usr/local")},
+                                        60000, environment);
+        ASSERT_TRUE(install.ok()) << install.describe();
+        const QString prefix = destdir + QStringLiteral("/usr/local");
+        for (const char *program :
+             {"/bin/zib", "/libexec/zib/zib-window", "/libexec/zib/zib-clipkeeper"})
+            EXPECT_TRUE(QFileInfo(prefix + QLatin1String(program)).isExecutable()) << program;
+        EXPECT_TRUE(QFileInfo::exists(prefix + QStringLiteral("/share/metainfo/") + kAppstreamId +
+                                      QStringLiteral(".metainfo.xml")));
+        EXPECT_TRUE(QFileInfo::exists(prefix + QStringLiteral("/share/man/man1/zib.1.gz")));
+        const ToolRun uninstall = runTool({QStringLiteral(ZIB_CMAKE), QStringLiteral("--build"),
+                                           QStringLiteral(ZIB_BUILD_DIR),
+                                           QStringLiteral("--target"), QStringLiteral("uninstall")},
+                                          60000, environment);
+        ASSERT_TRUE(uninstall.ok()) << uninstall.describe();
+    };
+
+    const QString fresh = s_dir->filePath(QStringLiteral("fresh"));
+    installAndUninstall(fresh);
+    EXPECT_FALSE(QFileInfo::exists(fresh))
+        << entriesUnder(fresh).join(QLatin1Char('\n')).toStdString();
+
+    const QString shared = s_dir->filePath(QStringLiteral("shared"));
+    const QString other = QStringLiteral("usr/local/share/applications/other.desktop");
+    ASSERT_TRUE(QDir().mkpath(shared + QStringLiteral("/usr/local/share/applications")));
+    QFile otherFile(shared + QLatin1Char('/') + other);
+    ASSERT_TRUE(otherFile.open(QIODevice::WriteOnly));
+    otherFile.close();
+    installAndUninstall(shared);
+    EXPECT_EQ(entriesUnder(shared),
+              (QStringList{QStringLiteral("usr"), QStringLiteral("usr/local"),
+                           QStringLiteral("usr/local/share"),
+                           QStringLiteral("usr/local/share/applications"), other}));
 }
 
 // The unpacked copy, not the build tree's: its tray icon for a moment, then the window,

@@ -173,7 +173,7 @@ protected:
 
     // Reaps the fake, ending it first when it still runs.
     void finish(const zib::clipkeeper::Launch &start) {
-        if (start.pid <= 0)
+        if (start.pid <= 0 || start.exitStatus >= 0)
             return;
         kill(pid_t(start.pid), SIGKILL);
         waitpid(pid_t(start.pid), nullptr, 0);
@@ -217,15 +217,18 @@ TEST_F(KeeperStart, NoReportWhenTheKeeperFails) {
         const char *name;
         const char *body;
         const std::string &text;
+        int exitStatus; // -1: still running at the deadline
     } cases[] = {
-        {"silent", "cat > /dev/null\nexit 3", code},
-        {"the old word", "cat > /dev/null\necho owned", code},
-        {"no end", "cat > /dev/null\necho 'x held'\necho 'wayland held'\nexec sleep 60", code},
+        // Ends without a word: it is reaped, and its status tells why.
+        {"silent", "cat > /dev/null\nexit 3", code, 3},
+        {"the old word", "cat > /dev/null\necho owned\nsleep 60", code, -1},
+        {"no end", "cat > /dev/null\necho 'x held'\necho 'wayland held'\nexec sleep 60", code,
+         -1},
         // Never reads nor answers: the wait is bounded.
-        {"stuck", "exec sleep 60", large},
+        {"stuck", "exec sleep 60", large, -1},
         // Closes its input unread while the caller still writes: no SIGPIPE may end the
         // caller, which is about to end properly.
-        {"closing", "exec 0<&-\nsleep 60", large},
+        {"closing", "exec 0<&-\nsleep 60", large, -1},
     };
     for (const auto &c : cases) {
         const QString keeper = script(QString::fromLatin1(c.name), QString::fromLatin1(c.body));
@@ -233,6 +236,7 @@ TEST_F(KeeperStart, NoReportWhenTheKeeperFails) {
         EXPECT_TRUE(start.started) << c.name;
         EXPECT_FALSE(start.report) << c.name;
         EXPECT_GT(start.pid, 0) << c.name;
+        EXPECT_EQ(start.exitStatus, c.exitStatus) << c.name;
         finish(start);
     }
 }

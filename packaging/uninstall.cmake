@@ -1,0 +1,36 @@
+# cmake -DZIB_INSTALL_RECORD=FILE -P uninstall.cmake
+# Removes the files the record lists, then the folders the install made, deepest first, as
+# far as they are empty; a folder that holds something else stays, and says so.
+
+cmake_policy(VERSION 3.25)
+
+if(NOT EXISTS "${ZIB_INSTALL_RECORD}")
+  message(FATAL_ERROR "Nothing to uninstall: no install was made from this build tree "
+                      "(${ZIB_INSTALL_RECORD} is missing)")
+endif()
+file(STRINGS "${ZIB_INSTALL_RECORD}" lines)
+set(folders "")
+foreach(line IN LISTS lines)
+  if(line MATCHES "^file (.*)$")
+    set(installed "${CMAKE_MATCH_1}")
+    if(EXISTS "${installed}" OR IS_SYMLINK "${installed}")
+      message(STATUS "Removing ${installed}")
+      file(REMOVE "${installed}")
+    endif()
+  elseif(line MATCHES "^dir (.*)$")
+    list(PREPEND folders "${CMAKE_MATCH_1}")
+  endif()
+endforeach()
+foreach(folder IN LISTS folders)
+  if(NOT IS_DIRECTORY "${folder}")
+    continue()
+  endif()
+  file(GLOB left LIST_DIRECTORIES true "${folder}/*" "${folder}/.*")
+  if(left)
+    message(STATUS "Keeping ${folder}: it holds other files")
+  else()
+    message(STATUS "Removing ${folder}/")
+    file(REMOVE_RECURSE "${folder}")
+  endif()
+endforeach()
+file(REMOVE "${ZIB_INSTALL_RECORD}")
