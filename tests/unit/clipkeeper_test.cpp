@@ -222,8 +222,7 @@ TEST_F(KeeperStart, NoReportWhenTheKeeperFails) {
         // Ends without a word: it is reaped, and its status tells why.
         {"silent", "cat > /dev/null\nexit 3", code, 3},
         {"the old word", "cat > /dev/null\necho owned\nsleep 60", code, -1},
-        {"no end", "cat > /dev/null\necho 'x held'\necho 'wayland held'\nexec sleep 60", code,
-         -1},
+        {"no end", "cat > /dev/null\necho 'x held'\necho 'wayland held'\nexec sleep 60", code, -1},
         // Never reads nor answers: the wait is bounded.
         {"stuck", "exec sleep 60", large, -1},
         // Closes its input unread while the caller still writes: no SIGPIPE may end the
