@@ -34,11 +34,10 @@ bool nativeWayland() {
     return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
 }
 
-// The platform's own tray code connects by name to a signal only Qt's X11 platform has, and
-// warns elsewhere: where no tray is found, no icon is shown but on X11.
+// Without a tray Qt's own tray code connects by name to a signal only its X11 platform has,
+// and warns at every start on Wayland: there an icon is shown only where a tray is found.
 bool mayShowIcon() {
-    return QGuiApplication::platformName() == QLatin1String("xcb") ||
-           QSystemTrayIcon::isSystemTrayAvailable();
+    return !nativeWayland() || QSystemTrayIcon::isSystemTrayAvailable();
 }
 
 TrayEvent trayEventOf(QSystemTrayIcon::ActivationReason reason, bool *known) {
