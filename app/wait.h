@@ -11,7 +11,6 @@ namespace zib {
 // Keeps events flowing until `seconds` have passed on the clock and `holding`, when given,
 // answers false; 0 or less, or not a number, returns at once without dispatching anything.
 // The clock's fall back to 0 at midnight counts as the time it is.
-void waitSeconds(double seconds, platform::Clock &clock,
-                 const std::function<bool()> &holding = {});
+void waitSeconds(double seconds, platform::Clock &clock, const std::function<bool()> &holding = {});
 
 } // namespace zib
