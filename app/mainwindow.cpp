@@ -22,6 +22,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QShortcut>
+#include <QSignalBlocker>
 
 #include <cstdio>
 
@@ -131,7 +132,8 @@ MainWindow::MainWindow(platform::Desktop &desktop, UserData *userData)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint),
       background(new widgets::Surface(this, QGuiApplication::palette().color(QPalette::Button))),
       titleStrip(new widgets::Surface(background, kStripRed)), tray(desktop, *this),
-      m_desktop(desktop), m_icon(readIcon(QStringLiteral(":/icon"))),
+      m_desktop(desktop), m_canPin(desktop.canPinWindows()),
+      m_icon(readIcon(QStringLiteral(":/icon"))),
       m_ownUserData(userData ? nullptr
                              : std::make_unique<UserData>(std::nullopt, search::builtinTables())),
       m_userData(userData ? *userData : *m_ownUserData) {
@@ -165,9 +167,13 @@ MainWindow::MainWindow(platform::Desktop &desktop, UserData *userData)
     desktop.onRestoredByDesktop(*this, [this] { showFromTray(); });
     buildSearch();
     nameForScreenReaders();
-    if (!desktop.canPinWindows())
+    if (!m_canPin) {
+        const QSignalBlocker quiet(onTopBox); // nothing to unpin
+        onTopBox->setChecked(false);
+        onTopBox->setEnabled(false);
         onTopBox->setToolTip(
             QStringLiteral("Este escritorio no permite mantener la ventana encima"));
+    }
 }
 
 void MainWindow::buildTitleStrip() {
@@ -344,7 +350,9 @@ void MainWindow::start() {
     tray.listen();
     tray.showIcon(m_icon.cacheKey(), m_icon, kTitle);
     m_desktop.hideWindow(*this);
-    waitSeconds(1.0, m_desktop.clock());
+    // A menu opened from the icon in this second holds the wait until it closes; its command
+    // has run by then (QMenu hides before it triggers, in the same event).
+    waitSeconds(1.0, m_desktop.clock(), [this] { return tray.menuOpen(); });
     showFromTray();
     setPinned(true);
 
@@ -426,6 +434,8 @@ void MainWindow::closeEvent(QCloseEvent *event) {
 }
 
 void MainWindow::setPinned(bool on) {
+    if (on && !m_canPin)
+        return;
     try {
         m_desktop.setPinned(*this, on);
     } catch (const platform::RuntimeError &) {
@@ -457,7 +467,8 @@ void MainWindow::showFromTray() {
     m_desktop.showWindow(*this);
     tray.hideIcon();
     setPinned(true);
-    onTopBox->setChecked(true); // pins once more only when the box was clear
+    if (m_canPin)
+        onTopBox->setChecked(true); // pins once more only when the box was clear
 }
 
 QString MainWindow::goodbyeText() {
