@@ -132,6 +132,19 @@ Launch launchKeeper(const std::string &program, std::uint32_t owner, std::string
     Descriptor inRead, inWrite, outRead, outWrite;
     if (!makePipe(inRead, inWrite) || !makePipe(outRead, outWrite))
         return start;
+    // What the pipe holds goes in before the start, so the keeper need not wait for it.
+    const std::string handOff = formatHandOff(owner, utf8);
+    fcntl(inWrite.get(), F_SETFL, fcntl(inWrite.get(), F_GETFL) | O_NONBLOCK);
+    std::size_t early = 0;
+    while (early < handOff.size()) {
+        const ssize_t put = write(inWrite.get(), handOff.data() + early, handOff.size() - early);
+        if (put > 0)
+            early += std::size_t(put);
+        else if (put < 0 && errno != EINTR)
+            break;
+    }
+    if (early == handOff.size())
+        inWrite.reset(); // the end of input closes the hand-off
 
     posix_spawn_file_actions_t actions;
     posix_spawnattr_t attributes;
@@ -168,9 +181,9 @@ Launch launchKeeper(const std::string &program, std::uint32_t owner, std::string
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
     sigaction(SIGPIPE, &ignore, &previous);
-    fcntl(inWrite.get(), F_SETFL, fcntl(inWrite.get(), F_GETFL) | O_NONBLOCK);
-    const bool sent = writeBefore(inWrite.get(), formatHandOff(owner, utf8), deadline);
-    inWrite.reset(); // the end of input closes the hand-off
+    const bool sent =
+        early == handOff.size() || writeBefore(inWrite.get(), handOff.substr(early), deadline);
+    inWrite.reset();
     sigaction(SIGPIPE, &previous, nullptr);
 
     switch (sent ? readOwned(outRead.get(), deadline) : Answer::None) {

@@ -173,8 +173,7 @@ private:
     xcb_atom_t m_clipboard = XCB_NONE, m_manager = XCB_NONE, m_saveTargets = XCB_NONE,
                m_targets = XCB_NONE, m_timestamp = XCB_NONE, m_multiple = XCB_NONE,
                m_atomPair = XCB_NONE, m_utf8String = XCB_NONE, m_text = XCB_NONE,
-               m_mimeText = XCB_NONE, m_mimeUtf8 = XCB_NONE, m_saveProperty = XCB_NONE,
-               m_timeProperty = XCB_NONE;
+               m_mimeText = XCB_NONE, m_mimeUtf8 = XCB_NONE, m_saveProperty = XCB_NONE;
 };
 
 bool Keeper::connect() {
@@ -185,7 +184,21 @@ bool Keeper::connect() {
     if (!screen)
         return false;
 
-    // Every request first, then every reply: one round trip, not thirteen.
+    // The window first: naming it reports a server time (serverTime) in the same round trip
+    // as the atoms' replies.
+    m_window = xcb_generate_id(m_connection);
+    const uint32_t values[] = {1, XCB_EVENT_MASK_PROPERTY_CHANGE};
+    xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, m_window, screen->root, -1, -1, 1, 1, 0,
+                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT,
+                      XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK, values);
+    static const char name[] = "zib-clipkeeper";
+    static const char wmClass[] = "zib-clipkeeper\0Zib-clipkeeper";
+    xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, m_window, XCB_ATOM_WM_NAME,
+                        XCB_ATOM_STRING, 8, sizeof name - 1, name);
+    xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, m_window, XCB_ATOM_WM_CLASS,
+                        XCB_ATOM_STRING, 8, sizeof wmClass, wmClass);
+
+    // Every request first, then every reply: one round trip, not twelve.
     const struct {
         const char *name;
         xcb_atom_t *atom;
@@ -202,7 +215,6 @@ bool Keeper::connect() {
         {"text/plain", &m_mimeText},
         {"text/plain;charset=utf-8", &m_mimeUtf8},
         {"ZIB_CLIPKEEPER_SAVE", &m_saveProperty},
-        {"ZIB_CLIPKEEPER_TIME", &m_timeProperty},
     };
     xcb_intern_atom_cookie_t cookies[std::size(atoms)];
     for (std::size_t i = 0; i < std::size(atoms); ++i)
@@ -212,23 +224,13 @@ bool Keeper::connect() {
         const auto r = reply(xcb_intern_atom_reply(m_connection, cookies[i], nullptr));
         *atoms[i].atom = r ? r->atom : xcb_atom_t(XCB_NONE);
     }
-    if (m_clipboard == XCB_NONE || m_saveProperty == XCB_NONE || m_timeProperty == XCB_NONE)
+    if (m_clipboard == XCB_NONE || m_saveProperty == XCB_NONE)
         return false;
 
-    // Without the incremental protocol a reply must fit in one ChangeProperty request.
-    m_maxBytes = std::size_t(xcb_get_maximum_request_length(m_connection)) * 4 - 24;
-
-    m_window = xcb_generate_id(m_connection);
-    const uint32_t values[] = {1, XCB_EVENT_MASK_PROPERTY_CHANGE};
-    xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, m_window, screen->root, -1, -1, 1, 1, 0,
-                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT,
-                      XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK, values);
-    static const char name[] = "zib-clipkeeper";
-    static const char wmClass[] = "zib-clipkeeper\0Zib-clipkeeper";
-    xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, m_window, XCB_ATOM_WM_NAME,
-                        XCB_ATOM_STRING, 8, sizeof name - 1, name);
-    xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, m_window, XCB_ATOM_WM_CLASS,
-                        XCB_ATOM_STRING, 8, sizeof wmClass, wmClass);
+    // Without the incremental protocol a reply must fit in one ChangeProperty request. The
+    // core limit (256 KiB on common servers) holds the texts zib copies; asking for
+    // BIG-REQUESTS would cost two round trips more before the clipboard is ours.
+    m_maxBytes = std::size_t(xcb_get_setup(m_connection)->maximum_request_length) * 4 - 24;
     return xcb_flush(m_connection) > 0;
 }
 
@@ -244,11 +246,9 @@ bool Keeper::waitForEvent(Clock::time_point deadline) {
     return r > 0 || (r < 0 && errno == EINTR);
 }
 
-// A timestamp from the server, as ICCCM wants for taking a selection: the time of a
-// zero-length append to a property of our own window.
+// A timestamp from the server, as ICCCM wants for taking a selection: the time of the change
+// that named our own window in connect().
 std::optional<xcb_timestamp_t> Keeper::serverTime() {
-    xcb_change_property(m_connection, XCB_PROP_MODE_APPEND, m_window, m_timeProperty,
-                        XCB_ATOM_INTEGER, 32, 0, nullptr);
     const auto deadline = Clock::now() + kStartWait;
     for (;;) {
         while (xcb_generic_event_t *raw = xcb_poll_for_event(m_connection)) {
@@ -256,7 +256,7 @@ std::optional<xcb_timestamp_t> Keeper::serverTime() {
             if ((event->response_type & 0x7F) != XCB_PROPERTY_NOTIFY)
                 continue;
             const auto *notify = reinterpret_cast<xcb_property_notify_event_t *>(raw);
-            if (notify->window == m_window && notify->atom == m_timeProperty)
+            if (notify->window == m_window && notify->atom == XCB_ATOM_WM_NAME)
                 return notify->time;
         }
         if (xcb_connection_has_error(m_connection) || !waitForEvent(deadline))
