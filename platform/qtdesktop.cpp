@@ -188,7 +188,16 @@ void QtDesktop::activate(QWidget &window) {
     if (!window.isVisible())
         return;
     window.raise();
-    window.activateWindow();
+    if (takesFocus(window))
+        window.activateWindow();
+}
+
+PasteReach QtDesktop::pasteReach() const { return platform::pasteReach(); }
+
+void QtDesktop::setTakesFocus(QWidget &window, bool on) { platform::setTakesFocus(window, on); }
+
+bool QtDesktop::pasteIntoFocusedWindow(const QString &text) {
+    return platform::pasteIntoFocusedWindow(text);
 }
 
 bool QtDesktop::canPinWindows() const {
