@@ -17,7 +17,9 @@ namespace {
 // Kept on the widget, so that its native window gets the flag again when Qt makes a new one.
 constexpr char kRefusesFocus[] = "zib-refuses-focus";
 
-bool onWayland() { return QGuiApplication::platformName().startsWith(QLatin1String("wayland")); }
+bool onWayland() {
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
 
 } // namespace
 
@@ -46,7 +48,9 @@ void setTakesFocus(QWidget &window, bool on) {
         native->setFlag(Qt::WindowDoesNotAcceptFocus, !on);
 }
 
-bool takesFocus(const QWidget &window) { return !window.property(kRefusesFocus).toBool(); }
+bool takesFocus(const QWidget &window) {
+    return !window.property(kRefusesFocus).toBool();
+}
 
 bool pasteIntoFocusedWindow(const QString &text) {
     paste::Request request;

@@ -192,9 +192,13 @@ void QtDesktop::activate(QWidget &window) {
         window.activateWindow();
 }
 
-PasteReach QtDesktop::pasteReach() const { return platform::pasteReach(); }
+PasteReach QtDesktop::pasteReach() const {
+    return platform::pasteReach();
+}
 
-void QtDesktop::setTakesFocus(QWidget &window, bool on) { platform::setTakesFocus(window, on); }
+void QtDesktop::setTakesFocus(QWidget &window, bool on) {
+    platform::setTakesFocus(window, on);
+}
 
 bool QtDesktop::pasteIntoFocusedWindow(const QString &text) {
     return platform::pasteIntoFocusedWindow(text);
