@@ -3,6 +3,7 @@
 #include "catalogs/emoticonlists.h"
 #include "catalogs/emoticons.h"
 #include "catalogs/pages.h"
+#include "catalogs/userpaths.h"
 #include "paint/fadebox.h"
 #include "paint/spprog.h"
 #include "platform/desktop.h"
@@ -10,8 +11,11 @@
 #include "winutil/piens.h"
 
 #include <QAction>
+#include <QCursor>
 #include <QFontDatabase>
 #include <QHash>
+
+#include <cstdio>
 
 namespace zib {
 
@@ -20,6 +24,15 @@ using controls::placeTwips;
 namespace {
 
 const QString kAppTitle = QStringLiteral("ZIB");
+
+const QString kInsertItem = QStringLiteral("Escribir en la ventana activa");
+const QString kInsertTip = QStringLiteral(
+    "Cada clic pega además lo copiado en la ventana en la que escribes. Mientras está "
+    "activo, esta ventana no recibe el teclado (Ctrl+E lo activa)");
+const QString kInsertX11Only =
+    QStringLiteral(". Con Wayland solo llega a las ventanas de X11 (XWayland)");
+const QString kInsertNowhere =
+    QStringLiteral("Wayland no permite que un programa escriba en la ventana de otro");
 
 constexpr controls::ColorRef kBlue = 0x00FF0000, kWhite = 0x00FFFFFF, kYellow = 0x0000FFFF,
                              kBlack = 0x00000000, kRed = 0x000000FF, kOnTopBack = 0x00CD8844;
@@ -66,6 +79,7 @@ principal::principal(platform::Desktop &desktop) : Form(desktop, 5295, 3585) {
     buildStrip();
     buildPage();
     buildMenu();
+    buildWindowMenu();
 
     // Keyboard order: onTop, Lista1, Lista2, Picture1, ListaB, ListaA; labels and images
     // never take the focus, and neither does the strip.
@@ -210,6 +224,51 @@ void principal::nameForScreenReaders() {
     Lista2->setAccessibleName(QStringLiteral("Códigos de los emoticonos"));
 }
 
+void principal::buildWindowMenu() {
+    insertAction = windowMenu.addAction(kInsertItem);
+    insertAction->setCheckable(true);
+    insertAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+    insertAction->setShortcutContext(Qt::WindowShortcut);
+    windowMenu.setToolTipsVisible(true);
+    addAction(insertAction); // the key works with the menu closed
+    connect(insertAction, &QAction::triggered, this,
+            [this](bool on) { setInsertIntoFocusedWindow(on); });
+
+    const platform::PasteReach reach = desktop().pasteReach();
+    if (reach == platform::PasteReach::Nowhere) {
+        insertAction->setEnabled(false);
+        insertAction->setToolTip(kInsertNowhere);
+        return;
+    }
+    insertAction->setToolTip(kInsertTip + (reach == platform::PasteReach::X11WindowsOnly
+                                               ? kInsertX11Only
+                                               : QStringLiteral(".")));
+    m_settings = settings::Settings::forUser(processEnvironment());
+    if (m_settings && m_settings->insertIntoFocusedWindow()) {
+        m_inserting = true;
+        insertAction->setChecked(true);
+        desktop().setTakesFocus(*this, false);
+    }
+}
+
+void principal::setInsertIntoFocusedWindow(bool on) {
+    if (!insertAction->isEnabled())
+        return;
+    insertAction->setChecked(on);
+    if (on == m_inserting)
+        return;
+    m_inserting = on;
+    desktop().setTakesFocus(*this, !on);
+    std::string error;
+    if (m_settings && !m_settings->setInsertIntoFocusedWindow(on, error))
+        std::fprintf(stderr, "zib: the choice is not kept for the next run: %s\n", error.c_str());
+}
+
+void principal::pasteIfInserting() {
+    if (m_inserting && m_loaded)
+        desktop().pasteIntoFocusedWindow(muestra->caption());
+}
+
 void principal::buildMenu() {
     mnushow = mnu_top.addAction(QStringLiteral("Mostrar"));
     mnuTray = mnu_top.addAction(QStringLiteral("Minimizar"));
@@ -249,6 +308,7 @@ void principal::Form_Load() {
     piens::SetTopMost(*this);
     FillEmoticonLists(*Lista1, *Lista2);
     FillAcronymLists(AcronymTable, *ListaA, *ListaB);
+    m_loaded = true;
 }
 
 void principal::SysTrayMouseEventHandler() {
@@ -257,6 +317,8 @@ void principal::SysTrayMouseEventHandler() {
 }
 
 void principal::dragWindow(int Button) {
+    if (Button == 2)
+        windowMenu.popup(QCursor::pos());
     if (Button != 1)
         return;
     desktop().startMove(*this);
@@ -331,6 +393,7 @@ void principal::onTop_Click() {
 
 void principal::iconoX_Click(int Index) {
     zib::iconoX_Click(Index, *muestra, desktop().clipboard());
+    pasteIfInserting();
 }
 
 void principal::lbl_X_Click() {
@@ -339,14 +402,17 @@ void principal::lbl_X_Click() {
 
 void principal::Lista1_Click() {
     zib::Lista1_Click(*Lista1, *Lista2, *muestra, desktop().clipboard());
+    pasteIfInserting();
 }
 
 void principal::ListaA_Click() {
     zib::ListaA_Click(AcronymTable, *ListaA, *muestra, desktop().clipboard());
+    pasteIfInserting();
 }
 
 void principal::ListaB_Click() {
     zib::ListaB_Click(AcronymTable, *ListaB, *muestra, desktop().clipboard());
+    pasteIfInserting();
 }
 
 } // namespace zib

@@ -10,8 +10,12 @@
 #include "controls/listbox.h"
 #include "controls/popupmenu.h"
 #include "controls/surface.h"
+#include "settings/settings.h"
+
+#include <QMenu>
 
 #include <array>
+#include <optional>
 
 class QAction;
 
@@ -50,6 +54,10 @@ public:
     QAction *xx;
     QAction *mnuexit;
 
+    // The window's own menu, on a right press on the strip or the background.
+    QMenu windowMenu;
+    QAction *insertAction; // "Escribir en la ventana activa", checkable, also Ctrl+E
+
     AcronymCells AcronymTable;
 
     // Painters: a 64-band gradient over a surface, and the strip bar over val per cent of a
@@ -74,6 +82,11 @@ public:
     void mnushow_Click();
     void mnuTray_Click();
 
+    // On: the window never takes the keyboard focus, and a click on an entry pastes what it
+    // copied into the window that has the focus. Kept in the user's settings.
+    bool insertsIntoFocusedWindow() const { return m_inserting; }
+    void setInsertIntoFocusedWindow(bool on);
+
     // True from mnuTray_Click to mnushow_Click: hidden behind the tray icon, or iconified
     // where no tray shows it.
     bool inTray() const;
@@ -91,7 +104,14 @@ private:
     void buildMenu();
     void dragWindow(int Button);
     void nameForScreenReaders();
+    void buildWindowMenu();
+    // After a click's copy: the copied text into the focused window, when inserting.
+    void pasteIfInserting();
     qint64 iconHandle() const;
+
+    std::optional<settings::Settings> m_settings;
+    bool m_inserting = false;
+    bool m_loaded = false; // past the startup copy
 };
 
 } // namespace zib
