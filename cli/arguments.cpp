@@ -99,8 +99,10 @@ Command parseArguments(const std::vector<std::string> &arguments) {
         return invalid("'--paste' goes with '--copy KEY'");
     switch (command.kind) {
     case Command::List:
-        if (!search::catalogNamed(command.value))
-            return invalid("'--list' takes emoticons, pictures or acronyms, not " +
+        if (!search::catalogNamed(command.value) && command.value != "recent" &&
+            command.value != "favorites")
+            return invalid("'--list' takes emoticons, pictures, acronyms, recent or favorites, "
+                           "not " +
                            quoted(command.value));
         break;
     case Command::Lookup:
@@ -127,7 +129,8 @@ std::string_view usageText() {
            "                    that starts with it, then those that contain it, as\n"
            "                    KEY<TAB>TEXT lines; case and accents are ignored; status 1\n"
            "                    when none matches\n"
-           "  --list CATALOG    print emoticons, pictures or acronyms as KEY<TAB>TEXT lines\n"
+           "  --list LIST       print emoticons, pictures or acronyms, or the recent or\n"
+           "                    favorite entries, as KEY<TAB>TEXT lines\n"
            "  --copy KEY        copy the text of an emoticon name, a picture index, an acronym,\n"
            "                    a meaning or a line printed by --list; it stays on the\n"
            "                    clipboard after zib ends\n"

@@ -15,7 +15,7 @@ struct Command {
         Show,    // --show
         Toggle,  // --toggle
         Lookup,  // --lookup TEXT
-        List,    // --list emoticons|pictures|acronyms
+        List,    // --list emoticons|pictures|acronyms|recent|favorites
         Copy,    // --copy KEY
         Help,    // --help
         Version, // --version

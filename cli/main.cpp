@@ -170,13 +170,14 @@ int main(int argc, char **argv) {
     for (int i = 1; i < argc; ++i)
         arguments.push_back(encoding.toUtf8(argv[i]));
     const zib::cli::Command command = zib::cli::parseArguments(arguments);
+    std::string textToCopy;
     if (const std::optional<int> status =
-            zib::cli::runWithoutDisplay(command, stdout, stderr, encoding))
+            zib::cli::runWithoutDisplay(command, stdout, stderr, encoding,
+                                        zib::userPaths(zib::processEnvironment()), textToCopy))
         return *status;
     if (command.kind == zib::cli::Command::Copy) {
-        const std::string text(*zib::search::copyText(command.value));
-        const int copied = copy(text, encoding);
-        return copied == EXIT_SUCCESS && command.paste ? paste(text, encoding) : copied;
+        const int copied = copy(textToCopy, encoding);
+        return copied == EXIT_SUCCESS && command.paste ? paste(textToCopy, encoding) : copied;
     }
     static char zib[] = "zib";
     return showWindow(command.kind, argc > 0 ? argv[0] : zib, encoding);

@@ -3,6 +3,7 @@
 #include "platform/clipboard.h"
 #include "platform/errors.h"
 #include "platform/signals.h"
+#include "platform/trayiconcover.h"
 #include "platform/x11.h"
 
 #include <QCursor>
@@ -77,7 +78,9 @@ struct QtDesktop::Icon {
 
 QtDesktop::QtDesktop(Clock *clock)
     : m_ownClock(clock ? nullptr : std::make_unique<QtClock>()),
-      m_clock(clock ? clock : m_ownClock.get()), m_trayHandler([](TrayEvent) { return 0; }) {
+      m_clock(clock ? clock : m_ownClock.get()), m_cover(new TrayIconCover(this)) {
+    // An icon that a panel covers whole is a tray gone for the user.
+    connect(m_cover, &TrayIconCover::coveredChanged, this, &QtDesktop::trayChanged);
     // Qt's X11 platform says when a tray comes or goes (it docks its icons again itself);
     // the signal is not public API, so it is found by name and left alone where missing.
     if (auto *native = reinterpret_cast<QObject *>(QGuiApplication::platformNativeInterface())) {
@@ -118,8 +121,12 @@ void QtDesktop::showWindow(QWidget &window) {
 bool QtDesktop::trayShows(const QWidget *window) const {
     for (const auto &icon : m_icons)
         if (icon->window == window && icon->wanted)
-            return QSystemTrayIcon::isSystemTrayAvailable();
+            return trayReachable();
     return true; // no icon: nothing to reach the window through
+}
+
+bool QtDesktop::trayReachable() const {
+    return QSystemTrayIcon::isSystemTrayAvailable() && !m_cover->covered();
 }
 
 bool QtDesktop::canBringBack() const {
@@ -142,7 +149,7 @@ void QtDesktop::hideWindow(QWidget &window) {
 }
 
 void QtDesktop::trayChanged() {
-    const bool available = QSystemTrayIcon::isSystemTrayAvailable();
+    const bool available = trayReachable();
     for (const auto &icon : m_icons) {
         QWidget *window = icon->window;
         if (!icon->wanted)
@@ -259,13 +266,13 @@ bool QtDesktop::addTrayIcon(const TrayIcon &data) {
         return false;
     if (!icon) {
         // One icon a window and identifier for the life of the program, shown and hidden.
-        auto *tray = new QSystemTrayIcon;
+        auto *tray = new QSystemTrayIcon(this);
         tray->setContextMenu(m_menu);
         connect(tray, &QSystemTrayIcon::activated, this, [this](auto reason) {
             bool known = false;
             const TrayEvent event = trayEventOf(reason, &known);
-            if (known && m_trayHandler)
-                m_trayHandler(event);
+            if (known && m_trayEvent)
+                m_trayEvent(event);
         });
         m_icons.push_back(std::make_unique<Icon>(Icon{data.window, data.identifier, tray, false}));
         icon = m_icons.back().get();
@@ -274,6 +281,7 @@ bool QtDesktop::addTrayIcon(const TrayIcon &data) {
     icon->tray->setToolTip(data.toolTip);
     icon->wanted = true;
     icon->tray->show();
+    m_cover->watchShownIcons();
     return true;
 }
 
@@ -291,23 +299,14 @@ bool QtDesktop::removeTrayIcon(const TrayIcon &data) {
     return true;
 }
 
-TrayHandler QtDesktop::setTrayHandler(TrayHandler handler) {
-    TrayHandler previous = std::move(m_trayHandler);
-    m_trayHandler = std::move(handler);
-    return previous;
+void QtDesktop::onTrayEvent(std::function<void(TrayEvent)> handler) {
+    m_trayEvent = std::move(handler);
 }
 
 void QtDesktop::popUpMenu(QMenu &menu) {
     // A tray that has the menu attached shows it on the same press.
     if (!menu.isVisible() && !menu.isEmpty())
         menu.popup(QCursor::pos());
-}
-
-QSystemTrayIcon *QtDesktop::trayIconOf(const QWidget *window) const {
-    for (const auto &icon : m_icons)
-        if (icon->window == window && icon->wanted)
-            return icon->tray;
-    return nullptr;
 }
 
 void QtDesktop::messageBox(const QString &text, MessageIcon icon, const QString &title) {

@@ -16,6 +16,10 @@
 class QSystemTrayIcon;
 
 namespace zib::platform {
+class TrayIconCover;
+}
+
+namespace zib::platform {
 
 // The time of day, and an event loop that sleeps until the next event or a short timer.
 class QtClock : public Clock {
@@ -47,16 +51,13 @@ public:
     void setTrayMenu(QMenu *menu) override;
     bool addTrayIcon(const TrayIcon &icon) override;
     bool removeTrayIcon(const TrayIcon &icon) override;
-    TrayHandler setTrayHandler(TrayHandler handler) override;
+    void onTrayEvent(std::function<void(TrayEvent)> handler) override;
     void popUpMenu(QMenu &menu) override;
 
     void messageBox(const QString &text, MessageIcon icon, const QString &title) override;
     Clock &clock() override { return *m_clock; }
     IClipboard &clipboard() override { return m_clipboard; }
     void endProgram() override;
-
-    // The icon shown for a window, or nullptr (for tests).
-    QSystemTrayIcon *trayIconOf(const QWidget *window) const;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -70,13 +71,16 @@ private:
     struct Icon;
     Icon *iconOf(const TrayIcon &key) const;
     bool trayShows(const QWidget *window) const;
+    // A tray runs and the icon docked there is not covered whole.
+    bool trayReachable() const;
 
     std::unique_ptr<Clock> m_ownClock;
     Clock *m_clock;
     QtClipboard m_clipboard;
     QPointer<QMenu> m_menu;
     std::vector<std::unique_ptr<Icon>> m_icons;
-    TrayHandler m_trayHandler;
+    TrayIconCover *m_cover;
+    std::function<void(TrayEvent)> m_trayEvent;
     QPointer<QWidget> m_iconified; // iconified by hideWindow where no tray shows the icon
     std::function<void()> m_restoreCommand;
     QPointer<QWidget> m_following; // moved by the program itself: no window manager

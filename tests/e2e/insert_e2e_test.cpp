@@ -13,7 +13,7 @@
 
 #include <string>
 
-namespace e2e {
+namespace zib::e2e {
 namespace {
 
 // Client points: a bare part of the title strip, of the background, and the page switch.
@@ -157,4 +157,4 @@ TEST_F(InsertMode, OffAClickCopiesAndPastesNothing) {
 }
 
 } // namespace
-} // namespace e2e
+} // namespace zib::e2e

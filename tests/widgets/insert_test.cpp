@@ -2,7 +2,6 @@
 
 #include "fake_desktop.h"
 #include "platform/clipboard.h"
-#include "tray/systray.h"
 
 #include <QAction>
 #include <QDir>
@@ -44,20 +43,18 @@ QStringList pastesAndFocus(const QStringList &calls) {
 struct Insert : ::testing::Test {
     fakes::Desktop api;
     platform::QtClipboard clipboard;
-    std::unique_ptr<principal> w;
+    std::unique_ptr<MainWindow> w;
 
     void SetUp() override { QFile::remove(settingsPath()); }
 
     void open(PasteReach reach = PasteReach::Everywhere) {
-        SysTray::TrayIconData = {};
-        SysTray::IsHooked = 0;
         api.realClipboard = &clipboard;
         api.reach = reach;
-        w = std::make_unique<principal>(api);
-        w->Show();
+        w = std::make_unique<MainWindow>(api);
+        w->start();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
     }
-    void clickCell(int n) { QTest::mouseClick(w->iconoX[size_t(n)], Qt::LeftButton); }
+    void clickCell(int n) { QTest::mouseClick(w->paletteCells[size_t(n)], Qt::LeftButton); }
 };
 
 TEST_F(Insert, OffByDefaultAClickOnlyCopies) {
@@ -81,7 +78,7 @@ TEST_F(Insert, OnAClickCopiesThenPastesAndTheWindowGivesUpTheFocusUntilOff) {
     EXPECT_TRUE(w->insertAction->isChecked());
     EXPECT_EQ(settingsText(), QStringLiteral("insert-into-focused-window=on\n"));
     clickCell(22);
-    Shown::clickRow(w->Lista1, 1);
+    Shown::clickRow(w->emoticonList, 1);
     EXPECT_EQ(clipboardText(), QStringLiteral("0:-)"));
     EXPECT_EQ(pastesAndFocus(api.calls), QStringList({"refuses focus", "paste (L)", "paste 0:-)"}));
 
@@ -108,7 +105,7 @@ TEST_F(Insert, TheKeySwitchesItAndARightPressOnStripOrBackgroundOpensTheMenu) {
     EXPECT_TRUE(w->insertsIntoFocusedWindow());
 
     for (QWidget *place :
-         {static_cast<QWidget *>(w->barra->inner()), static_cast<QWidget *>(w->client())}) {
+         {static_cast<QWidget *>(w->titleStrip), static_cast<QWidget *>(w->background)}) {
         QTest::mousePress(place, Qt::LeftButton, {}, QPoint(200, 12));
         QTest::mouseRelease(place, Qt::LeftButton, {}, QPoint(200, 12));
         EXPECT_FALSE(w->windowMenu.isVisible());
