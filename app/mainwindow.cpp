@@ -18,6 +18,7 @@
 #include <QImageReader>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QSignalBlocker>
 
 #include <cstdio>
 
@@ -136,7 +137,8 @@ MainWindow::MainWindow(platform::Desktop &desktop)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint),
       background(new widgets::Surface(this, QGuiApplication::palette().color(QPalette::Button))),
       titleStrip(new widgets::Surface(background, kStripRed)), tray(desktop, *this),
-      m_desktop(desktop), m_icon(readIcon(QStringLiteral(":/icon"))) {
+      m_desktop(desktop), m_canPin(desktop.canPinWindows()),
+      m_icon(readIcon(QStringLiteral(":/icon"))) {
     setFixedSize(layout::kWindow);
     background->setGeometry(layout::kClient);
     titleStrip->setGeometry(layout::kTitleStrip);
@@ -167,9 +169,13 @@ MainWindow::MainWindow(platform::Desktop &desktop)
     connect(tray.exitAction, &QAction::triggered, this, &MainWindow::sayGoodbyeAndExit);
     desktop.onRestoredByDesktop(*this, [this] { showFromTray(); });
     nameForScreenReaders();
-    if (!desktop.canPinWindows())
+    if (!m_canPin) {
+        const QSignalBlocker quiet(onTopBox); // nothing to unpin
+        onTopBox->setChecked(false);
+        onTopBox->setEnabled(false);
         onTopBox->setToolTip(
             QStringLiteral("Este escritorio no permite mantener la ventana encima"));
+    }
 }
 
 void MainWindow::buildTitleStrip() {
@@ -379,6 +385,8 @@ void MainWindow::closeEvent(QCloseEvent *event) {
 }
 
 void MainWindow::setPinned(bool on) {
+    if (on && !m_canPin)
+        return;
     try {
         m_desktop.setPinned(*this, on);
     } catch (const platform::RuntimeError &) {
@@ -410,7 +418,8 @@ void MainWindow::showFromTray() {
     m_desktop.showWindow(*this);
     tray.hideIcon();
     setPinned(true);
-    onTopBox->setChecked(true); // pins once more only when the box was clear
+    if (m_canPin)
+        onTopBox->setChecked(true); // pins once more only when the box was clear
 }
 
 QString MainWindow::goodbyeText() {
