@@ -2,6 +2,7 @@
 
 #include "app/tray.h"
 #include "catalogs/searchresults.h"
+#include "settings/settings.h"
 #include "widgets/checkbox.h"
 #include "widgets/frames.h"
 #include "widgets/label.h"
@@ -10,6 +11,7 @@
 
 #include <QIcon>
 #include <QLabel>
+#include <QMenu>
 #include <QWidget>
 
 #include <array>
@@ -67,6 +69,15 @@ public:
 
     Tray tray;
 
+    // The window's own menu, on a right press on the strip or the background.
+    QMenu windowMenu;
+    QAction *insertAction; // "Escribir en la ventana activa", checkable, also Ctrl+E
+
+    // On: the window never takes the keyboard focus, and a click on an entry pastes what it
+    // copied into the window that has the focus. Kept in the user's settings.
+    bool insertsIntoFocusedWindow() const { return m_inserting; }
+    void setInsertIntoFocusedWindow(bool on);
+
     // True from hideInTray to showFromTray: hidden behind the tray icon, or iconified where
     // no tray shows it.
     bool inTray() const { return tray.listening(); }
@@ -97,7 +108,8 @@ public slots:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
-    // A left press on the background, the strip or the logo moves the window.
+    // A left press on the background, the strip or the logo moves the window; a right press
+    // there opens the window's menu.
     void mousePressEvent(QMouseEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
@@ -108,6 +120,8 @@ private:
     void buildPalette();
     void buildSearch();
     void nameForScreenReaders();
+    void buildWindowMenu();
+    // Shows and copies the text; once started, when inserting, pastes it too.
     void showAndCopy(const QString &text, double points);
     // Shows and copies what a click on the result's entry copies, and remembers it.
     void copyResult(const SearchResult &result);
@@ -124,6 +138,9 @@ private:
     const bool m_canPin;
     QIcon m_icon;
     bool m_exiting = false;
+    std::optional<settings::Settings> m_settings;
+    bool m_inserting = false;
+    bool m_started = false;                  // past the startup copy, which is never pasted
     std::unique_ptr<UserData> m_ownUserData; // when none was given
     UserData &m_userData;
     std::vector<SearchResult> m_results; // what the search lists, row by row
