@@ -1,17 +1,20 @@
+// The window program, which zib becomes when a window must be made: the window, its tray
+// icon and the channel a second zib hands its request over.
+
 #include "app/principal.h"
-#include "cli/catalog.h"
-#include "cli/console.h"
 #include "instance/channel.h"
+#include "instance/runtimefolder.h"
 #include "platform/clipboard.h"
 #include "platform/qtdesktop.h"
 #include "platform/signals.h"
 #include "platform/x11.h"
 
 #include <QApplication>
-#include <QGuiApplication>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 
 namespace {
@@ -21,21 +24,6 @@ void messageHandler(QtMsgType type, const QMessageLogContext &, const QString &m
     std::fprintf(stderr, "zib: %s\n", qPrintable(message));
     if (type == QtFatalMsg)
         std::_Exit(EXIT_FAILURE);
-}
-
-// zib --copy: the text goes on the clipboard and to the keeper, as at the end of the window.
-int copyAndKeep(char *program, const QString &text) {
-    int qtArgc = 1;
-    char *qtArgv[] = {program, nullptr};
-    QGuiApplication app(qtArgc, qtArgv);
-    zib::platform::QtClipboard clipboard;
-    clipboard.setText(text);
-    const bool kept = zib::platform::handOffClipboard() == zib::platform::HandOff::Kept;
-    if (!kept)
-        std::fprintf(stderr, "zib: the text could not be kept on the clipboard\n");
-    // Qt's clipboard teardown would offer the text to a clipboard manager again and wait.
-    std::fflush(nullptr);
-    std::_Exit(kept ? EXIT_SUCCESS : EXIT_FAILURE);
 }
 
 // A request a second zib handed over: back from the tray and to the front, or a toggle of the
@@ -51,13 +39,17 @@ void obey(zib::principal &window, zib::instance::Request request) {
 } // namespace
 
 int main(int argc, char **argv) {
-    QStringList arguments;
-    for (int i = 1; i < argc; ++i)
-        arguments << QString::fromLocal8Bit(argv[i]);
-    const zib::cli::Command command = zib::cli::parseArguments(arguments);
-    if (const std::optional<int> status = zib::cli::runWithoutDisplay(command, stdout, stderr))
-        return *status;
+    // A peer that hangs up before it reads (a --show stopped halfway, the keeper gone) must
+    // cost a failed write, never the program and the text it holds.
+    std::signal(SIGPIPE, SIG_IGN);
+    // zib passes exactly one of these; the options are all zib's own.
+    const bool toggle = argc == 2 && std::strcmp(argv[1], "--toggle") == 0;
+    if (argc != 2 || (!toggle && std::strcmp(argv[1], "--show") != 0)) {
+        std::fprintf(stderr, "zib: the window program is started by zib; run zib --help\n");
+        return 2;
+    }
 
+    const zib::instance::RuntimeFolder filledIn = zib::instance::fillInRuntimeFolder();
     zib::platform::x11::preferX11();
     QString why;
     if (!zib::platform::x11::displayReachable(&why)) {
@@ -65,12 +57,10 @@ int main(int argc, char **argv) {
         return EXIT_FAILURE;
     }
     qInstallMessageHandler(messageHandler);
-    if (command.kind == zib::cli::Command::Copy)
-        return copyAndKeep(argv[0], *zib::cli::copyText(command.value));
 
     // Qt gets the program name only: the options are the program's own.
-    int qtArgc = argc > 0 ? 1 : 0;
-    char *qtArgv[] = {argc > 0 ? argv[0] : nullptr, nullptr};
+    int qtArgc = 1;
+    char *qtArgv[] = {argv[0], nullptr};
     QApplication app(qtArgc, qtArgv);
     QApplication::setApplicationName(QStringLiteral("zib"));
     QApplication::setApplicationDisplayName(QStringLiteral("ZIB"));
@@ -92,15 +82,23 @@ int main(int argc, char **argv) {
     });
     const zib::instance::Claim claim = zib::instance::claim(
         zib::instance::placeFromEnvironment(),
-        command.kind == zib::cli::Command::Toggle ? zib::instance::Request::Toggle
-                                                  : zib::instance::Request::Show,
-        server);
+        toggle ? zib::instance::Request::Toggle : zib::instance::Request::Show, server);
     if (claim.outcome == zib::instance::Claim::HandedOver)
         return EXIT_SUCCESS;
-    if (claim.outcome != zib::instance::Claim::Serving)
+    // What the channel rests on, said once, by the zib that serves it or could not.
+    if (claim.outcome == zib::instance::Claim::Serving && !filledIn.path.empty())
+        std::fprintf(stderr, "zib: XDG_RUNTIME_DIR is not set; using the private folder %s\n",
+                     filledIn.path.c_str());
+    if (claim.outcome == zib::instance::Claim::Alone)
+        std::fprintf(stderr, "zib: %s; a second zib, --show and --toggle will start another ZIB\n",
+                     filledIn.problem.empty()
+                         ? qPrintable(claim.message)
+                         : ("XDG_RUNTIME_DIR is not set, and " + filledIn.problem).c_str());
+    if (claim.outcome == zib::instance::Claim::NoAnswer)
         std::fprintf(stderr, "zib: %s\n", qPrintable(claim.message));
     if (claim.outcome == zib::instance::Claim::NoAnswer)
         return EXIT_FAILURE;
+    zib::platform::beforeEnding([&server] { server.stop(); });
 
     try {
         zib::platform::QtDesktop desktop;

@@ -1,5 +1,6 @@
 #include "app/principal.h"
 
+#include "catalogs/emoticonlists.h"
 #include "catalogs/emoticons.h"
 #include "catalogs/pages.h"
 #include "paint/fadebox.h"

@@ -2,6 +2,7 @@
 
 #include "catalogs/acronyms.h"
 #include "catalogs/palette.h"
+#include "catalogs/palettecell.h"
 #include "controls/checkbox.h"
 #include "controls/form.h"
 #include "controls/imagebox.h"

@@ -76,6 +76,7 @@ std::optional<CpuSample> sampleCpu(pid_t pid) {
         long long ns = 0;
         schedstat >> ns;
         sample.threads[std::stol(entry->d_name)] = {voluntary + involuntary, ns};
+        sample.runMs += double(ns) / 1e6;
     }
     closedir(tasks);
     return sample;

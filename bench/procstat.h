@@ -24,6 +24,7 @@ struct ThreadCounts {
 
 struct CpuSample {
     double cpuMs = 0; // utime + stime of /proc/PID/stat, ended threads included, tick resolution
+    double runMs = 0; // the live threads' run time from their schedstat, in nanoseconds
     std::map<long, ThreadCounts> threads; // every live thread by its id
 };
 std::optional<CpuSample> sampleCpu(pid_t pid);

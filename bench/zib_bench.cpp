@@ -6,6 +6,7 @@
 
 #include "catalogs/palette.h"
 #include "procstat.h"
+#include "stats.h"
 #include "xprobe.h"
 
 #include <algorithm>
@@ -30,26 +31,14 @@
 namespace {
 
 using bench::Clock;
+using bench::maxOf;
+using bench::median;
+using bench::minOf;
 using bench::Point;
 using namespace std::chrono_literals;
 
 double msBetween(Clock::time_point from, Clock::time_point to) {
     return std::chrono::duration<double, std::milli>(to - from).count();
-}
-
-double median(std::vector<double> values) {
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const size_t mid = values.size() / 2;
-    return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
-}
-
-double minOf(const std::vector<double> &v) {
-    return v.empty() ? 0 : *std::min_element(v.begin(), v.end());
-}
-double maxOf(const std::vector<double> &v) {
-    return v.empty() ? 0 : *std::max_element(v.begin(), v.end());
 }
 
 // ---- child processes
@@ -160,7 +149,7 @@ struct Figures {
     double iconMs = kNone;    // exec to tray icon mapped
     double paintMs = kNone;   // exec to the window's first drawing, less the wait
     double rssMiB = kNone, pssMiB = kNone, anonMiB = kNone, threads = kNone;
-    double startCpuMs = kNone; // utime+stime from exec to 2 s after the map
+    double startCpuMs = kNone; // schedstat run time from exec to 2 s after the map
     double idleCpuMs = kNone, idleRunMs = kNone, idleWakeups = kNone;
     double idleThreadsStarted = kNone, idleThreadsEnded = kNone;
     double clickMs = kNone; // median of the round's clicks, press to text read back
@@ -215,7 +204,7 @@ std::optional<Running> start(bench::XProbe &probe, const Program &program, const
     if (const auto paint = probe.firstDamage(found->window))
         figures->paintMs = msBetween(started, *paint) - program.waitMs;
     if (const auto cpu = bench::sampleCpu(pid))
-        figures->startCpuMs = cpu->cpuMs;
+        figures->startCpuMs = cpu->runMs;
     return running;
 }
 
@@ -433,7 +422,7 @@ const Measure kStartupMeasures[] = {
     {"proportional memory (PSS) (MiB)", &Figures::pssMiB, 2},
     {"anonymous memory (RssAnon) (MiB)", &Figures::anonMiB, 2},
     {"threads", &Figures::threads, 0},
-    {"CPU, exec to 2 s after mapped (ms)", &Figures::startCpuMs, 0},
+    {"CPU, exec to 2 s after mapped, schedstat (ms)", &Figures::startCpuMs, 1},
 };
 
 void printTextTable(const std::vector<Figures> &a, const std::vector<Figures> &b) {
@@ -491,8 +480,9 @@ void printTable(const Program &zib, const std::vector<Figures> &a, const std::ve
     std::printf(
         "\nzib's startup and first paint leave out its deliberate %.0f ms wait; its tray icon\n"
         "comes before the wait. Memory is read with both programs running, so both share\n"
-        "the same pages. Idle threads are sampled every 20 ms; utime+stime counts ended\n"
-        "threads too. Clicks alternate two places per program, zib's palette cells 0 and 1,\n"
+        "the same pages. Startup CPU is the run time in the threads' schedstat (ns).\n"
+        "Idle threads are sampled every 20 ms; utime+stime counts ended threads too. Clicks "
+        "alternate two places per program, zib's palette cells 0 and 1,\n"
         "the baseline's copy of the click position; timed from the XTest press to the\n"
         "expected text read back through a selection conversion. A cycle presses the\n"
         "minimise glyph's place, then \"Mostrar\" in the tray icon's menu.\n",

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/controls.h"
+// The emoticon table: plain data, no toolkit, so the command line reads it too.
 
 namespace zib {
 
@@ -12,12 +12,5 @@ struct Emoticon {
 
 inline constexpr int kEmoticonCount = 88;
 extern const Emoticon kEmoticons[kEmoticonCount];
-
-// Fills the name list and the parallel code list, then selects the first name.
-void FillEmoticonLists(platform::IListBox &Lista1, platform::IListBox &Lista2);
-
-// Shows and copies the code at the selected name's position.
-void Lista1_Click(const platform::IListBox &Lista1, const platform::IListBox &Lista2,
-                  platform::ILabel &muestra, platform::IClipboard &clipboard);
 
 } // namespace zib

@@ -1,7 +1,5 @@
 #include "catalogs/palette.h"
 
-#include "catalogs/preview.h"
-
 namespace zib {
 
 const char *const PaletteCodes[kPaletteCount] = {
@@ -67,12 +65,5 @@ const char *const PaletteDescriptions[kPaletteCount] = {
     "dos figuras, verde y azul", // 50
     "cara con la boca cerrada con cremallera",
 };
-
-void iconoX_Click(int Index, platform::ILabel &muestra, platform::IClipboard &clipboard) {
-    muestra.setFontSize(kCodeFontSize);
-    if (Index >= 0 && Index < kPaletteCount)
-        muestra.setCaption(QString::fromLatin1(PaletteCodes[Index]));
-    CopyPreview(muestra, clipboard);
-}
 
 } // namespace zib

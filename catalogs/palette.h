@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/controls.h"
+// The picture palette's table: plain data, no toolkit, so the command line reads it too.
 
 namespace zib {
 
@@ -20,9 +20,5 @@ constexpr int PaletteCellLeft(int n) {
 constexpr int PaletteCellTop(int n) {
     return 75 + 375 * (n / kPaletteColumns);
 }
-
-// A click on cell Index: font size first, then the code, then the copy. An index outside
-// the table leaves the preview's text and copies it again.
-void iconoX_Click(int Index, platform::ILabel &muestra, platform::IClipboard &clipboard);
 
 } // namespace zib

@@ -1,15 +1,16 @@
 #include "cli/arguments.h"
 
-#include "cli/catalog.h"
-
-#include <iterator>
+#include "catalogs/search.h"
 
 namespace zib::cli {
 
 namespace {
 
+// The longest part of what the user typed that a message repeats, in characters.
+constexpr std::size_t kQuotedCharacters = 40;
+
 struct Option {
-    const char *name;
+    std::string_view name;
     Command::Kind kind;
     bool takesValue;
 };
@@ -21,74 +22,83 @@ constexpr Option kOptions[] = {
     {"-h", Command::Help, false},        {"--version", Command::Version, false},
 };
 
-Command invalid(const QString &error) {
+Command invalid(std::string error) {
     Command command;
     command.kind = Command::Invalid;
-    command.error = error;
+    command.error = std::move(error);
     return command;
 }
 
-const Option *findOption(const QString &name) {
+const Option *findOption(std::string_view name) {
     for (const Option &option : kOptions)
-        if (name == QLatin1String(option.name))
+        if (name == option.name)
             return &option;
     return nullptr;
 }
 
 // A value given to --lookup or --copy that holds nothing to look for.
-bool blank(const QString &value) {
-    return value.trimmed().isEmpty();
+bool blank(std::string_view value) {
+    return value.find_first_not_of(" \t\n\v\f\r") == std::string_view::npos;
 }
 
 } // namespace
 
-Command parseArguments(const QStringList &arguments) {
+std::string quoted(std::string_view typed) {
+    std::size_t characters = 0;
+    for (std::size_t i = 0; i < typed.size(); ++i) {
+        // A character starts at every byte that does not continue a UTF-8 sequence.
+        if ((static_cast<unsigned char>(typed[i]) & 0xC0) == 0x80)
+            continue;
+        if (characters++ == kQuotedCharacters)
+            return "'" + std::string(typed.substr(0, i)) + "...'";
+    }
+    return "'" + std::string(typed) + "'";
+}
+
+Command parseArguments(const std::vector<std::string> &arguments) {
     Command command;
     const Option *chosen = nullptr;
-    QStringList words;
+    bool optionsEnded = false;
     for (auto it = arguments.cbegin(); it != arguments.cend(); ++it) {
-        const QString &argument = *it;
-        if (!argument.startsWith(QLatin1Char('-')) || argument == QLatin1String("-")) {
-            words << argument;
+        const std::string &argument = *it;
+        if (!optionsEnded && argument == "--") {
+            optionsEnded = true;
             continue;
         }
-        const qsizetype equals = argument.indexOf(QLatin1Char('='));
-        const QString name = equals < 0 ? argument : argument.left(equals);
+        if (optionsEnded || argument.size() < 2 || argument[0] != '-')
+            return invalid("unexpected argument " + quoted(argument));
+        const std::size_t equals = argument.find('=');
+        const std::string_view name = std::string_view(argument).substr(0, equals);
         const Option *option = findOption(name);
         if (!option)
-            return invalid(QStringLiteral("unknown option '%1'").arg(name));
+            return invalid("unknown option " + quoted(name));
         if (chosen)
-            return invalid(QStringLiteral("'%1' and '%2' cannot be used together")
-                               .arg(QLatin1String(chosen->name), name));
+            return invalid("'" + std::string(chosen->name) + "' and " + quoted(name) +
+                           " cannot be used together");
         chosen = option;
         command.kind = option->kind;
         if (!option->takesValue) {
-            if (equals >= 0)
-                return invalid(QStringLiteral("'%1' takes no value").arg(name));
+            if (equals != std::string::npos)
+                return invalid("'" + std::string(name) + "' takes no value");
             continue;
         }
-        if (equals >= 0) {
-            command.value = argument.mid(equals + 1);
-        } else if (std::next(it) != arguments.cend()) {
+        if (equals != std::string::npos)
+            command.value = argument.substr(equals + 1);
+        else if (std::next(it) != arguments.cend())
             command.value = *++it;
-        } else {
-            return invalid(QStringLiteral("'%1' needs a value").arg(name));
-        }
+        else
+            return invalid("'" + std::string(name) + "' needs a value");
     }
-    if (chosen && !words.isEmpty())
-        return invalid(QStringLiteral("unexpected argument '%1'").arg(words.first()));
     switch (command.kind) {
     case Command::List:
-        if (!catalogNamed(command.value))
-            return invalid(
-                QStringLiteral("'--list' takes emoticons, pictures or acronyms, not '%1'")
-                    .arg(command.value));
+        if (!search::catalogNamed(command.value))
+            return invalid("'--list' takes emoticons, pictures or acronyms, not " +
+                           quoted(command.value));
         break;
     case Command::Lookup:
     case Command::Copy:
         if (blank(command.value))
-            return invalid(QStringLiteral("'%1' needs a text that is not empty")
-                               .arg(QLatin1String(chosen->name)));
+            return invalid("'" + std::string(chosen->name) + "' needs a text that is not empty");
         break;
     default:
         break;
@@ -96,28 +106,30 @@ Command parseArguments(const QStringList &arguments) {
     return command;
 }
 
-QString usageText() {
-    return QStringLiteral(
-        "Usage: zib [OPTION]\n"
-        "Emoticons, emoticon pictures and chat acronyms for Spanish chats.\n"
-        "\n"
-        "With no option, shows the window; when ZIB already runs, brings its window back.\n"
-        "\n"
-        "  --show            bring the window back, starting ZIB when none runs\n"
-        "  --toggle          the same when the window is hidden; into the tray when it shows\n"
-        "  --lookup TEXT     print the entries whose acronym, meaning or emoticon name is\n"
-        "                    TEXT, then those that contain it, as KEY<TAB>TEXT lines;\n"
-        "                    case and accents are ignored; status 1 when none matches\n"
-        "  --list CATALOG    print emoticons, pictures or acronyms as KEY<TAB>TEXT lines\n"
-        "  --copy KEY        copy the text of an emoticon name, a picture index, an acronym,\n"
-        "                    a meaning or a line printed by --list; it stays on the\n"
-        "                    clipboard after zib ends\n"
-        "  -h, --help        print this help\n"
-        "  --version         print the version\n");
+std::string_view usageText() {
+    return "Usage: zib [OPTION]\n"
+           "Emoticons, emoticon pictures and chat acronyms for Spanish chats.\n"
+           "\n"
+           "With no option, shows the window; when ZIB already runs, brings its window back.\n"
+           "\n"
+           "  --show            bring the window back, starting ZIB when none runs\n"
+           "  --toggle          the same when the window is hidden; into the tray when it shows\n"
+           "  --lookup TEXT     print the entries whose acronym, meaning or emoticon name is\n"
+           "                    TEXT, then those that start with it, then those with a word\n"
+           "                    that starts with it, then those that contain it, as\n"
+           "                    KEY<TAB>TEXT lines; case and accents are ignored; status 1\n"
+           "                    when none matches\n"
+           "  --list CATALOG    print emoticons, pictures or acronyms as KEY<TAB>TEXT lines\n"
+           "  --copy KEY        copy the text of an emoticon name, a picture index, an acronym,\n"
+           "                    a meaning or a line printed by --list; it stays on the\n"
+           "                    clipboard after zib ends\n"
+           "  -h, --help        print this help\n"
+           "  --version         print the version\n"
+           "  --                end of the options\n";
 }
 
-QString versionText() {
-    return QStringLiteral("zib " ZIB_VERSION "\n");
+std::string_view versionText() {
+    return "zib " ZIB_VERSION "\n";
 }
 
 } // namespace zib::cli

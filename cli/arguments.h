@@ -1,7 +1,10 @@
 #pragma once
 
-#include <QString>
-#include <QStringList>
+// The command line's options. Plain C++, no toolkit; every text is UTF-8.
+
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace zib::cli {
 
@@ -19,19 +22,23 @@ struct Command {
         Invalid, // anything else; error says what was wrong
     };
     Kind kind = Window;
-    QString value; // the TEXT, catalog or KEY
-    QString error; // one line, without the program's name
+    std::string value; // the TEXT, catalog or KEY
+    std::string error; // one line, without the program's name
 };
 
-// Reads the arguments after the program's name. Words that are no option, alone, keep the
-// window's behaviour (a launcher may pass file names); next to an option they are an error.
-// An option takes its value from the next word, or after "=", whatever the value looks like.
-Command parseArguments(const QStringList &arguments);
+// Reads the arguments after the program's name. An option takes its value from the next
+// word, or after "=", whatever the value looks like. "--" ends the options; a word that is
+// no option nor an option's value is an error.
+Command parseArguments(const std::vector<std::string> &arguments);
+
+// What the user typed, as a message quotes it: at most a few dozen characters, cut on a
+// character's boundary, with "..." where it was cut.
+std::string quoted(std::string_view typed);
 
 // The usage text printed by --help and after an error; ends with a newline.
-QString usageText();
+std::string_view usageText();
 
 // "zib 1.0.0.0" and a newline.
-QString versionText();
+std::string_view versionText();
 
 } // namespace zib::cli

@@ -1,6 +1,6 @@
 #include "cli/console.h"
 
-#include "cli/catalog.h"
+#include "catalogs/search.h"
 
 #include <cstdlib>
 
@@ -10,39 +10,59 @@ namespace {
 
 constexpr int kUsageError = 2;
 
-// Text written in UTF-8; a failed write (a full disk, a closed output) fails the command.
-int write(std::FILE *to, const QString &text, int status) {
-    const QByteArray bytes = text.toUtf8();
+// A failed write (a full disk, a closed output) fails the command.
+int write(std::FILE *to, std::string_view utf8, const LocaleEncoding &encoding, int status) {
+    const std::string bytes = encoding.fromUtf8(utf8);
     const bool written =
-        std::fwrite(bytes.constData(), 1, size_t(bytes.size()), to) == size_t(bytes.size()) &&
-        std::fflush(to) == 0;
+        std::fwrite(bytes.data(), 1, bytes.size(), to) == bytes.size() && std::fflush(to) == 0;
     return written ? status : EXIT_FAILURE;
+}
+
+const search::Entry &entryOf(const search::Found &found) {
+    return found.entry;
+}
+const search::Entry &entryOf(const search::Entry &entry) {
+    return entry;
+}
+
+template <typename Rows> std::string lines(const Rows &rows) {
+    std::string out;
+    for (const auto &row : rows) {
+        out += search::line(entryOf(row));
+        out += '\n';
+    }
+    return out;
 }
 
 } // namespace
 
-std::optional<int> runWithoutDisplay(const Command &command, std::FILE *out, std::FILE *err) {
+void complain(std::FILE *err, std::string_view message, const LocaleEncoding &encoding) {
+    write(err, "zib: " + std::string(message) + "\n", encoding, 0);
+}
+
+std::optional<int> runWithoutDisplay(const Command &command, std::FILE *out, std::FILE *err,
+                                     const LocaleEncoding &encoding) {
     switch (command.kind) {
     case Command::Invalid:
-        return write(err, QStringLiteral("zib: %1\n").arg(command.error) + usageText(),
+        return write(err, "zib: " + command.error + "\n" + std::string(usageText()), encoding,
                      kUsageError);
     case Command::Help:
-        return write(out, usageText(), EXIT_SUCCESS);
+        return write(out, usageText(), encoding, EXIT_SUCCESS);
     case Command::Version:
-        return write(out, versionText(), EXIT_SUCCESS);
+        return write(out, versionText(), encoding, EXIT_SUCCESS);
     case Command::Lookup: {
-        const QList<Entry> found = lookup(command.value);
-        return found.isEmpty() ? EXIT_FAILURE : write(out, lines(found), EXIT_SUCCESS);
+        const std::vector<search::Found> found = search::find(command.value);
+        return found.empty() ? EXIT_FAILURE : write(out, lines(found), encoding, EXIT_SUCCESS);
     }
     case Command::List:
-        return write(out, lines(entries(*catalogNamed(command.value))), EXIT_SUCCESS);
+        return write(out, lines(search::entries(*search::catalogNamed(command.value))), encoding,
+                     EXIT_SUCCESS);
     case Command::Copy:
-        if (copyText(command.value))
+        if (search::copyText(command.value))
             return std::nullopt;
-        return write(err,
-                     QStringLiteral("zib: no emoticon, picture, acronym or meaning is '%1'\n")
-                         .arg(command.value),
-                     EXIT_FAILURE);
+        complain(err, "no emoticon, picture, acronym or meaning is " + quoted(command.value),
+                 encoding);
+        return EXIT_FAILURE;
     case Command::Window:
     case Command::Show:
     case Command::Toggle:

@@ -1,16 +1,21 @@
 #pragma once
 
 #include "cli/arguments.h"
+#include "cli/encoding.h"
 
 #include <cstdio>
 #include <optional>
 
 namespace zib::cli {
 
-// Answers the commands that need no display, writing to out and err: the usage, the version,
-// lookups, listings, errors, and a copy of an unknown key. Returns the exit status, or nothing
-// for the commands the desktop must answer (the window, --show, --toggle, a copy of a known
-// key).
-std::optional<int> runWithoutDisplay(const Command &command, std::FILE *out, std::FILE *err);
+// Answers the commands that need no display, writing to out and err in the locale's
+// encoding: the usage, the version, lookups, listings, errors, and a copy of an unknown key.
+// Returns the exit status, or nothing for the commands the desktop must answer (the window,
+// --show, --toggle, a copy of a known key).
+std::optional<int> runWithoutDisplay(const Command &command, std::FILE *out, std::FILE *err,
+                                     const LocaleEncoding &encoding);
+
+// "zib: " and the message on err, in the locale's encoding.
+void complain(std::FILE *err, std::string_view message, const LocaleEncoding &encoding);
 
 } // namespace zib::cli

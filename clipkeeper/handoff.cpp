@@ -69,7 +69,7 @@ std::optional<HandOff> parseHandOff(std::string_view input) {
             return std::nullopt;
         owner = owner * 10 + std::uint64_t(c - '0');
     }
-    if (owner == 0 || owner > UINT32_MAX)
+    if (owner > UINT32_MAX)
         return std::nullopt;
     const std::string_view text = input.substr(newline + 1);
     if (text.empty() || !isUtf8(text))

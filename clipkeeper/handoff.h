@@ -15,14 +15,24 @@ namespace zib::clipkeeper {
 // to go in one property without the incremental protocol.
 inline constexpr std::size_t kMaxInput = 64 * 1024;
 
+// How the keeper ends.
+enum Exit : int {
+    kDone = 0,
+    kBadInput = 1,
+    kNoDisplay = 2,
+    kNotOwner = 3, // another program copied since zib asked for the keeper
+    kLostDisplay = 4,
+};
+
 struct HandOff {
-    // The window that owns CLIPBOARD for zib: the keeper takes over only from it.
+    // The window that owns CLIPBOARD for zib: the keeper takes over only from it. 0 when zib
+    // owns no window (`zib --copy`): the keeper takes the clipboard itself.
     std::uint32_t owner = 0;
     std::string text; // UTF-8
 };
 
 // The window in decimal on a line of its own, then the text up to the end of input. Nothing
-// for a missing or malformed number, a zero window, an empty text or text that is not UTF-8.
+// for a missing or malformed number, an empty text or text that is not UTF-8.
 std::optional<HandOff> parseHandOff(std::string_view input);
 
 // The input parseHandOff reads back; inline, so zib builds it without linking the keeper.

@@ -1,7 +1,8 @@
 // zib-clipkeeper: keeps the text zib last copied on the X clipboard after zib has ended.
 //
-// zib starts it at its end with the hand-off (handoff.h) on standard input and standard output
-// on a pipe. The keeper starts a session of its own, takes CLIPBOARD over from zib's window,
+// zib starts it at its end, and `zib --copy` with its text, with the hand-off (handoff.h) on
+// standard input and standard output on a pipe. The keeper starts a session of its own, takes
+// CLIPBOARD over from zib's window (or, for `zib --copy`, from whoever holds it),
 // writes "owned" to the pipe so that zib may end, and puts its standard streams on /dev/null.
 // Then it asks a running clipboard manager to save the text (CLIPBOARD_MANAGER, SAVE_TARGETS)
 // and serves the text itself until another client, the manager or any other program, owns
@@ -9,6 +10,7 @@
 // Wayland compositor may report the save done and keep nothing.
 
 #include "clipkeeper/handoff.h"
+#include "clipkeeper/selectionreply.h"
 
 #include <xcb/xcb.h>
 
@@ -20,6 +22,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -42,13 +45,12 @@ constexpr auto kLongestStay = 24h;
 // How long the X server may take to answer the keeper's own requests at its start.
 constexpr auto kStartWait = 5s;
 
-enum Exit : int {
-    kDone = 0,
-    kBadInput = 1,
-    kNoDisplay = 2,
-    kNotOwner = 3, // another program copied since zib asked for the keeper
-    kLostDisplay = 4,
-};
+using zib::clipkeeper::Exit;
+using zib::clipkeeper::kBadInput;
+using zib::clipkeeper::kDone;
+using zib::clipkeeper::kLostDisplay;
+using zib::clipkeeper::kNoDisplay;
+using zib::clipkeeper::kNotOwner;
 
 // Closes every descriptor but the three standard ones: whatever zib or its parent let leak,
 // such as a test runner's pipe, must not stay open for a day.
@@ -146,12 +148,11 @@ public:
     Keeper &operator=(const Keeper &) = delete;
 
     bool connect();
-    // Takes CLIPBOARD, only while `owner` still holds it.
+    // Takes CLIPBOARD, only while `owner` still holds it; from whoever holds it for none.
     bool takeOver(xcb_window_t owner);
     Exit serve();
 
 private:
-    xcb_atom_t intern(const char *name);
     std::optional<xcb_timestamp_t> serverTime();
     bool waitForEvent(Clock::time_point deadline);
     void askManagerToSave();
@@ -176,13 +177,6 @@ private:
                m_timeProperty = XCB_NONE;
 };
 
-xcb_atom_t Keeper::intern(const char *name) {
-    const auto r = reply(xcb_intern_atom_reply(
-        m_connection, xcb_intern_atom(m_connection, 0, uint16_t(std::strlen(name)), name),
-        nullptr));
-    return r ? r->atom : xcb_atom_t(XCB_NONE);
-}
-
 bool Keeper::connect() {
     m_connection = xcb_connect(nullptr, nullptr);
     if (xcb_connection_has_error(m_connection))
@@ -191,19 +185,33 @@ bool Keeper::connect() {
     if (!screen)
         return false;
 
-    m_clipboard = intern("CLIPBOARD");
-    m_manager = intern("CLIPBOARD_MANAGER");
-    m_saveTargets = intern("SAVE_TARGETS");
-    m_targets = intern("TARGETS");
-    m_timestamp = intern("TIMESTAMP");
-    m_multiple = intern("MULTIPLE");
-    m_atomPair = intern("ATOM_PAIR");
-    m_utf8String = intern("UTF8_STRING");
-    m_text = intern("TEXT");
-    m_mimeText = intern("text/plain");
-    m_mimeUtf8 = intern("text/plain;charset=utf-8");
-    m_saveProperty = intern("ZIB_CLIPKEEPER_SAVE");
-    m_timeProperty = intern("ZIB_CLIPKEEPER_TIME");
+    // Every request first, then every reply: one round trip, not thirteen.
+    const struct {
+        const char *name;
+        xcb_atom_t *atom;
+    } atoms[] = {
+        {"CLIPBOARD", &m_clipboard},
+        {"CLIPBOARD_MANAGER", &m_manager},
+        {"SAVE_TARGETS", &m_saveTargets},
+        {"TARGETS", &m_targets},
+        {"TIMESTAMP", &m_timestamp},
+        {"MULTIPLE", &m_multiple},
+        {"ATOM_PAIR", &m_atomPair},
+        {"UTF8_STRING", &m_utf8String},
+        {"TEXT", &m_text},
+        {"text/plain", &m_mimeText},
+        {"text/plain;charset=utf-8", &m_mimeUtf8},
+        {"ZIB_CLIPKEEPER_SAVE", &m_saveProperty},
+        {"ZIB_CLIPKEEPER_TIME", &m_timeProperty},
+    };
+    xcb_intern_atom_cookie_t cookies[std::size(atoms)];
+    for (std::size_t i = 0; i < std::size(atoms); ++i)
+        cookies[i] =
+            xcb_intern_atom(m_connection, 0, uint16_t(std::strlen(atoms[i].name)), atoms[i].name);
+    for (std::size_t i = 0; i < std::size(atoms); ++i) {
+        const auto r = reply(xcb_intern_atom_reply(m_connection, cookies[i], nullptr));
+        *atoms[i].atom = r ? r->atom : xcb_atom_t(XCB_NONE);
+    }
     if (m_clipboard == XCB_NONE || m_saveProperty == XCB_NONE || m_timeProperty == XCB_NONE)
         return false;
 
@@ -260,19 +268,25 @@ bool Keeper::takeOver(xcb_window_t owner) {
     const auto time = serverTime();
     if (!time)
         return false;
-    // Under the grab no other client can copy between the check and the change, so the keeper
-    // never takes a text that another program copied after zib asked for it.
-    xcb_grab_server(m_connection);
-    const auto current = reply(xcb_get_selection_owner_reply(
-        m_connection, xcb_get_selection_owner(m_connection, m_clipboard), nullptr));
-    bool owned = false;
-    if (current && current->owner == owner) {
-        xcb_set_selection_owner(m_connection, m_window, m_clipboard, *time);
-        const auto now = reply(xcb_get_selection_owner_reply(
+    const auto ownerNow = [this] {
+        const auto r = reply(xcb_get_selection_owner_reply(
             m_connection, xcb_get_selection_owner(m_connection, m_clipboard), nullptr));
-        owned = now && now->owner == m_window;
+        return r ? r->owner : xcb_window_t(XCB_NONE);
+    };
+    bool owned = false;
+    if (owner == XCB_NONE) {
+        xcb_set_selection_owner(m_connection, m_window, m_clipboard, *time);
+        owned = ownerNow() == m_window;
+    } else {
+        // Under the grab no other client can copy between the check and the change, so the
+        // keeper never takes a text that another program copied after zib asked for it.
+        xcb_grab_server(m_connection);
+        if (ownerNow() == owner) {
+            xcb_set_selection_owner(m_connection, m_window, m_clipboard, *time);
+            owned = ownerNow() == m_window;
+        }
+        xcb_ungrab_server(m_connection);
     }
-    xcb_ungrab_server(m_connection);
     xcb_flush(m_connection);
     if (owned)
         m_ownedSince = *time;
@@ -369,16 +383,8 @@ void Keeper::answer(const xcb_selection_request_event_t &request) {
         else
             done = convert(request.requestor, request.target, property);
     }
-    xcb_selection_notify_event_t notify{};
-    notify.response_type = XCB_SELECTION_NOTIFY;
-    notify.time = request.time;
-    notify.requestor = request.requestor;
-    notify.selection = request.selection;
-    notify.target = request.target;
-    notify.property = done ? property : xcb_atom_t(XCB_NONE);
-    xcb_send_event(m_connection, 0, request.requestor, XCB_EVENT_MASK_NO_EVENT,
-                   reinterpret_cast<const char *>(&notify));
-    xcb_flush(m_connection);
+    zib::clipkeeper::answerSelectionRequest(m_connection, request,
+                                            done ? property : xcb_atom_t(XCB_NONE));
 }
 
 bool Keeper::putText(xcb_window_t requestor, xcb_atom_t property, xcb_atom_t type,

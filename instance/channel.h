@@ -1,38 +1,23 @@
 #pragma once
 
-#include <QByteArray>
+#include "instance/handover.h"
+#include "instance/place.h"
+
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <chrono>
 #include <functional>
-#include <optional>
+#include <vector>
+
+#include <sys/types.h>
 
 class QSocketNotifier;
 
 namespace zib::instance {
 
-// What a second zib may ask of the running one; nothing else is ever obeyed.
-enum class Request { Show, Toggle };
-
-// The line a client sends for a request, newline included.
-QByteArray requestLine(Request request);
-
-// A line as the server reads it, without its newline: exactly "show" or "toggle".
-std::optional<Request> parseRequest(const QByteArray &line);
-
-// Where the channel of one user and display lives. socket is empty when the runtime folder
-// is missing or open to others; problem then says why, in one line.
-struct Place {
-    QString socket;
-    QString lock;
-    QString problem;
-};
-
-// runtimeDir is $XDG_RUNTIME_DIR; display the X display ($DISPLAY) or, without one, the
-// Wayland display. The folder must be a directory of this user that nobody else can enter.
-Place placeFor(const QString &runtimeDir, const QString &display);
-Place placeFromEnvironment();
+class Peer;
 
 // Answers the channel: the requests of the same user's clients go to the handler, anything
 // else is refused and closed. Never blocks the event loop.
@@ -45,13 +30,19 @@ public:
     Server &operator=(const Server &) = delete;
 
     // Listens at socket, readable and writable by this user only.
-    bool listen(const QString &socket, QString *why);
+    bool listen(const std::string &socket, QString *why);
+    // Stops listening and removes the socket it made; the destructor does it too.
+    void stop();
 
 private:
     void acceptPeers();
+    void makeRoomForAPeer();
 
     int m_fd = -1;
-    QString m_path;
+    std::string m_path;
+    dev_t m_socketDevice = 0;
+    ino_t m_socketInode = 0;
+    std::vector<QPointer<Peer>> m_peers;
     QSocketNotifier *m_notifier = nullptr;
     Handler m_handler;
 };

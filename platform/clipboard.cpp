@@ -1,6 +1,6 @@
 #include "platform/clipboard.h"
 
-#include "clipkeeper/handoff.h"
+#include "clipkeeper/launch.h"
 
 #include <QClipboard>
 #include <QCoreApplication>
@@ -9,22 +9,11 @@
 #include <QMimeData>
 #include <QTimer>
 
-#include <cerrno>
-#include <csignal>
 #include <cstdlib>
-#include <string>
-#include <string_view>
-
-#include <fcntl.h>
-#include <poll.h>
-#include <spawn.h>
-#include <unistd.h>
 
 #if ZIB_HAVE_XCB
 #include <xcb/xcb.h>
 #endif
-
-extern char **environ;
 
 namespace zib::platform {
 
@@ -39,92 +28,6 @@ QString &copiedText() {
 
 // An emptying not yet passed on to the clipboard: a text put there in the same step replaces it.
 bool emptyingPending = false;
-
-class Descriptor {
-public:
-    explicit Descriptor(int fd = -1) : m_fd(fd) {}
-    ~Descriptor() { reset(); }
-    Descriptor(const Descriptor &) = delete;
-    Descriptor &operator=(const Descriptor &) = delete;
-    int get() const { return m_fd; }
-    void reset(int fd = -1) {
-        if (m_fd >= 0)
-            close(m_fd);
-        m_fd = fd;
-    }
-
-private:
-    int m_fd;
-};
-
-// A close-on-exec pipe with both ends above the standard descriptors, so the dup2 onto 0 or 1
-// in the child always makes a fresh descriptor, even when the program runs with one closed.
-bool makePipe(Descriptor &read, Descriptor &write) {
-    int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0)
-        return false;
-    for (int i = 0; i < 2; ++i) {
-        if (fds[i] > 2)
-            continue;
-        const int moved = fcntl(fds[i], F_DUPFD_CLOEXEC, 3);
-        close(fds[i]);
-        fds[i] = moved;
-    }
-    read.reset(fds[0]);
-    write.reset(fds[1]);
-    return read.get() >= 0 && write.get() >= 0;
-}
-
-int millisecondsLeft(std::chrono::steady_clock::time_point deadline) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        deadline - std::chrono::steady_clock::now());
-    return left.count() > 0 ? int(left.count()) : 0;
-}
-
-// Writes all of data before the deadline; false when the reader is gone or too slow.
-bool writeBefore(int fd, const std::string &data, std::chrono::steady_clock::time_point deadline) {
-    std::size_t done = 0;
-    while (done < data.size()) {
-        const ssize_t put = write(fd, data.data() + done, data.size() - done);
-        if (put > 0) {
-            done += std::size_t(put);
-            continue;
-        }
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put < 0 && errno != EAGAIN)
-            return false;
-        pollfd p{fd, POLLOUT, 0};
-        const int wait = millisecondsLeft(deadline);
-        if (wait == 0 || (poll(&p, 1, wait) < 0 && errno != EINTR))
-            return false;
-    }
-    return true;
-}
-
-// Reads until the line "owned", the end of the pipe or the deadline.
-bool readsOwned(int fd, std::chrono::steady_clock::time_point deadline) {
-    std::string got;
-    while (got.find('\n') == std::string::npos && got.size() < 64) {
-        pollfd p{fd, POLLIN, 0};
-        const int wait = millisecondsLeft(deadline);
-        if (wait == 0)
-            return false;
-        const int ready = poll(&p, 1, wait);
-        if (ready < 0 && errno == EINTR)
-            continue;
-        if (ready <= 0)
-            return false;
-        char buffer[64];
-        const ssize_t n = read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        got.append(buffer, std::size_t(n));
-    }
-    return got.rfind("owned\n", 0) == 0;
-}
 
 // The window of this program that owns CLIPBOARD, asked of the server itself: Qt learns of a
 // loss only once its event loop has run. 0 when another client owns it, or none does.
@@ -183,63 +86,6 @@ void QtClipboard::setText(const QString &text) {
     copiedText() = text;
 }
 
-KeeperStart startClipboardKeeper(const QString &program, quint32 owner, const QByteArray &utf8,
-                                 std::chrono::milliseconds wait) {
-    const auto deadline = std::chrono::steady_clock::now() + wait;
-    KeeperStart start;
-    Descriptor inRead, inWrite, outRead, outWrite;
-    if (!makePipe(inRead, inWrite) || !makePipe(outRead, outWrite))
-        return start;
-
-    posix_spawn_file_actions_t actions;
-    posix_spawnattr_t attributes;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawnattr_init(&attributes);
-    posix_spawn_file_actions_adddup2(&actions, inRead.get(), STDIN_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, outWrite.get(), STDOUT_FILENO);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    // The keeper starts with no signal blocked or ignored, whatever the program had set.
-    sigset_t none, defaults;
-    sigemptyset(&none);
-    sigemptyset(&defaults);
-    for (const int sig : {SIGPIPE, SIGHUP, SIGINT, SIGTERM, SIGCHLD})
-        sigaddset(&defaults, sig);
-    posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setsigdefault(&attributes, &defaults);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-
-    // The keeper gets the text on its input alone, never as an argument others can read.
-    const QByteArray path = QFile::encodeName(program);
-    char *argv[] = {const_cast<char *>("zib-clipkeeper"), nullptr};
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, path.constData(), &actions, &attributes, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
-    if (spawned != 0)
-        return start;
-    start.pid = pid;
-    start.result = HandOff::Failed;
-    inRead.reset();
-    outWrite.reset();
-
-    // A keeper that ends before reading must not end the program with SIGPIPE.
-    struct sigaction ignore = {}, previous = {};
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
-    sigaction(SIGPIPE, &ignore, &previous);
-    fcntl(inWrite.get(), F_SETFL, fcntl(inWrite.get(), F_GETFL) | O_NONBLOCK);
-    const bool sent = writeBefore(
-        inWrite.get(),
-        clipkeeper::formatHandOff(owner, std::string_view(utf8.constData(), size_t(utf8.size()))),
-        deadline);
-    inWrite.reset(); // the end of input closes the hand-off
-    sigaction(SIGPIPE, &previous, nullptr);
-
-    if (sent && readsOwned(outRead.get(), deadline))
-        start.result = HandOff::Kept;
-    return start;
-}
-
 HandOff handOffClipboard() {
     const QString &text = copiedText();
     if (!qGuiApp || text.isEmpty() || !QGuiApplication::clipboard()->ownsClipboard())
@@ -249,7 +95,17 @@ HandOff handOffClipboard() {
         return HandOff::NotOwned;
     const QString keeper =
         QCoreApplication::applicationDirPath() + QStringLiteral("/zib-clipkeeper");
-    return startClipboardKeeper(keeper, owner, text.toUtf8(), kKeeperWait).result;
+    switch (clipkeeper::launchKeeper(QFile::encodeName(keeper).toStdString(), owner,
+                                     text.toUtf8().toStdString(), kKeeperWait)
+                .outcome) {
+    case clipkeeper::Launch::Kept:
+        return HandOff::Kept;
+    case clipkeeper::Launch::Failed:
+        return HandOff::Failed;
+    case clipkeeper::Launch::NotStarted:
+        break;
+    }
+    return HandOff::NoKeeper;
 }
 
 } // namespace zib::platform

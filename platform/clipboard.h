@@ -2,10 +2,7 @@
 
 #include "platform/controls.h"
 
-#include <QByteArray>
 #include <QString>
-
-#include <chrono>
 
 namespace zib::platform {
 
@@ -24,17 +21,6 @@ enum class HandOff {
     Failed,   // it started but did not report owning the clipboard in time
     Kept,     // the keeper owns CLIPBOARD now and serves the text
 };
-
-struct KeeperStart {
-    HandOff result = HandOff::NoKeeper;
-    qint64 pid = 0; // the started process, 0 when none started
-};
-
-// Starts `program` with no arguments, the hand-off (the window that owns CLIPBOARD, then the
-// UTF-8 text) on its standard input and its standard output on a pipe, and waits at most
-// `wait` in all for its line "owned". Never waits for the keeper to end, nor reaps it.
-KeeperStart startClipboardKeeper(const QString &program, quint32 owner, const QByteArray &utf8,
-                                 std::chrono::milliseconds wait);
 
 // At the end of the program: when CLIPBOARD still holds the text the program last put there,
 // hands it to zib-clipkeeper from the executable's own directory, so it stays pasteable.

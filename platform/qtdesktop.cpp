@@ -2,6 +2,7 @@
 
 #include "platform/clipboard.h"
 #include "platform/errors.h"
+#include "platform/signals.h"
 #include "platform/x11.h"
 
 #include <QCursor>
@@ -307,6 +308,7 @@ void QtDesktop::messageBox(const QString &text, MessageIcon icon, const QString 
 
 void QtDesktop::endProgram() {
     // The process ends at once, so Qt never hands the clipboard on: the keeper does.
+    takeStepsBeforeEnding();
     handOffClipboard();
     std::fflush(nullptr);
     std::_Exit(EXIT_SUCCESS);

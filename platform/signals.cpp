@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <utility>
+#include <vector>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -20,6 +22,11 @@ constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP, SIGQUIT};
 
 int g_writeEnd = -1; // the handler's end of the self-pipe
 
+std::vector<std::function<void()>> &stepsBeforeEnding() {
+    static std::vector<std::function<void()>> steps;
+    return steps;
+}
+
 void noteSignal(int signal) {
     const int saved = errno;
     const unsigned char number = static_cast<unsigned char>(signal);
@@ -28,6 +35,7 @@ void noteSignal(int signal) {
 }
 
 [[noreturn]] void endBy(int signal) {
+    takeStepsBeforeEnding();
     handOffClipboard();
     std::fflush(nullptr);
     // The default action, so whoever waits for the process sees the signal that ended it.
@@ -44,6 +52,17 @@ void noteSignal(int signal) {
 }
 
 } // namespace
+
+void beforeEnding(std::function<void()> step) {
+    stepsBeforeEnding().push_back(std::move(step));
+}
+
+void takeStepsBeforeEnding() {
+    std::vector<std::function<void()>> steps;
+    std::swap(steps, stepsBeforeEnding());
+    for (auto step = steps.rbegin(); step != steps.rend(); ++step)
+        (*step)();
+}
 
 void handOffClipboardOnSignals() {
     if (g_writeEnd >= 0 || !QCoreApplication::instance())

@@ -8,7 +8,7 @@ foreach(display "" ":987")
   endif()
   execute_process(
     COMMAND ${CMAKE_COMMAND} -E env ${environment} --unset=WAYLAND_DISPLAY --unset=QT_QPA_PLATFORM
-            ${ZIB} ignored-argument
+            ${ZIB}
     RESULT_VARIABLE status ERROR_VARIABLE errors OUTPUT_VARIABLE output TIMEOUT 20)
   string(STRIP "${errors}" errors)
   string(REGEX MATCHALL "\n" newlines "${errors}")

@@ -63,20 +63,26 @@ protected:
 
     void TearDown() override { endSession(x.get(), HasFailure()); }
 
-    // zib copied into a folder of its own beside a keeper that logs each start and then runs
-    // the real one. Decoys that log "decoy" stand on PATH and in the working directory.
+    // zib and its private programs copied into a tree laid out as installed, with a keeper
+    // that logs each start and then runs the real one. Decoys that log "decoy" stand beside
+    // zib itself, on PATH and in the working directory.
     void startInstalledCopy() {
         const QDir dir(x->directory());
-        ASSERT_TRUE(dir.mkpath(QStringLiteral("install")) && dir.mkpath(QStringLiteral("decoy")));
+        ASSERT_TRUE(dir.mkpath(QStringLiteral("install/bin")) &&
+                    dir.mkpath(QStringLiteral("install/libexec/zib")) &&
+                    dir.mkpath(QStringLiteral("decoy")));
         starts = dir.filePath(QStringLiteral("keeper-starts.log"));
-        const QString copy = dir.filePath(QStringLiteral("install/zib"));
+        const QString copy = dir.filePath(QStringLiteral("install/bin/zib"));
         ASSERT_TRUE(QFile::copy(QStringLiteral(ZIB_BINARY), copy));
-        writeScript(dir.filePath(QStringLiteral("install/zib-clipkeeper")),
+        ASSERT_TRUE(QFile::copy(QStringLiteral(ZIB_WINDOW),
+                                dir.filePath(QStringLiteral("install/libexec/zib/zib-window"))));
+        writeScript(dir.filePath(QStringLiteral("install/libexec/zib/zib-clipkeeper")),
                     QStringLiteral("echo started >> '%1'\nexec '%2'")
                         .arg(starts, QStringLiteral(ZIB_KEEPER)));
         const QString decoy = QStringLiteral("echo decoy >> '%1'\nexit 1").arg(starts);
-        writeScript(dir.filePath(QStringLiteral("decoy/zib-clipkeeper")), decoy);
-        writeScript(dir.filePath(QStringLiteral("home/zib-clipkeeper")), decoy);
+        for (const char *place : {"install/bin", "decoy", "home"})
+            writeScript(dir.filePath(QLatin1String(place) + QStringLiteral("/zib-clipkeeper")),
+                        decoy);
         const QString path = dir.filePath(QStringLiteral("decoy")) + QLatin1Char(':') +
                              QString::fromLocal8Bit(qgetenv("PATH"));
         zib = &x->start(QStringLiteral("zib"),
@@ -101,6 +107,21 @@ protected:
         const auto status = zib->waitForExit(10s);
         ASSERT_TRUE(status) << "zib did not end";
         ASSERT_TRUE(status->success()) << status->toString().toStdString();
+    }
+
+    // A palette code left on the clipboard by zib that then ends: copied in the window closed
+    // through the goodbye box, or by `zib --copy`.
+    void handOver(bool byCommand, int cell, const QString &code) {
+        if (byCommand) {
+            const CommandResult r = x->run(
+                {QStringLiteral(ZIB_BINARY), QStringLiteral("--copy"), QString::number(cell)}, 15s);
+            ASSERT_TRUE(r.status.success()) << r.err.constData();
+            return;
+        }
+        zib = &startZib(*x);
+        ASSERT_NO_FATAL_FAILURE(waitForStartup());
+        ASSERT_NO_FATAL_FAILURE(copyFromPalette(cell, code));
+        ASSERT_NO_FATAL_FAILURE(closeThroughTheGoodbyeBox());
     }
 
     CommandResult convert(const QString &target) {
@@ -170,18 +191,22 @@ TEST_F(ClipboardHandOff, ClipboardManagerTakesTheCodeOverAndTheKeeperEnds) {
         << "xfsettingsd did not take CLIPBOARD_MANAGER";
     const WindowId manager = x->selectionOwner(QStringLiteral("CLIPBOARD_MANAGER"));
 
-    zib = &startZib(*x);
-    ASSERT_NO_FATAL_FAILURE(waitForStartup());
-    ASSERT_NO_FATAL_FAILURE(copyFromPalette(51, QStringLiteral(":-#")));
-    ASSERT_NO_FATAL_FAILURE(closeThroughTheGoodbyeBox());
-
-    EXPECT_TRUE(waitFor([&] {
-        return keepers(*x).empty() && x->selectionOwner(QStringLiteral("CLIPBOARD")) == manager;
-    })) << "CLIPBOARD is owned by "
-        << hexId(x->selectionOwner(QStringLiteral("CLIPBOARD"))).toStdString()
-        << ", the manager is " << hexId(manager).toStdString() << ", " << keepers(*x).size()
-        << " keepers run";
-    EXPECT_TRUE(clipboardBecomes(*x, QStringLiteral(":-#")));
+    const struct {
+        bool byCommand;
+        int cell;
+        QString code;
+    } ways[] = {{false, 51, QStringLiteral(":-#")}, {true, 22, QStringLiteral("(L)")}};
+    for (const auto &way : ways) {
+        SCOPED_TRACE(way.byCommand ? "zib --copy" : "the window");
+        ASSERT_NO_FATAL_FAILURE(handOver(way.byCommand, way.cell, way.code));
+        EXPECT_TRUE(waitFor([&] {
+            return keepers(*x).empty() && x->selectionOwner(QStringLiteral("CLIPBOARD")) == manager;
+        })) << "CLIPBOARD is owned by "
+            << hexId(x->selectionOwner(QStringLiteral("CLIPBOARD"))).toStdString()
+            << ", the manager is " << hexId(manager).toStdString() << ", " << keepers(*x).size()
+            << " keepers run";
+        EXPECT_TRUE(clipboardBecomes(*x, way.code));
+    }
 }
 
 TEST_F(ClipboardHandOff, AManagerThatSaysSavedButKeepsNothingLeavesTheKeeperServing) {
@@ -190,18 +215,18 @@ TEST_F(ClipboardHandOff, AManagerThatSaysSavedButKeepsNothingLeavesTheKeeperServ
     ASSERT_TRUE(waitFor([&] { return manager.output() == "ready\n"; }))
         << "it did not take CLIPBOARD_MANAGER";
 
-    zib = &startZib(*x);
-    ASSERT_NO_FATAL_FAILURE(waitForStartup());
-    ASSERT_NO_FATAL_FAILURE(copyFromPalette(51, QStringLiteral(":-#")));
-    ASSERT_NO_FATAL_FAILURE(closeThroughTheGoodbyeBox());
-
-    ASSERT_TRUE(waitFor([&] { return manager.output().contains("saved\n"); }))
-        << "the keeper never asked the manager";
-    EXPECT_FALSE(waitFor([&] { return keepers(*x).empty(); }, 700ms))
-        << "the keeper believed the manager and left";
-    EXPECT_TRUE(clipboardBecomes(*x, QStringLiteral(":-#")));
-    x->setClipboard(QStringLiteral("copiado por otro programa"));
-    EXPECT_TRUE(waitFor([&] { return keepers(*x).empty(); })) << "the keeper stayed";
+    for (const bool byCommand : {false, true}) {
+        SCOPED_TRACE(byCommand ? "zib --copy" : "the window");
+        const qsizetype saves = manager.output().count("saved\n");
+        ASSERT_NO_FATAL_FAILURE(handOver(byCommand, 51, QStringLiteral(":-#")));
+        ASSERT_TRUE(waitFor([&] { return manager.output().count("saved\n") > saves; }))
+            << "the keeper never asked the manager";
+        EXPECT_FALSE(waitFor([&] { return keepers(*x).empty(); }, 700ms))
+            << "the keeper believed the manager and left";
+        EXPECT_TRUE(clipboardBecomes(*x, QStringLiteral(":-#")));
+        x->setClipboard(QStringLiteral("copiado por otro programa"));
+        EXPECT_TRUE(waitFor([&] { return keepers(*x).empty(); })) << "the keeper stayed";
+    }
 }
 
 // What a program pasting sees offered: the same targets from zib and from the keeper.

@@ -6,6 +6,7 @@
 
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -63,11 +64,15 @@ TEST(CommandLine, AnswersWithoutADisplay) {
         {{"--list", "pictures"}, 0, "0\t:-)\n1\t:-O\n", 52, {}},
         {{"--list", "acronyms"}, 0, "!=\tDiferente\n", 306, {}},
         {{"--bogus"}, 2, {}, 0, "zib: unknown option '--bogus'\n" + usage},
+        {{"stray"}, 2, {}, 0, "zib: unexpected argument 'stray'\n" + usage},
+        {{"--", "--show"}, 2, {}, 0, "zib: unexpected argument '--show'\n" + usage},
+        {{"--lookup", "asap", "--"}, 0, "ASAP\tLo antes posible\n", 1, {}},
         {{"--list", "caras"}, 2, {}, 0, "zib: '--list' takes emoticons, pictures or acronyms"},
         {{"--copy", "nada"}, 1, {}, 0, "zib: no emoticon, picture, acronym or meaning is 'nada'\n"},
         // These need the desktop, and say that it is missing.
         {{"--copy", "Beso"}, 1, {}, 0, "zib: no display"},
         {{"--show"}, 1, {}, 0, "zib: no display"},
+        {{"--"}, 1, {}, 0, "zib: no display"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.arguments.join(QLatin1Char(' ')).toStdString());
@@ -81,6 +86,66 @@ TEST(CommandLine, AnswersWithoutADisplay) {
         if (c.err.isEmpty()) {
             EXPECT_EQ(run.err, QString());
         }
+    }
+}
+
+// Under a Latin-1 locale, made by localedef in a folder of the test's own: the argument comes
+// in Latin-1 and the lines go out in it.
+TEST(CommandLine, ArgumentsAndOutputFollowTheLocalesEncoding) {
+    const QString locale = QStringLiteral("es_ES.ISO-8859-1");
+    QTemporaryDir locales;
+    QProcess localedef;
+    localedef.start(QStringLiteral("localedef"),
+                    {QStringLiteral("-i"), QStringLiteral("es_ES"), QStringLiteral("-f"),
+                     QStringLiteral("ISO-8859-1"), locales.filePath(locale)});
+    const bool made = localedef.waitForFinished(60000) &&
+                      QFileInfo::exists(locales.filePath(locale + QStringLiteral("/LC_CTYPE")));
+    if (!made)
+        GTEST_SKIP() << "localedef could not make " << locale.toStdString() << ": "
+                     << localedef.readAllStandardError().toStdString();
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"LC_ALL", "LC_CTYPE", "LANGUAGE"})
+        environment.remove(QLatin1String(name));
+    environment.insert(QStringLiteral("LOCPATH"), locales.path());
+    environment.insert(QStringLiteral("LANG"), locale);
+    const struct {
+        const char *argument; // in Latin-1, as the locale's user types it
+        QByteArray out;
+        QByteArray err;
+    } cases[] = {
+        {"cu\xF1"
+         "ado",
+         "BIL\tCu\xF1"
+         "ado\n",
+         {}},
+        {"ba\xF1o", "BRB\tTiempo para ir al ba\xF1o\n", {}},
+        {"\xBF"
+         "como?",
+         "?\t\xBF"
+         "como?\n",
+         {}},
+        {"\xF1\xF1\xF1", {}, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.argument);
+        QProcess zib;
+        zib.setProcessEnvironment(environment);
+        // printf makes the bytes from octal escapes; QProcess would encode them as UTF-8.
+        QString escaped;
+        for (const char byte : QByteArray(c.argument))
+            escaped += QStringLiteral("\\%1").arg(uint(static_cast<unsigned char>(byte)), 3, 8,
+                                                  QLatin1Char('0'));
+        zib.start(QStringLiteral("sh"),
+                  {QStringLiteral("-c"),
+                   QStringLiteral("exec \"$0\" --lookup \"$(printf '%1')\"").arg(escaped),
+                   QStringLiteral(ZIB_BINARY)});
+        ASSERT_TRUE(zib.waitForStarted());
+        zib.closeWriteChannel();
+        ASSERT_TRUE(zib.waitForFinished(20000));
+        EXPECT_EQ(zib.exitCode(), c.out.isEmpty() ? 1 : 0);
+        EXPECT_EQ(zib.readAllStandardOutput(), c.out);
+        EXPECT_EQ(zib.readAllStandardError(), c.err);
     }
 }
 

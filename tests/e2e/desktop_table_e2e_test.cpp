@@ -3,6 +3,7 @@
 // the tray draws, or the desktop's way back where there is no tray; the window on top, a
 // drag, and the last copy read by another program after the goodbye box and after TERM.
 
+#include "maprecorder.h"
 #include "xsession.h"
 #include "zib_app.h"
 
@@ -457,15 +458,24 @@ protected:
 };
 
 TEST_P(Desktops, StartsAsTheIconAloneThenShowsTheWindowOnTopWithTheFirstCode) {
+    const MapRecorder order(x->display());
     zib = &startZib(*x);
-    if (GetParam().tray != Tray::None) {
+    const Tray tray = GetParam().tray;
+    // A StatusNotifier icon has no window: the last time zib had no item yet bounds it.
+    std::optional<std::chrono::steady_clock::time_point> lastWithoutItem;
+    std::vector<WindowId> docked;
+    if (tray != Tray::None) {
         std::optional<QRect> at;
         ASSERT_TRUE(waitFor([&] {
+            const auto asked = std::chrono::steady_clock::now();
+            if (statusNotifier(tray) && zibItems() == 0)
+                lastWithoutItem = asked;
             at = icon();
             return at || !zib->isRunning();
         })) << "no icon of zib in the tray";
         ASSERT_TRUE(at);
-        EXPECT_TRUE(desktopWindows(*x, *zib).empty()) << "a window is mapped beside the icon";
+        if (!statusNotifier(tray))
+            docked = trayIcons(*x, *zib);
     } else {
         // No tray to show in: the second of waiting still passes with nothing on screen.
         const auto start = std::chrono::steady_clock::now();
@@ -475,6 +485,19 @@ TEST_P(Desktops, StartsAsTheIconAloneThenShowsTheWindowOnTopWithTheFirstCode) {
         }
     }
     window = waitForMainWindow(*x, *zib);
+    const auto windowShown = order.firstShown(window, x->topLevelAncestor(window));
+    if (tray != Tray::None) {
+        ASSERT_TRUE(windowShown) << "the window's map was not seen";
+        if (statusNotifier(tray)) {
+            EXPECT_FALSE(lastWithoutItem && order.readAt(*windowShown) < *lastWithoutItem)
+                << "the window was mapped before zib had its icon";
+        } else {
+            ASSERT_EQ(docked.size(), 1u);
+            const auto iconShown = order.firstInTray(docked.front());
+            ASSERT_TRUE(iconShown) << "the icon's map was not seen";
+            EXPECT_LT(*iconShown, *windowShown) << "the window was mapped before the icon";
+        }
+    }
     EXPECT_TRUE(waitFor([&] { return iconGone(); })) << "the icon stayed";
     EXPECT_TRUE(clipboardBecomes(*x, kFirstCode));
     if (pins()) {

@@ -5,8 +5,9 @@
 #include "xsession.h"
 #include "zib_app.h"
 
-#include "instance/channel.h"
+#include "instance/place.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRect>
@@ -15,8 +16,11 @@
 
 #include <algorithm>
 #include <optional>
+#include <thread>
+#include <vector>
 
 #include <poll.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -29,27 +33,49 @@ namespace {
 constexpr QPoint kOnTopIndicator = clientToWindow(QPoint(289, 104));
 const QString kAbove = QStringLiteral("_NET_WM_STATE_ABOVE");
 
-// Sends bytes on the socket as any program of the user could, closes its side, and returns
-// what the server wrote before it closed; nullopt when nobody listens.
-std::optional<QByteArray> sendRaw(const QString &socket, const QByteArray &bytes) {
+// The first picture of the palette, in window coordinates, and what a click on it copies.
+constexpr QPoint kFirstPicture = clientToWindow(QPoint(7 + 5 + 9, 122 + 5 + 9));
+const QString kFirstPictureCode = QStringLiteral(":-)");
+
+// A connected client socket, blocking; -1 when nobody listens.
+int connectTo(const QString &socket) {
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     const QByteArray path = QFile::encodeName(socket);
-    if (fd < 0 || size_t(path.size()) >= sizeof address.sun_path)
-        return std::nullopt;
+    if (fd < 0 || size_t(path.size()) >= sizeof address.sun_path) {
+        if (fd >= 0)
+            ::close(fd);
+        return -1;
+    }
     std::copy(path.begin(), path.end(), address.sun_path);
     if (::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0) {
         ::close(fd);
-        return std::nullopt;
+        return -1;
     }
+    return fd;
+}
+
+// Sends what it can of bytes; false once the other side has gone.
+bool sendAll(int fd, const QByteArray &bytes) {
     qsizetype sent = 0;
     while (sent < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.constData() + sent, size_t(bytes.size() - sent));
+        const ssize_t n =
+            ::send(fd, bytes.constData() + sent, size_t(bytes.size() - sent), MSG_NOSIGNAL);
         if (n <= 0)
-            break; // the server may close on a long line before it has read all of it
+            return false;
         sent += n;
     }
+    return true;
+}
+
+// Sends bytes on the socket as any program of the user could, closes its side, and returns
+// what the server wrote before it closed; nullopt when nobody listens.
+std::optional<QByteArray> sendRaw(const QString &socket, const QByteArray &bytes) {
+    const int fd = connectTo(socket);
+    if (fd < 0)
+        return std::nullopt;
+    sendAll(fd, bytes); // the server may close on a long line before it has read all of it
     ::shutdown(fd, SHUT_WR);
     QByteArray reply;
     for (;;) {
@@ -69,8 +95,9 @@ std::optional<QByteArray> sendRaw(const QString &socket, const QByteArray &bytes
 class OneInstance : public SessionTest {
 protected:
     QString socket() const {
-        return zib::instance::placeFor(x->directory() + QStringLiteral("/runtime"), x->display())
-            .socket;
+        const QByteArray runtime = QFile::encodeName(x->directory() + QStringLiteral("/runtime"));
+        return QFile::decodeName(QByteArray::fromStdString(
+            zib::instance::placeFor(runtime.toStdString(), x->display().toStdString()).socket));
     }
 
     // Starts zib and waits until its startup has ended: on top, "(A)" copied, no icon.
@@ -212,6 +239,110 @@ TEST_F(OneInstance, ARequestThatIsNoCommandChangesNothing) {
     EXPECT_TRUE(waitFor([&] { return restored(); }));
     EXPECT_EQ(sendRaw(socket(), "toggle\n"), QByteArray("ok\n"));
     EXPECT_TRUE(waitFor([&] { return inTray(); }));
+}
+
+TEST_F(OneInstance, ACrowdOfClientsThatMisbehaveCostsNothing) {
+    launchAndSettle();
+    x->click(window, kFirstPicture);
+    ASSERT_TRUE(clipboardBecomes(*x, kFirstPictureCode));
+
+    // Clients that say nothing or half a line, and keep the connection open.
+    std::vector<int> silent;
+    for (int i = 0; i < 300; ++i) {
+        const int fd = connectTo(socket());
+        ASSERT_GE(fd, 0) << "client " << i << " found nobody listening";
+        if (i % 2)
+            sendAll(fd, "sho");
+        silent.push_back(fd);
+    }
+    // Clients that send a megabyte, and clients that hang up before they read the answer.
+    std::vector<std::thread> floods;
+    for (int i = 0; i < 10; ++i)
+        floods.emplace_back([path = socket()] {
+            const int fd = connectTo(path);
+            if (fd >= 0) {
+                sendAll(fd, QByteArray(1 << 20, 'x'));
+                ::close(fd);
+            }
+        });
+    int answeredUntil = 0;
+    for (; answeredUntil < 300; ++answeredUntil) {
+        const int fd = connectTo(socket());
+        if (fd < 0)
+            break;
+        sendAll(fd, "show\n");
+        ::close(fd);
+    }
+    for (std::thread &flood : floods)
+        flood.join();
+    ASSERT_EQ(answeredUntil, 300) << "nobody listens any more; zib ended with "
+                                  << (zib->isRunning() ? QStringLiteral("nothing yet")
+                                                       : zib->exitStatus()->toString())
+                                         .toStdString();
+
+    // The silent ones are still connected, and a second zib is answered all the same.
+    expectOneZib(second({QStringLiteral("--show")}));
+    for (const int fd : silent)
+        ::close(fd);
+    ASSERT_TRUE(zib->isRunning());
+    EXPECT_EQ(sendRaw(socket(), "show\n"), QByteArray("ok\n"));
+    EXPECT_TRUE(waitFor([&] { return restored(); }));
+    EXPECT_TRUE(clipboardBecomes(*x, kFirstPictureCode));
+}
+
+TEST_F(OneInstance, TheSocketGoesWhenZibEnds) {
+    const QString kGoodbyeTitle = QStringLiteral(" Dr. Vorlund's ZIB");
+    // Through the goodbye box, then by TERM.
+    for (const bool byTerm : {false, true}) {
+        SCOPED_TRACE(byTerm ? "TERM" : "the goodbye box");
+        launchAndSettle();
+        ASSERT_TRUE(QFileInfo::exists(socket()));
+        if (byTerm) {
+            ASSERT_EQ(::kill(zib->pid(), SIGTERM), 0);
+        } else {
+            x->click(window, clientToWindow(QPoint(340, 10)));
+            const WindowId box = waitForWindowTitled(*x, *zib, kGoodbyeTitle);
+            ASSERT_TRUE(x->activate(box));
+            x->pressKeys({QStringLiteral("Return")});
+        }
+        ASSERT_TRUE(zib->waitForExit(10s)) << "still running";
+        EXPECT_FALSE(QFileInfo::exists(socket())) << socket().toStdString();
+    }
+}
+
+TEST_F(OneInstance, WithoutXdgRuntimeDirAPrivateFolderStillKeepsOneZibAndIsNamedOnce) {
+    const QString temp = x->directory() + QStringLiteral("/tmp");
+    ASSERT_TRUE(QDir().mkpath(temp));
+    const QStringList unset{QStringLiteral("env"), QStringLiteral("-u"),
+                            QStringLiteral("XDG_RUNTIME_DIR"), QStringLiteral("TMPDIR=") + temp,
+                            QStringLiteral(ZIB_BINARY)};
+    const passwd *user = getpwuid(geteuid());
+    ASSERT_TRUE(user);
+    const QString folder =
+        temp + QStringLiteral("/runtime-") + QString::fromLocal8Bit(user->pw_name);
+
+    zib = &x->start(QStringLiteral("zib"), unset);
+    window = waitForMainWindow(*x, *zib);
+    ASSERT_TRUE(waitFor([&] { return onTop() && trayIcons(*x, *zib).empty(); }));
+    EXPECT_EQ(QFileInfo(folder).permissions() &
+                  ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser | QFile::ReadOwner |
+                    QFile::WriteOwner | QFile::ExeOwner),
+              QFile::Permissions());
+    EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(
+        zib::instance::placeFor(folder.toStdString(), x->display().toStdString()).socket)));
+
+    expectOneZib(x->run(unset + QStringList{QStringLiteral("--toggle")}, 15s));
+    EXPECT_TRUE(waitFor([&] { return inTray(); }));
+    const CommandResult copied =
+        x->run(unset + QStringList{QStringLiteral("--copy"), QStringLiteral("0")}, 15s);
+    EXPECT_TRUE(copied.status.success()) << copied.err.toStdString();
+    EXPECT_TRUE(copied.err.isEmpty()) << copied.err.toStdString();
+    expectOneZib(x->run(unset + QStringList{QStringLiteral("--show")}, 15s));
+    EXPECT_TRUE(waitFor([&] { return restored(); }));
+
+    const QString said = QString::fromLocal8Bit(zib->errorOutput());
+    EXPECT_EQ(said.count(QStringLiteral("XDG_RUNTIME_DIR")), 1) << said.toStdString();
+    EXPECT_TRUE(said.contains(folder)) << said.toStdString();
 }
 
 TEST_F(OneInstance, ACrashedZibsSocketIsTakenOverNotObeyed) {

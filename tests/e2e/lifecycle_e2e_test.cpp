@@ -2,6 +2,7 @@
 // window waits, the window on top, the minimise glyph and the tray menu, dragging by
 // the surfaces a title bar would have, and the goodbye box that ends the program.
 
+#include "maprecorder.h"
 #include "xsession.h"
 #include "zib_app.h"
 
@@ -127,6 +128,7 @@ protected:
 
 TEST_F(Lifecycle, StartsAsATrayIconAloneThenShowsTheWindowCentredOnTop) {
     x->setClipboard(QStringLiteral("texto de antes"));
+    const MapRecorder order(x->display());
     zib = &startZib(*x);
 
     std::vector<WindowId> icons;
@@ -135,7 +137,6 @@ TEST_F(Lifecycle, StartsAsATrayIconAloneThenShowsTheWindowCentredOnTop) {
         return !icons.empty() || !zib->isRunning();
     }));
     ASSERT_EQ(icons.size(), 1u) << "the icon did not dock in trayer";
-    EXPECT_TRUE(desktopWindows(*x, *zib).empty()) << "a window is mapped beside the icon";
     const auto iconInfo = x->windowInfo(icons.front());
     ASSERT_TRUE(iconInfo);
     EXPECT_EQ(iconInfo->geometry.size(), QSize(22, 22));
@@ -143,6 +144,10 @@ TEST_F(Lifecycle, StartsAsATrayIconAloneThenShowsTheWindowCentredOnTop) {
               QStringLiteral("ZIB"));
 
     window = waitForMainWindow(*x, *zib);
+    const auto iconShown = order.firstInTray(icons.front());
+    const auto windowShown = order.firstShown(window, x->topLevelAncestor(window));
+    ASSERT_TRUE(iconShown && windowShown) << "the maps were not seen";
+    EXPECT_LT(*iconShown, *windowShown) << "the window was mapped before the icon";
     EXPECT_TRUE(waitFor([&] { return trayIcons(*x, *zib).empty(); })) << "the icon stayed";
     std::optional<QRect> g;
     const QPoint centred((kScreen.width() - kMainWindowSize.width()) / 2,

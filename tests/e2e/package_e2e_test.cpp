@@ -205,7 +205,8 @@ TEST_F(Package, HoldsExactlyThePromisedFiles) {
         files << QDir(s_root).relativeFilePath(it.next());
     files.sort();
     QStringList promised{QStringLiteral("usr/bin/zib"),
-                         QStringLiteral("usr/bin/zib-clipkeeper"),
+                         QStringLiteral("usr/libexec/zib/zib-window"),
+                         QStringLiteral("usr/libexec/zib/zib-clipkeeper"),
                          kDesktopEntry,
                          kMetainfo,
                          kManPage,
@@ -216,7 +217,9 @@ TEST_F(Package, HoldsExactlyThePromisedFiles) {
         promised << iconPath(size);
     promised.sort();
     EXPECT_EQ(files, promised);
-    EXPECT_TRUE(QFileInfo(unpacked(QStringLiteral("usr/bin/zib"))).isExecutable());
+    for (const char *program :
+         {"usr/bin/zib", "usr/libexec/zib/zib-window", "usr/libexec/zib/zib-clipkeeper"})
+        EXPECT_TRUE(QFileInfo(unpacked(QLatin1String(program))).isExecutable()) << program;
 }
 
 // Every size is the same face: transparent corners, the light-blue face as the commonest
@@ -399,7 +402,9 @@ TEST_F(Package, UninstallRemovesWhatInstallPut) {
                                         60000, environment);
         ASSERT_TRUE(install.ok()) << install.describe();
         const QString prefix = destdir + QStringLiteral("/usr/local");
-        EXPECT_TRUE(QFileInfo(prefix + QStringLiteral("/bin/zib")).isExecutable());
+        for (const char *program :
+             {"/bin/zib", "/libexec/zib/zib-window", "/libexec/zib/zib-clipkeeper"})
+            EXPECT_TRUE(QFileInfo(prefix + QLatin1String(program)).isExecutable()) << program;
         EXPECT_TRUE(QFileInfo::exists(prefix + QStringLiteral("/share/metainfo/") + kAppstreamId +
                                       QStringLiteral(".metainfo.xml")));
         EXPECT_TRUE(QFileInfo::exists(prefix + QStringLiteral("/share/man/man1/zib.1.gz")));

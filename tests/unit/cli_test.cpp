@@ -1,38 +1,49 @@
+// The command line without a display: the option parser, the search over the catalogs, the
+// keys --copy takes, the listings, the locale's encoding and the channel's place and lines.
+
+#include "catalogs/search.h"
 #include "cli/arguments.h"
-#include "cli/catalog.h"
-#include "instance/channel.h"
+#include "cli/encoding.h"
+#include "instance/handover.h"
+#include "instance/place.h"
+#include "instance/runtimefolder.h"
 
 #include <gtest/gtest.h>
 
-#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <iostream>
+#include <set>
+#include <string>
+#include <vector>
+
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
 using zib::cli::Command;
+using zib::search::Rank;
 
-QStringList keys(const QList<zib::cli::Entry> &found) {
-    QStringList out;
-    for (const zib::cli::Entry &entry : found)
-        out << entry.key;
+std::vector<std::string> keys(const std::vector<zib::search::Found> &found) {
+    std::vector<std::string> out;
+    for (const zib::search::Found &f : found)
+        out.emplace_back(f.entry.key);
     return out;
 }
 
 TEST(ArgumentParser, ReadsEachOptionAndRefusesWhatItDoesNotKnow) {
     const struct {
-        QStringList arguments;
+        std::vector<std::string> arguments;
         Command::Kind kind;
-        QString value;
-        QString error; // a part of the message
+        std::string value;
+        std::string error; // the message, or a part of it
     } cases[] = {
         {{}, Command::Window, {}, {}},
-        {{"ignored-argument"}, Command::Window, {}, {}},
-        {{"-"}, Command::Window, {}, {}},
+        {{"--"}, Command::Window, {}, {}},
         {{"--show"}, Command::Show, {}, {}},
-        {{"--toggle"}, Command::Toggle, {}, {}},
+        {{"--toggle", "--"}, Command::Toggle, {}, {}},
         {{"--help"}, Command::Help, {}, {}},
         {{"-h"}, Command::Help, {}, {}},
         {{"--version"}, Command::Version, {}, {}},
@@ -43,6 +54,8 @@ TEST(ArgumentParser, ReadsEachOptionAndRefusesWhatItDoesNotKnow) {
         {{"--list=pictures"}, Command::List, "pictures", {}},
         {{"--copy", "Beso"}, Command::Copy, "Beso", {}},
         {{"--copy", "CYA\tNos vemos"}, Command::Copy, "CYA\tNos vemos", {}},
+        // An option's value is the next word, even "--".
+        {{"--copy", "--"}, Command::Copy, "--", {}},
         {{"--bogus"}, Command::Invalid, {}, "unknown option '--bogus'"},
         {{"-x"}, Command::Invalid, {}, "unknown option '-x'"},
         {{"--lookup"}, Command::Invalid, {}, "'--lookup' needs a value"},
@@ -52,72 +65,139 @@ TEST(ArgumentParser, ReadsEachOptionAndRefusesWhatItDoesNotKnow) {
         {{"--list", "Acronyms"}, Command::Invalid, {}, "not 'Acronyms'"},
         {{"--show=yes"}, Command::Invalid, {}, "takes no value"},
         {{"--show", "--toggle"}, Command::Invalid, {}, "cannot be used together"},
+        // A word that is no option nor an option's value.
+        {{"foo"}, Command::Invalid, {}, "unexpected argument 'foo'"},
+        {{"-"}, Command::Invalid, {}, "unexpected argument '-'"},
         {{"--show", "extra"}, Command::Invalid, {}, "unexpected argument 'extra'"},
         {{"word", "--version"}, Command::Invalid, {}, "unexpected argument 'word'"},
+        // After "--" nothing is an option.
+        {{"--", "--show"}, Command::Invalid, {}, "unexpected argument '--show'"},
+        {{"--lookup", "asap", "--", "x"}, Command::Invalid, {}, "unexpected argument 'x'"},
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.arguments.join(QLatin1Char('|')).toStdString());
+        std::string trace;
+        for (const std::string &a : c.arguments)
+            trace += a + "|";
+        SCOPED_TRACE(trace);
         const Command command = zib::cli::parseArguments(c.arguments);
-        EXPECT_EQ(command.kind, c.kind) << command.error.toStdString();
+        EXPECT_EQ(command.kind, c.kind) << command.error;
         if (c.kind == Command::Invalid)
-            EXPECT_TRUE(command.error.contains(c.error)) << command.error.toStdString();
+            EXPECT_NE(command.error.find(c.error), std::string::npos) << command.error;
         else
             EXPECT_EQ(command.value, c.value);
     }
 }
 
-TEST(Lookup, ExactMatchesComeFirstIgnoringCaseAndAccentsThenEntriesThatContainIt) {
+TEST(ArgumentParser, MessagesQuoteAFewDozenCharactersOfWhatWasTyped) {
+    const std::string huge(100 * 1024, 'k');
+    for (const std::vector<std::string> &arguments :
+         {std::vector<std::string>{"--" + huge}, {huge}, {"--list", huge}}) {
+        const Command command = zib::cli::parseArguments(arguments);
+        ASSERT_EQ(command.kind, Command::Invalid);
+        EXPECT_LT(command.error.size(), 100u) << command.error.substr(0, 200);
+        EXPECT_NE(command.error.find("kkk...'"), std::string::npos) << command.error;
+    }
+    // Cut between characters, never inside one.
+    std::string enes;
+    for (int i = 0; i < 50; ++i)
+        enes += "\xC3\xB1"; // ñ
+    EXPECT_EQ(zib::cli::quoted(enes), "'" + enes.substr(0, 80) + "...'");
+    EXPECT_EQ(zib::cli::quoted(enes.substr(0, 80)), "'" + enes.substr(0, 80) + "'");
+}
+
+TEST(Search, ExactThenPrefixThenWordPrefixThenSubstringIgnoringCaseAndAccents) {
     const struct {
-        QString text;
-        QStringList keys;
+        const char *query;
+        std::vector<std::string> keys; // all of them, in order
     } cases[] = {
         {"asap", {"ASAP"}},
         {"ASAP", {"ASAP"}},
         {"lo antes posible", {"ASAP"}},
         {"  Lo   ANTES posible ", {"ASAP"}},
         {"tiempo para ir al bano", {"BRB"}},
-        {"Tiempo para ir al baño", {"BRB"}},
-        {"CUÑADO", {"BIL"}},
+        {"Tiempo para ir al ba\xC3\xB1o", {"BRB"}},
+        {"CU\xC3\x91"
+         "ADO",
+         {"BIL"}},
         // One meaning on three rows, and one acronym on two: every row, in table order.
         {"adios por ahora", {"B4N", "BBN", "BFN"}},
         {"cya", {"CYA", "CYA"}},
-        // The exact acronym before the emoticons that come earlier but only contain it.
-        {"cu",
-         {"CU", "Rollo de película", "Torta de cumpleaños", "ADN", "BIL", "CUL", "CUS", "CYA",
-          "..."}},
         {"angel", {"Angel 1", "Angel 2"}},
         {"cara de gato", {"Cara de gato"}},
         {"zzqx", {}},
         {"", {}},
         {"   ", {}},
     };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.text.toStdString());
-        const QStringList found = keys(zib::cli::lookup(c.text));
-        if (c.keys.endsWith(QStringLiteral("..."))) {
-            EXPECT_EQ(found.mid(0, c.keys.size() - 1), c.keys.mid(0, c.keys.size() - 1));
-            EXPECT_GT(found.size(), c.keys.size() - 1);
-        } else {
-            EXPECT_EQ(found, c.keys);
-        }
-    }
+    for (const auto &c : cases)
+        EXPECT_EQ(keys(zib::search::find(c.query)), c.keys) << c.query;
 }
 
-TEST(Lookup, TheCodeIsTheTextOfAnEmoticonAndTheMeaningThatOfAnAcronym) {
-    EXPECT_EQ(zib::cli::lines(zib::cli::lookup(QStringLiteral("cara de gato"))),
-              QStringLiteral("Cara de gato\t(@)\n"));
-    EXPECT_EQ(zib::cli::lines(zib::cli::lookup(QStringLiteral("cya"))),
-              QStringLiteral("CYA\tCuida tu trasero\nCYA\tNos vemos\n"));
+TEST(Search, EachRowAtItsBestRankInTheWindowsOrder) {
+    // "cu": the acronym CU itself; meanings that start with it ("Cuñado"); a word that does
+    // ("Torta de cumpleaños", "En cualquier caso"); and one that only contains it
+    // ("Rollo de película").
+    const std::vector<zib::search::Found> found = zib::search::find("cu");
+    const auto rankOf = [&](std::string_view key) -> std::optional<Rank> {
+        for (const zib::search::Found &f : found)
+            if (f.entry.key == key)
+                return f.rank;
+        return std::nullopt;
+    };
+    EXPECT_EQ(rankOf("CU"), Rank::Exact);
+    EXPECT_EQ(rankOf("BIL"), Rank::Prefix);
+    EXPECT_EQ(rankOf("Torta de cumpleaños"), Rank::WordPrefix);
+    EXPECT_EQ(rankOf("IAC"), Rank::WordPrefix);
+    EXPECT_EQ(rankOf("Rollo de película"), Rank::Substring);
+    ASSERT_FALSE(found.empty());
+    EXPECT_EQ(found.front().entry.key, "CU");
+
+    // Ranks never go back; within one, emoticons before acronyms and rows in table order;
+    // no row twice.
+    std::set<std::pair<int, int>> seen;
+    for (std::size_t i = 1; i < found.size(); ++i) {
+        const zib::search::Found &a = found[i - 1], &b = found[i];
+        ASSERT_LE(a.rank, b.rank) << b.entry.key;
+        if (a.rank == b.rank) {
+            EXPECT_LT(std::pair(int(a.entry.catalog), a.entry.row),
+                      std::pair(int(b.entry.catalog), b.entry.row))
+                << a.entry.key << " / " << b.entry.key;
+        }
+    }
+    for (const zib::search::Found &f : found)
+        EXPECT_TRUE(seen.insert({int(f.entry.catalog), f.entry.row}).second) << f.entry.key;
+}
+
+TEST(Search, PicturesByWhatTheyShowWhenAsked) {
+    EXPECT_TRUE(zib::search::find("murcielago").empty()) << "pictures are left out by default";
+    const auto found = zib::search::find("murcielago", {false, true, false});
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].entry.catalog, zib::search::Catalog::Pictures);
+    EXPECT_EQ(found[0].entry.key, "20");
+    EXPECT_EQ(found[0].entry.text, ":-[");
+    EXPECT_EQ(keys(zib::search::find("corazon", {false, true, false})),
+              (std::vector<std::string>{"22", "23"}));
+}
+
+TEST(Search, TheCodeIsTheTextOfAnEmoticonAndTheMeaningThatOfAnAcronym) {
+    const auto found = zib::search::find("cara de gato");
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(zib::search::line(found[0].entry), "Cara de gato\t(@)");
+    const auto cya = zib::search::find("cya");
+    ASSERT_EQ(cya.size(), 2u);
+    EXPECT_EQ(zib::search::line(cya[0].entry), "CYA\tCuida tu trasero");
+    EXPECT_EQ(zib::search::line(cya[1].entry), "CYA\tNos vemos");
 }
 
 TEST(Copy, EachKindOfKeyGivesTheTextAClickOnItCopies) {
     const struct {
-        QString key;
-        std::optional<QString> text;
+        std::string key;
+        std::optional<std::string_view> text;
     } cases[] = {
         {"Beso", ":-*"},
         {"beso", ":-*"},
-        {"Enseñar los dientes", "8o|"},
+        {"Ense\xC3\xB1"
+         "ar los dientes",
+         "8o|"},
         {"ensenar los dientes", "8o|"},
         {"22", "(L)"},
         {"0", ":-)"},
@@ -139,35 +219,60 @@ TEST(Copy, EachKindOfKeyGivesTheTextAClickOnItCopies) {
         {"nada", std::nullopt},
         {"", std::nullopt},
     };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.key.toStdString());
-        EXPECT_EQ(zib::cli::copyText(c.key), c.text);
-    }
+    for (const auto &c : cases)
+        EXPECT_EQ(zib::search::copyText(c.key), c.text) << c.key;
 }
 
-TEST(Listing, EveryCatalogInTheWindowsOrderAsKeyTabText) {
+TEST(Listing, EveryCatalogInTheWindowsOrder) {
     const struct {
         const char *name;
-        qsizetype count;
-        QString first;
-        QString last;
+        std::size_t count;
+        std::string first;
+        std::string last;
     } cases[] = {
-        {"emoticons", 88, "Angel 1\t(A)", {}},
+        {"emoticons", 88, "Angel 1\t(A)", "Vaso de martini\t(D)"},
         {"pictures", 52, "0\t:-)", "51\t:-#"},
-        {"acronyms", 306, "!=\tDiferente", {}},
+        {"acronyms", 306, "!=\tDiferente", "YW\tEres bienvenido"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        const auto catalog = zib::cli::catalogNamed(QLatin1String(c.name));
+        const auto catalog = zib::search::catalogNamed(c.name);
         ASSERT_TRUE(catalog);
-        const QStringList rows =
-            zib::cli::lines(zib::cli::entries(*catalog)).split(QLatin1Char('\n'));
-        ASSERT_EQ(rows.size(), c.count + 1); // each line ends with a newline
-        EXPECT_EQ(rows.last(), QString());
-        EXPECT_EQ(rows.first(), c.first);
-        if (!c.last.isEmpty()) {
-            EXPECT_EQ(rows.at(c.count - 1), c.last);
-        }
+        const auto rows = zib::search::entries(*catalog);
+        ASSERT_EQ(rows.size(), c.count);
+        EXPECT_EQ(zib::search::line(rows.front()), c.first);
+        EXPECT_EQ(zib::search::line(rows.back()), c.last);
+    }
+    EXPECT_FALSE(zib::search::catalogNamed("Emoticons"));
+}
+
+TEST(LocaleEncoding, ConvertsBetweenTheLocalesEncodingAndUtf8) {
+    const zib::cli::LocaleEncoding latin1("ISO-8859-1");
+    EXPECT_EQ(latin1.toUtf8("cu\xF1"
+                            "ado"),
+              "cu\xC3\xB1"
+              "ado");
+    EXPECT_EQ(latin1.fromUtf8("Cu\xC3\xB1"
+                              "ado \xC2\xBF"
+                              "como?"),
+              "Cu\xF1"
+              "ado \xBF"
+              "como?");
+    // A character Latin-1 lacks, and UTF-8 cut short.
+    EXPECT_EQ(latin1.fromUtf8("5 \xE2\x82\xAC, \xC3"), "5 ?, ?");
+    // UTF-8 and the C locale's ASCII leave the bytes alone, whatever they are.
+    for (const char *codeset : {"UTF-8", "ANSI_X3.4-1968"}) {
+        const zib::cli::LocaleEncoding same(codeset);
+        EXPECT_EQ(same.toUtf8("cu\xF1"
+                              "ado"),
+                  "cu\xF1"
+                  "ado")
+            << codeset;
+        EXPECT_EQ(same.fromUtf8("cu\xC3\xB1"
+                                "ado"),
+                  "cu\xC3\xB1"
+                  "ado")
+            << codeset;
     }
 }
 
@@ -175,52 +280,52 @@ TEST(Channel, OnlyTheExactRequestLinesAreRequests) {
     using zib::instance::Request;
     EXPECT_EQ(zib::instance::parseRequest("show"), Request::Show);
     EXPECT_EQ(zib::instance::parseRequest("toggle"), Request::Toggle);
-    const QByteArray lines[] = {"SHOW",   "show ",      " show",
-                                "show\r", "show\nshow", "quit",
-                                "",       "../show",    QByteArray("toggle\0", 7)};
-    for (const QByteArray &line : lines) {
-        SCOPED_TRACE(line.toStdString());
-        EXPECT_EQ(zib::instance::parseRequest(line), std::nullopt);
+    const std::string_view lines[] = {"SHOW",   "show ",      " show",
+                                      "show\r", "show\nshow", "quit",
+                                      "",       "../show",    std::string_view("toggle\0", 7)};
+    for (const std::string_view line : lines)
+        EXPECT_EQ(zib::instance::parseRequest(line), std::nullopt) << line;
+    for (const Request request : {Request::Show, Request::Toggle}) {
+        std::string_view line = zib::instance::requestLine(request);
+        ASSERT_EQ(line.back(), '\n');
+        line.remove_suffix(1);
+        EXPECT_EQ(zib::instance::parseRequest(line), request);
     }
-    for (const Request request : {Request::Show, Request::Toggle})
-        EXPECT_EQ(zib::instance::parseRequest(zib::instance::requestLine(request).chopped(1)),
-                  request);
 }
 
 struct RuntimeFolder : ::testing::Test {
     QTemporaryDir dir;
-    QString path() const { return dir.path(); }
-    void setMode(mode_t mode) const {
-        ASSERT_EQ(chmod(QFile::encodeName(path()).constData(), mode), 0);
-    }
+    std::string path() const { return dir.path().toStdString(); }
+    void setMode(mode_t mode) const { ASSERT_EQ(chmod(path().c_str(), mode), 0); }
+    static std::string folderOf(const std::string &file) { return file.substr(0, file.rfind('/')); }
 };
 
 TEST_F(RuntimeFolder, ASocketPerDisplayInsideAPrivateFolder) {
     setMode(0700);
-    const zib::instance::Place place = zib::instance::placeFor(path(), QStringLiteral(":0"));
-    EXPECT_TRUE(place.problem.isEmpty()) << place.problem.toStdString();
-    EXPECT_TRUE(place.socket.startsWith(path() + QLatin1Char('/'))) << place.socket.toStdString();
-    EXPECT_EQ(zib::instance::placeFor(path(), QStringLiteral(":0.0")).socket, place.socket);
-    EXPECT_NE(zib::instance::placeFor(path(), QStringLiteral(":1")).socket, place.socket);
+    const zib::instance::Place place = zib::instance::placeFor(path(), ":0");
+    EXPECT_TRUE(place.problem.empty()) << place.problem;
+    EXPECT_EQ(folderOf(place.socket), path()) << place.socket;
+    EXPECT_EQ(zib::instance::placeFor(path(), ":0.0").socket, place.socket);
+    EXPECT_NE(zib::instance::placeFor(path(), ":1").socket, place.socket);
     EXPECT_NE(place.lock, place.socket);
     // No display name leads out of the folder.
-    for (const QString display : {"../../tmp/x:0", "/tmp/launch-1/org.x:0", "a/b"}) {
-        const QString socket = zib::instance::placeFor(path(), display).socket;
-        EXPECT_EQ(QFileInfo(socket).absolutePath(), path()) << socket.toStdString();
+    for (const char *display : {"../../tmp/x:0", "/tmp/launch-1/org.x:0", "a/b"}) {
+        const std::string socket = zib::instance::placeFor(path(), display).socket;
+        EXPECT_EQ(folderOf(socket), path()) << socket;
     }
 }
 
 TEST_F(RuntimeFolder, NoSocketWhereOthersCouldReachIt) {
-    const QString file = dir.filePath(QStringLiteral("file"));
-    QFile(file).open(QIODevice::WriteOnly);
+    const std::string file = dir.filePath(QStringLiteral("file")).toStdString();
+    QFile(QString::fromStdString(file)).open(QIODevice::WriteOnly);
     const struct {
         const char *what;
         mode_t mode;
-        QString folder;
-        QString problem;
+        std::string folder;
+        std::string problem;
     } cases[] = {
-        {"unset", 0700, QString(), "not set"},
-        {"missing", 0700, dir.filePath(QStringLiteral("missing")), "no folder"},
+        {"unset", 0700, {}, "not set"},
+        {"missing", 0700, path() + "/missing", "no folder"},
         {"a file", 0700, file, "no folder"},
         {"open to the group", 0750, path(), "not private"},
         {"open to everyone", 0777, path(), "not private"},
@@ -229,11 +334,51 @@ TEST_F(RuntimeFolder, NoSocketWhereOthersCouldReachIt) {
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         setMode(c.mode);
-        const zib::instance::Place place = zib::instance::placeFor(c.folder, QStringLiteral(":0"));
-        EXPECT_TRUE(place.socket.isEmpty()) << place.socket.toStdString();
-        EXPECT_TRUE(place.problem.contains(c.problem)) << place.problem.toStdString();
+        const zib::instance::Place place = zib::instance::placeFor(c.folder, ":0");
+        EXPECT_TRUE(place.socket.empty()) << place.socket;
+        EXPECT_NE(place.problem.find(c.problem), std::string::npos) << place.problem;
     }
     setMode(0700);
+}
+
+TEST_F(RuntimeFolder, WithoutTheVariableAPrivateFolderOfTheUserIsMadeOrRefused) {
+    const std::string temp = path();
+    const zib::instance::RuntimeFolder made = zib::instance::privateRuntimeFolder(temp, "ana");
+    EXPECT_EQ(made.path, temp + "/runtime-ana") << made.problem;
+    struct stat info {};
+    ASSERT_EQ(lstat(made.path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0700u);
+    // Found again as it was left.
+    EXPECT_EQ(zib::instance::privateRuntimeFolder(temp, "ana").path, made.path);
+
+    ASSERT_EQ(mkdir((temp + "/runtime-open").c_str(), 0700), 0);
+    ASSERT_EQ(chmod((temp + "/runtime-open").c_str(), 0755), 0);
+    ASSERT_EQ(symlink(made.path.c_str(), (temp + "/runtime-link").c_str()), 0);
+    QFile(dir.filePath(QStringLiteral("runtime-file"))).open(QIODevice::WriteOnly);
+    ASSERT_EQ(mkdir((temp + "/runtime-other").c_str(), 0700), 0);
+    const bool foreignOwner =
+        geteuid() == 0 && chown((temp + "/runtime-other").c_str(), 65534, 65534) == 0;
+    const struct {
+        const char *user;
+        const char *problem;
+    } refused[] = {
+        {"open", "open to other users"},
+        {"link", "no folder"}, // even a link to a private folder of the user
+        {"file", "no folder"},
+        {"other", "another user"},
+        {"missing/below", "cannot make"},
+    };
+    for (const auto &c : refused) {
+        SCOPED_TRACE(c.user);
+        if (std::string(c.user) == "other" && !foreignOwner) {
+            std::cout << "not root: no folder of another user to refuse\n";
+            continue;
+        }
+        const zib::instance::RuntimeFolder folder =
+            zib::instance::privateRuntimeFolder(temp, c.user);
+        EXPECT_TRUE(folder.path.empty()) << folder.path;
+        EXPECT_NE(folder.problem.find(c.problem), std::string::npos) << folder.problem;
+    }
 }
 
 } // namespace

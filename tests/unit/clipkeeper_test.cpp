@@ -2,7 +2,7 @@
 // conversions the keeper serves, and the start of a keeper, played by small shell scripts.
 
 #include "clipkeeper/handoff.h"
-#include "platform/clipboard.h"
+#include "clipkeeper/launch.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -33,10 +33,12 @@ TEST(HandOffFormat, ReadsTheOwnerLineAndTheTextToTheEnd) {
     EXPECT_EQ(h->owner, 4194305u);
     EXPECT_EQ(h->text, "\xC2\xBFQu\xC3\xA9 pasa?\nsegunda l\xC3\xADnea"); // newlines kept
 
-    const auto back = parseHandOff(zib::clipkeeper::formatHandOff(0xFFFFFFFFu, ":-)"));
-    ASSERT_TRUE(back);
-    EXPECT_EQ(back->owner, 0xFFFFFFFFu);
-    EXPECT_EQ(back->text, ":-)");
+    for (const std::uint32_t owner : {0xFFFFFFFFu, 0u}) { // 0: no window, the keeper takes it
+        const auto back = parseHandOff(zib::clipkeeper::formatHandOff(owner, ":-)"));
+        ASSERT_TRUE(back) << owner;
+        EXPECT_EQ(back->owner, owner);
+        EXPECT_EQ(back->text, ":-)");
+    }
 }
 
 TEST(HandOffFormat, RefusesMalformedInput) {
@@ -48,7 +50,6 @@ TEST(HandOffFormat, RefusesMalformedInput) {
         {"no line end", "4194305"},
         {"no owner", "\n:-)"},
         {"no text", "4194305\n"},
-        {"owner zero", "0\n:-)"},
         {"owner beyond 32 bits", "4294967296\n:-)"},
         {"sign", "+4194305\n:-)"},
         {"hexadecimal", "0x400001\n:-)"},
@@ -97,8 +98,8 @@ protected:
     }
 
     // Reaps the fake, ending it first when it still runs.
-    void finish(const platform::KeeperStart &start) {
-        if (start.pid <= 0)
+    void finish(const clipkeeper::Launch &start) {
+        if (start.pid <= 0 || start.exitStatus >= 0)
             return;
         kill(pid_t(start.pid), SIGKILL);
         waitpid(pid_t(start.pid), nullptr, 0);
@@ -116,10 +117,11 @@ TEST_F(KeeperStart, HandsTheTextOnStandardInputAndWaitsForOwned) {
     const QString keeper =
         script(QStringLiteral("keeper"),
                QStringLiteral("echo $# > '%1/args'\ncat > '%1/input'\necho owned").arg(dir.path()));
-    const QByteArray text = QStringLiteral("\u00BFQu\u00E9 pasa?").toUtf8();
-    const auto start = platform::startClipboardKeeper(keeper, 4194305, text, 5s);
-    EXPECT_EQ(start.result, platform::HandOff::Kept);
+    const std::string text = "\xC2\xBFQu\xC3\xA9 pasa?";
+    const auto start = clipkeeper::launchKeeper(keeper.toStdString(), 4194305, text, 5s);
+    EXPECT_EQ(start.outcome, clipkeeper::Launch::Kept);
     EXPECT_GT(start.pid, 0);
+    EXPECT_EQ(start.exitStatus, -1) << "a keeper that owns the clipboard is not waited for";
     finish(start);
 
     EXPECT_EQ(read(QStringLiteral("args")), "0\n") << "the text must not be an argument";
@@ -127,31 +129,34 @@ TEST_F(KeeperStart, HandsTheTextOnStandardInputAndWaitsForOwned) {
     const auto h = parseHandOff(std::string(input.constData(), size_t(input.size())));
     ASSERT_TRUE(h) << input.constData();
     EXPECT_EQ(h->owner, 4194305u);
-    EXPECT_EQ(h->text, text.toStdString());
+    EXPECT_EQ(h->text, text);
 }
 
 TEST_F(KeeperStart, EndsWithoutAKeptClipboardWhenTheKeeperFails) {
-    const QByteArray code(":-)");
-    const QByteArray large(1 << 20, 'a'); // more than a pipe holds, so the write meets the close
+    const std::string code(":-)");
+    const std::string large(1 << 20, 'a'); // more than a pipe holds, so the write meets the close
     const struct {
         const char *name;
         const char *body;
-        const QByteArray &text;
+        const std::string &text;
+        int exitStatus; // -1: still running at the deadline
     } cases[] = {
-        {"silent", "cat > /dev/null\nexit 3", code},
-        {"refusing", "cat > /dev/null\necho refused", code},
-        {"owned without a line end", "cat > /dev/null\nprintf owned", code},
+        // Ends without a word: its status tells why (2, say, for no display).
+        {"silent", "cat > /dev/null\nexit 2", code, 2},
+        {"refusing", "cat > /dev/null\necho refused\nsleep 60", code, -1},
+        {"owned without a line end", "cat > /dev/null\nprintf owned\nsleep 60", code, -1},
         // Never reads nor answers: the wait is bounded.
-        {"stuck", "exec sleep 60", large},
+        {"stuck", "exec sleep 60", large, -1},
         // Closes its input unread while the program still writes: no SIGPIPE may end the
         // program, which is about to end properly.
-        {"closing", "exec 0<&-\nsleep 60", large},
+        {"closing", "exec 0<&-\nsleep 60", large, -1},
     };
     for (const auto &c : cases) {
         const QString keeper = script(QString::fromLatin1(c.name), QString::fromLatin1(c.body));
-        const auto start = platform::startClipboardKeeper(keeper, 4194305, c.text, 500ms);
-        EXPECT_EQ(start.result, platform::HandOff::Failed) << c.name;
+        const auto start = clipkeeper::launchKeeper(keeper.toStdString(), 4194305, c.text, 500ms);
+        EXPECT_EQ(start.outcome, clipkeeper::Launch::Failed) << c.name;
         EXPECT_GT(start.pid, 0) << c.name;
+        EXPECT_EQ(start.exitStatus, c.exitStatus) << c.name;
         finish(start);
     }
 }
@@ -166,8 +171,8 @@ TEST_F(KeeperStart, NoKeeperWhereNoneCanRun) {
     ASSERT_TRUE(file.setPermissions(QFile::ReadOwner | QFile::WriteOwner)); // not executable
 
     for (const QString &program : {missing, plain}) {
-        const auto start = platform::startClipboardKeeper(program, 4194305, ":-)", 500ms);
-        EXPECT_EQ(start.result, platform::HandOff::NoKeeper) << program.toStdString();
+        const auto start = clipkeeper::launchKeeper(program.toStdString(), 4194305, ":-)", 500ms);
+        EXPECT_EQ(start.outcome, clipkeeper::Launch::NotStarted) << program.toStdString();
         EXPECT_EQ(start.pid, 0);
         finish(start);
     }

@@ -1,3 +1,4 @@
+#include "catalogs/emoticonlists.h"
 #include "catalogs/emoticons.h"
 
 #include "fake_controls.h"

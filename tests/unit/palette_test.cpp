@@ -1,5 +1,6 @@
 #include "catalogs/emoticons.h"
 #include "catalogs/palette.h"
+#include "catalogs/palettecell.h"
 
 #include "fake_controls.h"
 

@@ -1,0 +1,284 @@
+// Measures zib's commands that show no window beside the least another program takes for
+// the same work, all in one interleaved run: each round runs every command and its floors
+// one after another, the order turned round every other round. Prints the medians of the
+// time from spawn to exit and of the peak resident memory (wait4's ru_maxrss), and the ratio
+// of each round: min, median, max. The exit status says only whether the measuring worked.
+//
+//   zib_cli_bench ZIB LOOKUP_FLOOR HANDOVER_CLIENT FOLDER [--rounds N]
+//
+// It runs on the X display in DISPLAY with a private XDG_RUNTIME_DIR; FOLDER holds its files.
+
+#include "stats.h"
+
+#include <cctype>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char **environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+struct Run {
+    bool ok = false;
+    double ms = 0;
+    double peakKiB = 0;
+};
+
+// Spawns argv with its standard streams on /dev/null (stdin from `input` when given) and
+// waits for it to end.
+Run run(const std::vector<std::string> &argv, const std::string &input = "/dev/null") {
+    std::vector<char *> args;
+    for (const std::string &a : argv)
+        args.push_back(const_cast<char *>(a.c_str()));
+    args.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, input.c_str(), O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    Run result;
+    const auto started = Clock::now();
+    pid_t pid = 0;
+    const int spawned = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
+        return result;
+    int status = 0;
+    rusage usage{};
+    if (wait4(pid, &status, 0, &usage) != pid)
+        return result;
+    result.ms = std::chrono::duration<double, std::milli>(Clock::now() - started).count();
+    result.peakKiB = double(usage.ru_maxrss);
+    result.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return result;
+}
+
+// The output of a command, for the floors' input files.
+std::string output(const std::string &command) {
+    std::string out;
+    if (FILE *pipe = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        size_t n;
+        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+            out.append(buffer, n);
+        pclose(pipe);
+    }
+    return out;
+}
+
+bool writeFile(const std::string &path, const std::string &text) {
+    std::ofstream file(path, std::ios::binary);
+    file << text;
+    return bool(file);
+}
+
+struct Command {
+    std::string name;
+    std::vector<std::string> argv;
+    std::string input = "/dev/null";
+};
+
+// One row of the table: zib's command and the floors it is held to, each with its goal.
+struct Row {
+    std::string what;
+    Command zib;
+    std::vector<Command> floors;
+    std::vector<double> timeGoals; // the most zib may take, as a multiple of each floor
+    std::vector<Run> zibRuns;
+    std::vector<std::vector<Run>> floorRuns;
+};
+
+void printRow(const Row &row) {
+    std::vector<double> zibMs, zibKiB;
+    for (const Run &r : row.zibRuns) {
+        zibMs.push_back(r.ms);
+        zibKiB.push_back(r.peakKiB);
+    }
+    std::printf("\n%s\n", row.what.c_str());
+    std::printf("  %-44s %8s %9s   %s\n", "", "ms", "peak KiB", "ratio min / median / max");
+    std::printf("  %-44s %8.2f %9.0f\n", row.zib.name.c_str(), bench::median(zibMs),
+                bench::median(zibKiB));
+    for (size_t f = 0; f < row.floors.size(); ++f) {
+        std::vector<double> ms, kib, timeRatios, memoryRatios;
+        for (size_t r = 0; r < row.floorRuns[f].size() && r < row.zibRuns.size(); ++r) {
+            const Run &floor = row.floorRuns[f][r];
+            ms.push_back(floor.ms);
+            kib.push_back(floor.peakKiB);
+            timeRatios.push_back(row.zibRuns[r].ms / floor.ms);
+            memoryRatios.push_back(row.zibRuns[r].peakKiB / floor.peakKiB);
+        }
+        std::printf("  %-44s %8.2f %9.0f\n", row.floors[f].name.c_str(), bench::median(ms),
+                    bench::median(kib));
+        std::printf("  %-44s %8s %9s   time %.2f / %.2f / %.2f (goal <= %.1f),"
+                    " memory %.2f / %.2f / %.2f (goal <= 2.0)\n",
+                    ("  zib / " + row.floors[f].name.substr(0, 30)).c_str(), "", "",
+                    bench::minOf(timeRatios), bench::median(timeRatios), bench::maxOf(timeRatios),
+                    row.timeGoals[f], bench::minOf(memoryRatios), bench::median(memoryRatios),
+                    bench::maxOf(memoryRatios));
+    }
+}
+
+// Starts the window program in the background and waits until its channel answers.
+std::optional<pid_t> startRunningZib(const std::string &zib, const std::string &client,
+                                     const std::string &socket) {
+    pid_t pid = 0;
+    char *argv[] = {const_cast<char *>(zib.c_str()), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    const int spawned = posix_spawn(&pid, zib.c_str(), &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
+        return std::nullopt;
+    const auto deadline = Clock::now() + 20s;
+    while (Clock::now() < deadline) {
+        struct stat info {};
+        if (stat(socket.c_str(), &info) == 0 && run({client, socket}).ok)
+            return pid;
+        std::this_thread::sleep_for(50ms);
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    return std::nullopt;
+}
+
+[[noreturn]] void usage() {
+    std::fprintf(stderr, "usage: zib_cli_bench ZIB LOOKUP_FLOOR HANDOVER_CLIENT FOLDER "
+                         "[--rounds N]\n");
+    std::exit(2);
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    std::vector<std::string> paths;
+    int rounds = 20;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--rounds") == 0 && i + 1 < argc)
+            rounds = std::max(1, std::atoi(argv[++i]));
+        else if (argv[i][0] == '-')
+            usage();
+        else
+            paths.emplace_back(argv[i]);
+    }
+    if (paths.size() != 4)
+        usage();
+    const std::string &zib = paths[0], &floor = paths[1], &client = paths[2], &folder = paths[3];
+    const char *runtime = std::getenv("XDG_RUNTIME_DIR");
+    const char *display = std::getenv("DISPLAY");
+    if (!runtime || !display) {
+        std::fprintf(stderr, "zib_cli_bench: DISPLAY and XDG_RUNTIME_DIR must be set\n");
+        return 1;
+    }
+
+    // The floors' files hold the rows zib prints: what grep searches and cat prints.
+    const std::string rows = folder + "/rows.txt", acronyms = folder + "/acronyms.txt",
+                      text = folder + "/text.txt";
+    const std::string list = output("'" + zib + "' --list acronyms");
+    if (list.empty() || !writeFile(rows, output("'" + zib + "' --list emoticons") + list) ||
+        !writeFile(acronyms, list) || !writeFile(text, "Lo antes posible")) {
+        std::fprintf(stderr, "zib_cli_bench: cannot write the floors' files in %s\n",
+                     folder.c_str());
+        return 1;
+    }
+
+    std::vector<Row> table = {
+        {"zib --lookup asap",
+         {"zib --lookup asap", {zib, "--lookup", "asap"}},
+         {{"plain C++ lookup of the same rows", {floor, "--lookup", "asap"}},
+          {"grep -i asap on the same rows", {"grep", "-i", "asap", rows}}},
+         {1.5, 2.0}},
+        {"zib --list acronyms",
+         {"zib --list acronyms", {zib, "--list", "acronyms"}},
+         {{"plain C++ listing of the same rows", {floor, "--list", "acronyms"}},
+          {"cat of the same rows", {"cat", acronyms}}},
+         {1.5, 2.0}},
+        {"zib --copy ASAP, to the keeper owning the clipboard",
+         {"zib --copy ASAP", {zib, "--copy", "ASAP"}},
+         {{"xclip -selection clipboard (the same text)",
+           {"xclip", "-selection", "clipboard", "-i"},
+           text}},
+         {1.2}},
+    };
+    for (Row &row : table)
+        row.floorRuns.resize(row.floors.size());
+
+    // The second launch: zib handing "show" to the zib that runs, beside a bare client.
+    // The display as zib names its socket: the screen dropped, unsafe characters as "_".
+    std::string key = display;
+    if (const auto dot = key.find('.', key.rfind(':')); dot != std::string::npos)
+        key.resize(dot);
+    for (char &c : key)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.' && c != '-')
+            c = '_';
+    const std::string socket = std::string(runtime) + "/zib-" + key + ".socket";
+    const auto running = startRunningZib(zib, client, socket);
+    if (!running) {
+        std::fprintf(stderr, "zib_cli_bench: no zib answered at %s\n", socket.c_str());
+        return 1;
+    }
+    table.push_back({"second zib while one runs, to the window shown again",
+                     {"zib (hands \"show\" over)", {zib}},
+                     {{"C client writing show on the socket", {client, socket}}},
+                     {1.5}});
+    table.back().floorRuns.resize(1);
+
+    // One unmeasured run of each fills the caches.
+    for (Row &row : table) {
+        run(row.zib.argv, row.zib.input);
+        for (const Command &f : row.floors)
+            run(f.argv, f.input);
+    }
+    bool ok = true;
+    for (int round = 0; round < rounds; ++round) {
+        for (Row &row : table) {
+            const auto zibRun = [&] { row.zibRuns.push_back(run(row.zib.argv, row.zib.input)); };
+            const auto floorRuns = [&] {
+                for (size_t f = 0; f < row.floors.size(); ++f)
+                    row.floorRuns[f].push_back(run(row.floors[f].argv, row.floors[f].input));
+            };
+            if (round % 2 == 0) {
+                zibRun();
+                floorRuns();
+            } else {
+                floorRuns();
+                zibRun();
+            }
+            ok = ok && row.zibRuns.back().ok;
+            for (const auto &runs : row.floorRuns)
+                ok = ok && runs.back().ok;
+        }
+    }
+    kill(*running, SIGTERM);
+    waitpid(*running, nullptr, 0);
+
+    std::printf("\nThe commands that show no window, %d interleaved rounds: medians of spawn to"
+                "\nexit and of the peak resident memory (ru_maxrss), and the ratio zib / floor"
+                "\nof each round.\n",
+                rounds);
+    for (const Row &row : table)
+        printRow(row);
+    if (!ok)
+        std::fprintf(stderr, "zib_cli_bench: a command failed in some round\n");
+    return ok ? 0 : 1;
+}

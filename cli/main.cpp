@@ -1,0 +1,128 @@
+// zib: the command line. It answers what needs no window (the usage, the version, lookups,
+// listings, copies) and hands a request to a running zib, all without loading a toolkit;
+// only when a window must be made does it become the window program.
+
+#include "catalogs/search.h"
+#include "cli/arguments.h"
+#include "cli/console.h"
+#include "cli/encoding.h"
+#include "cli/programs.h"
+#include "clipkeeper/handoff.h"
+#include "clipkeeper/launch.h"
+#include "instance/handover.h"
+#include "instance/place.h"
+#include "instance/runtimefolder.h"
+
+#include <cerrno>
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+using zib::cli::complain;
+using zib::cli::LocaleEncoding;
+
+constexpr char kWindowProgram[] = "zib-window";
+constexpr char kKeeperProgram[] = "zib-clipkeeper";
+// How long a running zib may take to answer, and the keeper to own the clipboard.
+constexpr auto kHandOverWait = 3s;
+constexpr auto kKeeperWait = 2s;
+
+std::string environment(const char *name) {
+    const char *value = std::getenv(name);
+    return value ? value : "";
+}
+
+// zib --copy: the keeper takes the clipboard and serves the text after zib has ended; it also
+// hands the text to a running clipboard manager.
+int copy(std::string_view text, const LocaleEncoding &encoding) {
+    const std::string display = environment("DISPLAY");
+    if (display.empty()) {
+        const std::string wayland = environment("WAYLAND_DISPLAY");
+        if (wayland.empty()) {
+            complain(stderr, "no display: DISPLAY is not set", encoding);
+            return EXIT_FAILURE;
+        }
+        const std::string socket =
+            wayland[0] == '/' ? wayland : environment("XDG_RUNTIME_DIR") + "/" + wayland;
+        struct stat info {};
+        if (stat(socket.c_str(), &info) != 0) {
+            complain(stderr, "cannot reach the Wayland display " + wayland, encoding);
+            return EXIT_FAILURE;
+        }
+    }
+    const std::string keeper = zib::cli::privateProgram(kKeeperProgram);
+    const zib::clipkeeper::Launch launch =
+        keeper.empty() ? zib::clipkeeper::Launch{}
+                       : zib::clipkeeper::launchKeeper(keeper, 0, text, kKeeperWait);
+    if (launch.outcome == zib::clipkeeper::Launch::Kept)
+        return EXIT_SUCCESS;
+    if (!display.empty() && launch.exitStatus == zib::clipkeeper::kNoDisplay)
+        complain(stderr, "cannot open display " + display, encoding);
+    else
+        complain(stderr, "the text could not be kept on the clipboard", encoding);
+    return EXIT_FAILURE;
+}
+
+// The window, --show or --toggle: a running zib takes the request, or this process becomes
+// the window program.
+int showWindow(zib::cli::Command::Kind kind, char *programName, const LocaleEncoding &encoding) {
+    const auto request = kind == zib::cli::Command::Toggle ? zib::instance::Request::Toggle
+                                                           : zib::instance::Request::Show;
+    // Without XDG_RUNTIME_DIR the window program serves in the private folder it fills in. A
+    // problem with the place is the window program's to report: it runs without a channel.
+    std::string runtime = environment("XDG_RUNTIME_DIR");
+    if (runtime.empty())
+        runtime = zib::instance::privateRuntimeFolder().path;
+    const zib::instance::Place place =
+        zib::instance::placeFor(runtime, zib::instance::displayFromEnvironment());
+    if (!place.socket.empty()) {
+        switch (zib::instance::handOver(place.socket, request, kHandOverWait)) {
+        case zib::instance::Delivery::Delivered:
+            return EXIT_SUCCESS;
+        case zib::instance::Delivery::NoAnswer:
+            complain(stderr, "the ZIB that runs did not answer at " + place.socket, encoding);
+            return EXIT_FAILURE;
+        case zib::instance::Delivery::NoneRunning:
+            break;
+        }
+    }
+    const std::string window = zib::cli::privateProgram(kWindowProgram);
+    if (window.empty()) {
+        complain(stderr, std::string("cannot find ") + kWindowProgram + " beside zib", encoding);
+        return EXIT_FAILURE;
+    }
+    // The window program keeps the name zib was started by.
+    char show[] = "--show";
+    char toggle[] = "--toggle";
+    char *argv[] = {programName, kind == zib::cli::Command::Toggle ? toggle : show, nullptr};
+    execv(window.c_str(), argv);
+    complain(stderr, "cannot start " + window + ": " + std::strerror(errno), encoding);
+    return EXIT_FAILURE;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    std::setlocale(LC_CTYPE, "");
+    const LocaleEncoding encoding;
+    std::vector<std::string> arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.push_back(encoding.toUtf8(argv[i]));
+    const zib::cli::Command command = zib::cli::parseArguments(arguments);
+    if (const std::optional<int> status =
+            zib::cli::runWithoutDisplay(command, stdout, stderr, encoding))
+        return *status;
+    if (command.kind == zib::cli::Command::Copy)
+        return copy(*zib::search::copyText(command.value), encoding);
+    static char zib[] = "zib";
+    return showWindow(command.kind, argc > 0 ? argv[0] : zib, encoding);
+}

@@ -1,0 +1,147 @@
+// Pasting into the window that has the focus, driven from this test on a private desktop:
+// a Qt text field and xterm receive what the clipboard holds, in order, with the focus left
+// where it was; held modifiers neither spoil the paste nor stay released; and nothing is
+// sent when no other program's window has the focus.
+
+#include "paste/paste.h"
+#include "paste_targets.h"
+#include "xsession.h"
+#include "zib_app.h"
+
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <X11/XKBlib.h>
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace e2e {
+namespace {
+
+using zib::paste::PasteKeys;
+using zib::paste::Result;
+
+// Texts as the window copies them: emoticon codes, an acronym, meanings with accents.
+const QStringList kTexts{QStringLiteral("(A)"), QStringLiteral("(_8-(|)"), QStringLiteral("ASAP"),
+                         QStringLiteral("Fin de la discusión"), QStringLiteral("¿En serio?")};
+
+class Paste : public SessionTest {
+protected:
+    Result paste(const QString &text, std::vector<std::uint32_t> ownWindows = {},
+                 const std::string &ownClass = "zib") {
+        return zib::paste::pasteIntoFocusedWindow(
+            {text.toStdString(), x->display().toStdString(), std::move(ownWindows), ownClass});
+    }
+
+    // Whether the server has the key of keysym down, as a second client sees it.
+    bool keyDown(KeySym keysym) {
+        Display *display = XOpenDisplay(x->display().toLocal8Bit().constData());
+        if (!display)
+            return false;
+        char keys[32];
+        XQueryKeymap(display, keys);
+        const KeyCode key = XKeysymToKeycode(display, keysym);
+        XCloseDisplay(display);
+        return key && (keys[key / 8] & (1 << (key % 8)));
+    }
+};
+
+TEST_F(Paste, TextsArriveInTheFocusedFieldInOrderAndTheFocusStaysThere) {
+    TextFieldWindow field(*x, QStringLiteral("chat"));
+    ASSERT_TRUE(x->activate(field.window()));
+    QString expected;
+    for (const QString &text : kTexts) {
+        x->setClipboard(text);
+        const Result result = paste(text);
+        ASSERT_EQ(result.outcome, Result::Pasted) << result.message;
+        EXPECT_EQ(result.keys, PasteKeys::ControlV);
+        EXPECT_EQ(result.targetClass, "paste-target");
+        expected += text;
+        ASSERT_TRUE(waitFor([&] { return field.text() == expected; }))
+            << "field holds " << field.text().toStdString() << ", expected "
+            << expected.toStdString();
+        EXPECT_EQ(x->focusedWindow(), field.window());
+    }
+    EXPECT_FALSE(field.lostFocus());
+    EXPECT_TRUE(clipboardBecomes(*x, kTexts.last()));
+}
+
+TEST_F(Paste, XtermGetsTheTextThroughShiftInsertAndPrimary) {
+    TerminalWindow terminal(*x, QStringLiteral("terminal"));
+    ASSERT_TRUE(x->activate(terminal.window()));
+    QString expected;
+    for (const QString &text : {kTexts[1], kTexts[3]}) {
+        x->setClipboard(text);
+        const Result result = paste(text);
+        ASSERT_EQ(result.outcome, Result::Pasted) << result.message;
+        EXPECT_EQ(result.keys, PasteKeys::ShiftInsert);
+        expected += text;
+        ASSERT_TRUE(waitFor([&] { return terminal.received() == expected; }))
+            << "cat got \"" << terminal.received().toStdString() << "\", expected \""
+            << expected.toStdString() << '"';
+        EXPECT_EQ(x->focusedWindow(), terminal.window());
+    }
+    EXPECT_TRUE(clipboardBecomes(*x, kTexts[3]));
+}
+
+TEST_F(Paste, ModifiersTheUserHoldsAreLetGoForThePasteAndHeldAgainAfter) {
+    TextFieldWindow field(*x, QStringLiteral("chat"));
+    ASSERT_TRUE(x->activate(field.window()));
+    x->setClipboard(kTexts[0]);
+    QString expected;
+    for (const char *modifier : {"shift", "alt", "super"}) {
+        SCOPED_TRACE(modifier);
+        x->runChecked(
+            {QStringLiteral("xdotool"), QStringLiteral("keydown"), QString::fromLatin1(modifier)});
+        const Result result = paste(kTexts[0]);
+        ASSERT_EQ(result.outcome, Result::Pasted) << result.message;
+        expected += kTexts[0];
+        EXPECT_TRUE(waitFor([&] { return field.text() == expected; }))
+            << "field holds " << field.text().toStdString();
+        const KeySym held = std::string(modifier) == "shift" ? XK_Shift_L
+                            : std::string(modifier) == "alt" ? XK_Alt_L
+                                                             : XK_Super_L;
+        EXPECT_TRUE(keyDown(held)) << "the paste left the key released";
+        x->runChecked(
+            {QStringLiteral("xdotool"), QStringLiteral("keyup"), QString::fromLatin1(modifier)});
+        EXPECT_TRUE(waitFor([&] { return !keyDown(held); }));
+    }
+}
+
+TEST_F(Paste, NothingIsSentWhenNoOtherProgramsWindowHasTheFocus) {
+    const Result alone = paste(kTexts[0]);
+    EXPECT_EQ(alone.outcome, Result::NoTarget)
+        << "no window at all, yet pasted into " << alone.targetClass;
+
+    TextFieldWindow own(*x, QStringLiteral("own window"), QStringLiteral("zib"));
+    TextFieldWindow other(*x, QStringLiteral("own by id"));
+    struct Case {
+        const char *what;
+        const TextFieldWindow &window;
+        std::vector<std::uint32_t> ownWindows;
+    };
+    const Case cases[] = {
+        {"the caller's class", own, {}},
+        {"the caller's window", other, {std::uint32_t(other.window())}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(x->activate(c.window.window()));
+        x->setClipboard(kTexts[0]);
+        const Result result = paste(kTexts[0], c.ownWindows);
+        EXPECT_EQ(result.outcome, Result::NoTarget);
+        EXPECT_FALSE(result.message.empty());
+        // A key typed after the paste arrives alone: the paste sent nothing before it.
+        x->pressKeys({QStringLiteral("x")});
+        EXPECT_TRUE(waitFor([&] { return !c.window.text().isEmpty(); }));
+        EXPECT_EQ(c.window.text(), QStringLiteral("x"));
+    }
+}
+
+} // namespace
+} // namespace e2e

@@ -1,0 +1,73 @@
+#include "paste_targets.h"
+
+#include "zib_app.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <stdexcept>
+#include <vector>
+
+namespace e2e {
+
+namespace {
+
+QString unescaped(const QString &text) {
+    QString plain;
+    for (int i = 0; i < text.size(); ++i) {
+        if (text[i] == QLatin1Char('\\') && i + 1 < text.size()) {
+            ++i;
+            plain += text[i] == QLatin1Char('n') ? QLatin1Char('\n') : text[i];
+        } else {
+            plain += text[i];
+        }
+    }
+    return plain;
+}
+
+} // namespace
+
+TextFieldWindow::TextFieldWindow(XSession &x, const QString &title, const QString &windowClass) {
+    m_process = &x.start(QStringLiteral("paste_target"),
+                         {QStringLiteral(ZIB_PASTE_TARGET), QStringLiteral("--title"), title,
+                          QStringLiteral("--class"), windowClass});
+    m_window = waitForWindowTitled(x, *m_process, title);
+}
+
+QString TextFieldWindow::text() const {
+    QString text;
+    for (const QString &line : QString::fromUtf8(m_process->output()).split(QLatin1Char('\n')))
+        if (line.startsWith(QLatin1String("text ")))
+            text = unescaped(line.mid(5));
+    return text;
+}
+
+bool TextFieldWindow::lostFocus() const {
+    return QString::fromUtf8(m_process->output())
+        .split(QLatin1Char('\n'))
+        .contains(QLatin1String("focus-out"));
+}
+
+TerminalWindow::TerminalWindow(XSession &x, const QString &title)
+    : m_file(QDir(x.directory()).filePath(QStringLiteral("terminal-received"))) {
+    QFile(m_file).open(QIODevice::WriteOnly);
+    Process &xterm =
+        x.start(QStringLiteral("xterm"),
+                {QStringLiteral("xterm"), QStringLiteral("-T"), title, QStringLiteral("-u8"),
+                 QStringLiteral("-fa"), QStringLiteral("DejaVu Sans Mono"), QStringLiteral("-e"),
+                 QStringLiteral("sh"), QStringLiteral("-c"),
+                 QStringLiteral("stty raw -echo && exec cat > \"$0\""), m_file},
+                {QStringLiteral("LC_ALL=C.UTF-8")});
+    // xterm names its window in WM_NAME alone.
+    std::vector<WindowId> windows;
+    if (!waitFor([&] { return (windows = desktopWindows(x, xterm)).size() == 1; }))
+        throw std::runtime_error("xterm shows no window\n" + x.diagnostics().toStdString());
+    m_window = windows.front();
+}
+
+QString TerminalWindow::received() const {
+    QFile file(m_file);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+} // namespace e2e

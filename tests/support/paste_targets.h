@@ -1,0 +1,44 @@
+#pragma once
+
+// Windows that a paste goes into, on an XSession: the test program with one text field
+// (paste_target), and xterm running cat into a file.
+
+#include "xsession.h"
+
+#include <QString>
+
+namespace e2e {
+
+class TextFieldWindow {
+public:
+    // Starts paste_target and waits for its window; throws if it does not show.
+    TextFieldWindow(XSession &x, const QString &title,
+                    const QString &windowClass = QStringLiteral("paste-target"));
+
+    WindowId window() const { return m_window; }
+    // The field's text as the program last reported it.
+    QString text() const;
+    // Whether the field or its window ever lost the keyboard focus.
+    bool lostFocus() const;
+
+private:
+    Process *m_process = nullptr;
+    WindowId m_window = 0;
+};
+
+class TerminalWindow {
+public:
+    // Starts xterm in a UTF-8 locale running cat, the terminal raw, so that every byte it
+    // is given reaches the file at once; waits for its window.
+    TerminalWindow(XSession &x, const QString &title);
+
+    WindowId window() const { return m_window; }
+    // What the terminal passed on to cat, as UTF-8.
+    QString received() const;
+
+private:
+    QString m_file;
+    WindowId m_window = 0;
+};
+
+} // namespace e2e
