@@ -52,36 +52,57 @@ std::string_view pictureKey(int n) {
     return keys.of(n);
 }
 
-Entry entryAt(Catalog catalog, int row) {
+Entry entryAt(const Catalogs &catalogs, Catalog catalog, int row) {
     switch (catalog) {
-    case Catalog::Emoticons:
-        return {catalog, row, kEmoticons[row].name, kEmoticons[row].code};
+    case Catalog::Emoticons: {
+        const CatalogRow &emoticon = catalogs.emoticons[std::size_t(row)];
+        return {catalog, row, emoticon.key, emoticon.text};
+    }
     case Catalog::Pictures:
         return {catalog, row, pictureKey(row), PaletteCodes[row]};
     case Catalog::Acronyms:
         break;
     }
-    return {catalog, row, kAcronymRows[row].acronym, kAcronymRows[row].meaning};
+    const CatalogRow &acronym = catalogs.acronyms[std::size_t(row)];
+    return {catalog, row, acronym.key, acronym.text};
 }
 
-int rowCount(Catalog catalog) {
+int rowCount(const Catalogs &catalogs, Catalog catalog) {
     switch (catalog) {
     case Catalog::Emoticons:
-        return kEmoticonCount;
+        return int(catalogs.emoticons.size());
     case Catalog::Pictures:
         return kPaletteCount;
     case Catalog::Acronyms:
         break;
     }
-    return kAcronymCount;
+    return int(catalogs.acronyms.size());
+}
+
+// The rows of catalog that came with the program: [0, builtinRows), the user's after them.
+int builtinRowCount(const Catalogs &catalogs, Catalog catalog) {
+    switch (catalog) {
+    case Catalog::Emoticons:
+        return int(catalogs.builtinEmoticonCount);
+    case Catalog::Pictures:
+        return kPaletteCount;
+    case Catalog::Acronyms:
+        break;
+    }
+    return int(catalogs.builtinAcronymCount);
 }
 
 constexpr Catalog kWindowOrder[] = {Catalog::Emoticons, Catalog::Pictures, Catalog::Acronyms};
 
-// The first row of catalog whose key (or, with byText, text) folds to query.
-std::optional<Entry> firstFolded(Catalog catalog, std::string_view query, bool byText) {
-    for (int row = 0; row < rowCount(catalog); ++row) {
-        const Entry entry = entryAt(catalog, row);
+// The first built-in row of catalog whose key (or, with byText, text) folds to query, or
+// with userRows the first of the user's.
+std::optional<Entry> firstFolded(const Catalogs &catalogs, Catalog catalog, std::string_view query,
+                                 bool byText, bool userRows) {
+    const int builtin = builtinRowCount(catalogs, catalog);
+    const int from = userRows ? builtin : 0;
+    const int to = userRows ? rowCount(catalogs, catalog) : builtin;
+    for (int row = from; row < to; ++row) {
+        const Entry entry = entryAt(catalogs, catalog, row);
         if (foldedName(byText ? entry.text : entry.key) == query)
             return entry;
     }
@@ -107,15 +128,33 @@ std::optional<Catalog> catalogNamed(std::string_view name) {
     return std::nullopt;
 }
 
-std::vector<Entry> entries(Catalog catalog) {
+BuiltinCatalogs builtinTables() {
+    BuiltinCatalogs tables;
+    for (const Emoticon &emoticon : kEmoticons)
+        tables.emoticons.push_back({emoticon.name, emoticon.code});
+    for (const AcronymRow &acronym : kAcronymRows)
+        tables.acronyms.push_back({acronym.acronym, acronym.meaning});
+    tables.meaningOrder.assign(std::begin(kMeaningOrder), std::end(kMeaningOrder));
+    return tables;
+}
+
+const Catalogs &builtinCatalogs() {
+    static const Catalogs catalogs = [] {
+        Problems none;
+        return mergeCatalogs(builtinTables(), {}, {UserTable::Acronyms, {}, {}, {}}, none);
+    }();
+    return catalogs;
+}
+
+std::vector<Entry> entries(Catalog catalog, const Catalogs &catalogs) {
     std::vector<Entry> rows;
-    rows.reserve(std::size_t(rowCount(catalog)));
-    for (int row = 0; row < rowCount(catalog); ++row)
-        rows.push_back(entryAt(catalog, row));
+    rows.reserve(std::size_t(rowCount(catalogs, catalog)));
+    for (int row = 0; row < rowCount(catalogs, catalog); ++row)
+        rows.push_back(entryAt(catalogs, catalog, row));
     return rows;
 }
 
-std::vector<Found> find(std::string_view query, Scope scope) {
+std::vector<Found> find(std::string_view query, Scope scope, const Catalogs &catalogs) {
     const std::string wanted = foldedName(query);
     std::vector<Found> found;
     if (wanted.empty())
@@ -125,23 +164,26 @@ std::vector<Found> find(std::string_view query, Scope scope) {
             (catalog == Catalog::Pictures && !scope.pictures) ||
             (catalog == Catalog::Acronyms && !scope.acronyms))
             continue;
-        for (int row = 0; row < rowCount(catalog); ++row) {
-            const Entry entry = entryAt(catalog, row);
+        for (int row = 0; row < rowCount(catalogs, catalog); ++row) {
+            const Entry entry = entryAt(catalogs, catalog, row);
             std::optional<Rank> best;
-            const auto consider = [&](std::string_view field) {
+            bool byMeaning = false;
+            const auto consider = [&](std::string_view field, bool meaning) {
                 const std::optional<Rank> rank = rankOf(foldedName(field), wanted);
-                if (rank && (!best || *rank < *best))
+                if (rank && (!best || *rank < *best)) {
                     best = rank;
+                    byMeaning = meaning;
+                }
             };
             if (catalog == Catalog::Pictures) {
-                consider(PaletteDescriptions[row]);
+                consider(PaletteDescriptions[row], false);
             } else {
-                consider(entry.key);
+                consider(entry.key, false);
                 if (catalog == Catalog::Acronyms)
-                    consider(entry.text);
+                    consider(entry.text, true);
             }
             if (best)
-                found.push_back({entry, *best});
+                found.push_back({entry, *best, byMeaning});
         }
     }
     // Stable: the window's order stays within each rank.
@@ -150,23 +192,32 @@ std::vector<Found> find(std::string_view query, Scope scope) {
     return found;
 }
 
-std::optional<std::string_view> copyText(std::string_view key) {
+std::optional<std::string_view> copyText(std::string_view key, const Catalogs &catalogs) {
+    // A line of --list or --lookup, or of the recent entries, where a meaning picked copies
+    // its acronym.
+    const auto isLine = [key](std::string_view first, std::string_view second) {
+        return key.size() == first.size() + 1 + second.size() &&
+               key.substr(0, first.size()) == first && key[first.size()] == '\t' &&
+               key.substr(first.size() + 1) == second;
+    };
     for (const Catalog catalog : kWindowOrder)
-        for (int row = 0; row < rowCount(catalog); ++row) {
-            const Entry entry = entryAt(catalog, row);
-            if (key.size() == entry.key.size() + 1 + entry.text.size() &&
-                key.substr(0, entry.key.size()) == entry.key && key[entry.key.size()] == '\t' &&
-                key.substr(entry.key.size() + 1) == entry.text)
+        for (int row = 0; row < rowCount(catalogs, catalog); ++row) {
+            const Entry entry = entryAt(catalogs, catalog, row);
+            if (isLine(entry.key, entry.text))
                 return entry.text;
+            if (catalog == Catalog::Acronyms && isLine(entry.text, entry.key))
+                return entry.key;
         }
     const std::string query = foldedName(key);
     if (query.empty())
         return std::nullopt;
-    for (const Catalog catalog : kWindowOrder)
-        if (const auto entry = firstFolded(catalog, query, false))
-            return entry->text;
-    if (const auto entry = firstFolded(Catalog::Acronyms, query, true))
-        return entry->key;
+    for (const bool userRows : {false, true}) {
+        for (const Catalog catalog : kWindowOrder)
+            if (const auto entry = firstFolded(catalogs, catalog, query, false, userRows))
+                return entry->text;
+        if (const auto entry = firstFolded(catalogs, Catalog::Acronyms, query, true, userRows))
+            return entry->key;
+    }
     return std::nullopt;
 }
 

@@ -1,8 +1,11 @@
 #pragma once
 
-// Finding catalog rows by what a user types. Plain C++ over the constant tables, no toolkit:
+// Finding catalog rows by what a user types. Plain C++ over the constant tables and the
+// user's own rows, no toolkit:
 // the command line runs it without loading any library beyond the C++ runtime, and the
 // window's search calls the same functions. Every text in and out is UTF-8.
+
+#include "catalogs/userrows.h"
 
 #include <optional>
 #include <string>
@@ -16,7 +19,7 @@ enum class Catalog { Emoticons, Pictures, Acronyms };
 
 // One row of a catalog: the key a user picks it by and the text a click on it copies (a
 // name and its code, an index and its code, an acronym and its meaning). The views point
-// into the constant tables and never dangle.
+// into the constant tables or into the Catalogs read, which must outlive them.
 struct Entry {
     Catalog catalog;
     int row;
@@ -34,8 +37,13 @@ std::string line(const Entry &entry);
 // "emoticons", "pictures" or "acronyms"; nothing for any other word.
 std::optional<Catalog> catalogNamed(std::string_view name);
 
-// Every row of a catalog in the window's order.
-std::vector<Entry> entries(Catalog catalog);
+// The constant tables, as the user's rows are merged with them (mergeCatalogs).
+BuiltinCatalogs builtinTables();
+// The constant tables alone, made once.
+const Catalogs &builtinCatalogs();
+
+// Every row of a catalog in the window's order: the built-in rows, then the user's.
+std::vector<Entry> entries(Catalog catalog, const Catalogs &catalogs = builtinCatalogs());
 
 // How well a row matched, best first.
 enum class Rank { Exact, Prefix, WordPrefix, Substring };
@@ -43,6 +51,8 @@ enum class Rank { Exact, Prefix, WordPrefix, Substring };
 struct Found {
     Entry entry;
     Rank rank;
+    // An acronym found by its meaning alone: a click on the meaning copies the acronym.
+    bool byMeaning = false;
 };
 
 // What a search compares. A row's fields: an emoticon's name; a picture's description
@@ -57,12 +67,15 @@ struct Scope {
 // with it, then those where a word of a field does, then those that contain it anywhere;
 // case and accents ignored (foldedName, utf8text.h). Within a rank the window's order, emoticons
 // first. A row appears once, at its best rank. Empty for a query with nothing to look for.
-std::vector<Found> find(std::string_view query, Scope scope = {});
+std::vector<Found> find(std::string_view query, Scope scope = {},
+                        const Catalogs &catalogs = builtinCatalogs());
 
 // The text --copy puts on the clipboard for key: a line printed by --list or --lookup gives
 // its text; an emoticon name its code, a picture index its code, an acronym its meaning and
 // a meaning its acronym, as a click on them in the window copies, from the first row that
-// matches (compared as foldedName forms). Nothing for an unknown key.
-std::optional<std::string_view> copyText(std::string_view key);
+// matches (compared as foldedName forms), the built-in rows before the user's, so that no
+// user row changes what a built-in key copies. Nothing for an unknown key.
+std::optional<std::string_view> copyText(std::string_view key,
+                                         const Catalogs &catalogs = builtinCatalogs());
 
 } // namespace zib::search

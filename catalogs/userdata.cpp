@@ -16,6 +16,15 @@ FileStamp stampOf(const std::string &path) {
             static_cast<unsigned long long>(info.st_ino)};
 }
 
+Catalogs readCatalogs(const std::optional<UserPaths> &paths, const BuiltinCatalogs &builtin,
+                      Problems &problems) {
+    if (!paths)
+        return mergeCatalogs(builtin, {}, {UserTable::Acronyms, {}, {}, {}}, problems);
+    const UserTable emoticons = readUserTable(UserTable::Emoticons, paths->emoticons(), problems);
+    const UserTable acronyms = readUserTable(UserTable::Acronyms, paths->acronyms(), problems);
+    return mergeCatalogs(builtin, emoticons, acronyms, problems);
+}
+
 UserData::UserData(std::optional<UserPaths> paths, BuiltinCatalogs builtin)
     : m_paths(std::move(paths)), m_builtin(std::move(builtin)) {
     Problems none;

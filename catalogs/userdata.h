@@ -25,6 +25,10 @@ struct FileStamp {
 };
 FileStamp stampOf(const std::string &path);
 
+// The built-in catalogs with the user's own rows read from their files (none without paths).
+Catalogs readCatalogs(const std::optional<UserPaths> &paths, const BuiltinCatalogs &builtin,
+                      Problems &problems);
+
 // Everything ZIB keeps of the user's: the catalogs with the user's own rows, the recent
 // entries and the favourites, read from their files and written back when they change.
 // Without paths (no home folder known) it holds the built-in catalogs and remembers nothing

@@ -70,6 +70,12 @@ Command parseArguments(const std::vector<std::string> &arguments) {
             return invalid("unexpected argument " + quoted(argument));
         const std::size_t equals = argument.find('=');
         const std::string_view name = std::string_view(argument).substr(0, equals);
+        if (name == "--paste") {
+            if (equals != std::string::npos)
+                return invalid("'--paste' takes no value");
+            command.paste = true;
+            continue;
+        }
         const Option *option = findOption(name);
         if (!option)
             return invalid("unknown option " + quoted(name));
@@ -90,10 +96,14 @@ Command parseArguments(const std::vector<std::string> &arguments) {
         else
             return invalid("'" + std::string(name) + "' needs a value");
     }
+    if (command.paste && command.kind != Command::Copy)
+        return invalid("'--paste' goes with '--copy KEY'");
     switch (command.kind) {
     case Command::List:
-        if (!search::catalogNamed(command.value))
-            return invalid("'--list' takes emoticons, pictures or acronyms, not " +
+        if (!search::catalogNamed(command.value) && command.value != "recent" &&
+            command.value != "favorites")
+            return invalid("'--list' takes emoticons, pictures, acronyms, recent or favorites, "
+                           "not " +
                            quoted(command.value));
         break;
     case Command::Lookup:
@@ -123,10 +133,13 @@ std::string_view usageText() {
            "                    that starts with it, then those that contain it, as\n"
            "                    KEY<TAB>TEXT lines; case and accents are ignored; status 1\n"
            "                    when none matches\n"
-           "  --list CATALOG    print emoticons, pictures or acronyms as KEY<TAB>TEXT lines\n"
+           "  --list LIST       print emoticons, pictures or acronyms, or the recent or\n"
+           "                    favorite entries, as KEY<TAB>TEXT lines\n"
            "  --copy KEY        copy the text of an emoticon name, a picture index, an acronym,\n"
            "                    a meaning or a line printed by --list; it stays on the\n"
            "                    clipboard after zib ends\n"
+           "  --paste           with --copy: paste the text into the window that has the\n"
+           "                    keyboard focus, as Ctrl+V (a terminal's own keys) would\n"
            "  -h, --help        print this help\n"
            "  --version         print the version\n"
            "  --                end of the options\n";

@@ -16,15 +16,16 @@ struct Command {
         Toggle,  // --toggle
         Hidden,  // --hidden: the icon alone in the tray, as the session's autostart starts it
         Lookup,  // --lookup TEXT
-        List,    // --list emoticons|pictures|acronyms
+        List,    // --list emoticons|pictures|acronyms|recent|favorites
         Copy,    // --copy KEY
         Help,    // --help
         Version, // --version
         Invalid, // anything else; error says what was wrong
     };
     Kind kind = Window;
-    std::string value; // the TEXT, catalog or KEY
-    std::string error; // one line, without the program's name
+    std::string value;  // the TEXT, catalog or KEY
+    bool paste = false; // --paste beside --copy: the copy goes into the focused window too
+    std::string error;  // one line, without the program's name
 };
 
 // Reads the arguments after the program's name. An option takes its value from the next

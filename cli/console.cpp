@@ -1,6 +1,7 @@
 #include "cli/console.h"
 
 #include "catalogs/search.h"
+#include "catalogs/userdata.h"
 
 #include <cstdlib>
 
@@ -34,6 +35,32 @@ template <typename Rows> std::string lines(const Rows &rows) {
     return out;
 }
 
+void tell(std::FILE *err, const Problems &problems, const LocaleEncoding &encoding) {
+    for (const std::string &problem : problems)
+        write(err, problem + "\n", encoding, 0);
+}
+
+// The catalogs with the user's rows, the problems of their files told on err.
+Catalogs userCatalogs(const std::optional<UserPaths> &paths, std::FILE *err,
+                      const LocaleEncoding &encoding) {
+    Problems problems;
+    Catalogs catalogs = readCatalogs(paths, search::builtinTables(), problems);
+    tell(err, problems, encoding);
+    return catalogs;
+}
+
+std::string recallLines(const std::string &kind, const std::optional<UserPaths> &paths,
+                        std::FILE *err, const LocaleEncoding &encoding) {
+    if (!paths)
+        return {};
+    Problems problems;
+    const RecallList list = kind == "recent"
+                                ? readRecallList(paths->recent(), kRecentCount, problems)
+                                : readRecallList(paths->favorites(), SIZE_MAX, problems);
+    tell(err, problems, encoding);
+    return recallListText(list.entries);
+}
+
 } // namespace
 
 void complain(std::FILE *err, std::string_view message, const LocaleEncoding &encoding) {
@@ -41,7 +68,9 @@ void complain(std::FILE *err, std::string_view message, const LocaleEncoding &en
 }
 
 std::optional<int> runWithoutDisplay(const Command &command, std::FILE *out, std::FILE *err,
-                                     const LocaleEncoding &encoding) {
+                                     const LocaleEncoding &encoding,
+                                     const std::optional<UserPaths> &paths,
+                                     std::string &textToCopy) {
     switch (command.kind) {
     case Command::Invalid:
         return write(err, "zib: " + command.error + "\n" + std::string(usageText()), encoding,
@@ -51,18 +80,27 @@ std::optional<int> runWithoutDisplay(const Command &command, std::FILE *out, std
     case Command::Version:
         return write(out, versionText(), encoding, EXIT_SUCCESS);
     case Command::Lookup: {
-        const std::vector<search::Found> found = search::find(command.value);
+        const Catalogs catalogs = userCatalogs(paths, err, encoding);
+        const std::vector<search::Found> found = search::find(command.value, {}, catalogs);
         return found.empty() ? EXIT_FAILURE : write(out, lines(found), encoding, EXIT_SUCCESS);
     }
-    case Command::List:
-        return write(out, lines(search::entries(*search::catalogNamed(command.value))), encoding,
-                     EXIT_SUCCESS);
-    case Command::Copy:
-        if (search::copyText(command.value))
+    case Command::List: {
+        if (const auto catalog = search::catalogNamed(command.value)) {
+            const Catalogs catalogs = userCatalogs(paths, err, encoding);
+            return write(out, lines(search::entries(*catalog, catalogs)), encoding, EXIT_SUCCESS);
+        }
+        return write(out, recallLines(command.value, paths, err, encoding), encoding, EXIT_SUCCESS);
+    }
+    case Command::Copy: {
+        const Catalogs catalogs = userCatalogs(paths, err, encoding);
+        if (const auto text = search::copyText(command.value, catalogs)) {
+            textToCopy = std::string(*text);
             return std::nullopt;
+        }
         complain(err, "no emoticon, picture, acronym or meaning is " + quoted(command.value),
                  encoding);
         return EXIT_FAILURE;
+    }
     case Command::Window:
     case Command::Show:
     case Command::Toggle:

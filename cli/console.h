@@ -1,19 +1,25 @@
 #pragma once
 
+#include "catalogs/userpaths.h"
 #include "cli/arguments.h"
 #include "cli/encoding.h"
 
 #include <cstdio>
 #include <optional>
+#include <string>
 
 namespace zib::cli {
 
 // Answers the commands that need no display, writing to out and err in the locale's
 // encoding: the usage, the version, lookups, listings, errors, and a copy of an unknown key.
-// Returns the exit status, or nothing for the commands the desktop must answer (the window,
-// --show, --toggle, a copy of a known key).
+// Lookups, listings and copies read the user's own rows and lists from paths, and tell on
+// err each line of theirs that cannot be read. Returns the exit status, or nothing for the
+// commands the desktop must answer (the window, --show, --toggle, a copy of a known key,
+// whose text is then in textToCopy).
 std::optional<int> runWithoutDisplay(const Command &command, std::FILE *out, std::FILE *err,
-                                     const LocaleEncoding &encoding);
+                                     const LocaleEncoding &encoding,
+                                     const std::optional<UserPaths> &paths,
+                                     std::string &textToCopy);
 
 // "zib: " and the message on err, in the locale's encoding.
 void complain(std::FILE *err, std::string_view message, const LocaleEncoding &encoding);

@@ -15,6 +15,7 @@
 
 #include <cerrno>
 #include <clocale>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -22,6 +23,7 @@
 #include <vector>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -32,6 +34,7 @@ using zib::cli::LocaleEncoding;
 
 constexpr char kWindowProgram[] = "zib-window";
 constexpr char kKeeperProgram[] = "zib-clipkeeper";
+constexpr char kPasteProgram[] = "zib-paste";
 // How long a running zib may take to answer, and the keeper to own the clipboard.
 constexpr auto kHandOverWait = 3s;
 constexpr auto kKeeperWait = 2s;
@@ -69,6 +72,55 @@ int copy(std::string_view text, const LocaleEncoding &encoding) {
         complain(stderr, "cannot open display " + display, encoding);
     else
         complain(stderr, "the text could not be kept on the clipboard", encoding);
+    return EXIT_FAILURE;
+}
+
+// zib --copy KEY --paste: once the keeper serves the text, zib-paste presses the paste keys
+// of the window that has the focus, unless it is ZIB's own, and says why when it cannot.
+int paste(std::string_view text, const LocaleEncoding &encoding) {
+    const std::string program = zib::cli::privateProgram(kPasteProgram);
+    if (program.empty()) {
+        complain(stderr, std::string("cannot find ") + kPasteProgram + " beside zib", encoding);
+        return EXIT_FAILURE;
+    }
+    int input[2];
+    if (pipe(input) != 0) {
+        complain(stderr, std::string("cannot paste: ") + std::strerror(errno), encoding);
+        return EXIT_FAILURE;
+    }
+    const pid_t child = fork();
+    if (child == 0) {
+        dup2(input[0], STDIN_FILENO);
+        close(input[0]);
+        close(input[1]);
+        char name[] = "zib-paste";
+        char *argv[] = {name, nullptr};
+        execv(program.c_str(), argv);
+        _exit(127);
+    }
+    close(input[0]);
+    if (child < 0) {
+        close(input[1]);
+        complain(stderr, std::string("cannot start ") + program + ": " + std::strerror(errno),
+                 encoding);
+        return EXIT_FAILURE;
+    }
+    // The text is far below a pipe's capacity: one write, and zib-paste reads it to its end.
+    // One that ends before reading must not end zib with SIGPIPE.
+    struct sigaction ignore = {}, previous = {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGPIPE, &ignore, &previous);
+    const bool written = write(input[1], text.data(), text.size()) == ssize_t(text.size());
+    close(input[1]);
+    sigaction(SIGPIPE, &previous, nullptr);
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (written && WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        return EXIT_SUCCESS;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 1)
+        complain(stderr, "nothing pasted: " + program + " failed", encoding);
     return EXIT_FAILURE;
 }
 
@@ -125,11 +177,15 @@ int main(int argc, char **argv) {
     for (int i = 1; i < argc; ++i)
         arguments.push_back(encoding.toUtf8(argv[i]));
     const zib::cli::Command command = zib::cli::parseArguments(arguments);
+    std::string textToCopy;
     if (const std::optional<int> status =
-            zib::cli::runWithoutDisplay(command, stdout, stderr, encoding))
+            zib::cli::runWithoutDisplay(command, stdout, stderr, encoding,
+                                        zib::userPaths(zib::processEnvironment()), textToCopy))
         return *status;
-    if (command.kind == zib::cli::Command::Copy)
-        return copy(*zib::search::copyText(command.value), encoding);
+    if (command.kind == zib::cli::Command::Copy) {
+        const int copied = copy(textToCopy, encoding);
+        return copied == EXIT_SUCCESS && command.paste ? paste(textToCopy, encoding) : copied;
+    }
     static char zib[] = "zib";
     return showWindow(command.kind, argc > 0 ? argv[0] : zib, encoding);
 }

@@ -3,6 +3,7 @@
 #include "platform/clipboard.h"
 #include "platform/errors.h"
 #include "platform/signals.h"
+#include "platform/trayiconcover.h"
 #include "platform/x11.h"
 
 #include <QCursor>
@@ -77,7 +78,10 @@ struct QtDesktop::Icon {
 
 QtDesktop::QtDesktop(Clock *clock)
     : m_ownClock(clock ? nullptr : std::make_unique<QtClock>()),
-      m_clock(clock ? clock : m_ownClock.get()), m_trayHandler([](TrayEvent) { return 0; }) {
+      m_clock(clock ? clock : m_ownClock.get()), m_cover(new TrayIconCover(this)),
+      m_trayHandler([](TrayEvent) { return 0; }) {
+    // An icon that a panel covers whole is a tray gone for the user.
+    connect(m_cover, &TrayIconCover::coveredChanged, this, &QtDesktop::trayChanged);
     // Qt's X11 platform says when a tray comes or goes (it docks its icons again itself);
     // the signal is not public API, so it is found by name and left alone where missing.
     if (auto *native = reinterpret_cast<QObject *>(QGuiApplication::platformNativeInterface())) {
@@ -118,8 +122,12 @@ void QtDesktop::showWindow(QWidget &window) {
 bool QtDesktop::trayShows(const QWidget *window) const {
     for (const auto &icon : m_icons)
         if (icon->window == window && icon->wanted)
-            return QSystemTrayIcon::isSystemTrayAvailable();
+            return trayReachable();
     return true; // no icon: nothing to reach the window through
+}
+
+bool QtDesktop::trayReachable() const {
+    return QSystemTrayIcon::isSystemTrayAvailable() && !m_cover->covered();
 }
 
 bool QtDesktop::canBringBack() const {
@@ -142,7 +150,7 @@ void QtDesktop::hideWindow(QWidget &window) {
 }
 
 void QtDesktop::trayChanged() {
-    const bool available = QSystemTrayIcon::isSystemTrayAvailable();
+    const bool available = trayReachable();
     for (const auto &icon : m_icons) {
         QWidget *window = icon->window;
         if (!icon->wanted)
@@ -259,6 +267,7 @@ bool QtDesktop::addTrayIcon(const TrayIcon &data) {
     icon->tray->setToolTip(data.toolTip);
     icon->wanted = true;
     icon->tray->show();
+    m_cover->watchShownIcons();
     return true;
 }
 

@@ -16,6 +16,10 @@
 class QSystemTrayIcon;
 
 namespace zib::platform {
+class TrayIconCover;
+}
+
+namespace zib::platform {
 
 // The time of day, and an event loop that sleeps until the next event or a short timer.
 class QtClock : public Clock {
@@ -67,12 +71,15 @@ private:
     struct Icon;
     Icon *iconOf(const TrayIcon &key) const;
     bool trayShows(const QWidget *window) const;
+    // A tray runs and the icon docked there is not covered whole.
+    bool trayReachable() const;
 
     std::unique_ptr<Clock> m_ownClock;
     Clock *m_clock;
     QtClipboard m_clipboard;
     QPointer<QMenu> m_menu;
     std::vector<std::unique_ptr<Icon>> m_icons;
+    TrayIconCover *m_cover;
     TrayHandler m_trayHandler;
     QPointer<QWidget> m_iconified; // iconified by hideWindow where no tray shows the icon
     std::function<void()> m_restoreCommand;

@@ -4,6 +4,8 @@
 #include "xsession.h"
 #include "zib_app.h"
 
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
@@ -20,11 +22,15 @@ struct Answer {
 };
 
 // zib with neither an X nor a Wayland display to reach; `wayland` names a Wayland display
-// that is not there.
-Answer withoutDisplay(const QStringList &arguments, const QString &wayland = {}) {
+// that is not there. Its home is `home`, or an empty one, so no file of the user's counts.
+Answer withoutDisplay(const QStringList &arguments, const QString &wayland = {},
+                      const QString &home = {}) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+    for (const char *name :
+         {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_CONFIG_HOME", "XDG_STATE_HOME"})
         environment.remove(QLatin1String(name));
+    const QTemporaryDir emptyHome;
+    environment.insert(QStringLiteral("HOME"), home.isEmpty() ? emptyHome.path() : home);
     if (!wayland.isEmpty())
         environment.insert(QStringLiteral("WAYLAND_DISPLAY"), wayland);
     QProcess zib;
@@ -67,7 +73,11 @@ TEST(CommandLine, AnswersWithoutADisplay) {
         {{"stray"}, 2, {}, 0, "zib: unexpected argument 'stray'\n" + usage},
         {{"--", "--show"}, 2, {}, 0, "zib: unexpected argument '--show'\n" + usage},
         {{"--lookup", "asap", "--"}, 0, "ASAP\tLo antes posible\n", 1, {}},
-        {{"--list", "caras"}, 2, {}, 0, "zib: '--list' takes emoticons, pictures or acronyms"},
+        {{"--list", "caras"},
+         2,
+         {},
+         0,
+         "zib: '--list' takes emoticons, pictures, acronyms, recent or favorites"},
         {{"--copy", "nada"}, 1, {}, 0, "zib: no emoticon, picture, acronym or meaning is 'nada'\n"},
         // These need the desktop, and say that it is missing.
         {{"--copy", "Beso"}, 1, {}, 0, "zib: no display"},
@@ -146,6 +156,51 @@ TEST(CommandLine, ArgumentsAndOutputFollowTheLocalesEncoding) {
         EXPECT_EQ(zib.exitCode(), c.out.isEmpty() ? 1 : 0);
         EXPECT_EQ(zib.readAllStandardOutput(), c.out);
         EXPECT_EQ(zib.readAllStandardError(), c.err);
+    }
+}
+
+// The user's own rows join the lookups and listings, each line that cannot be read told on
+// stderr; the recent entries and favourites list what the files hold.
+TEST(CommandLine, ReadsTheUsersOwnRowsAndLists) {
+    QTemporaryDir home;
+    ASSERT_TRUE(QDir(home.path()).mkpath(".config/zib") &&
+                QDir(home.path()).mkpath(".local/state/zib"));
+    const auto write = [&](const QString &path, const QByteArray &bytes) {
+        QFile file(home.filePath(path));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    };
+    write(".config/zib/emoticons.tsv", "# mine\nGato feliz\t^._.^\nsin tab\nBeso\tx\n");
+    write(".config/zib/favorites.tsv", "ASAP\tLo antes posible\n");
+    write(".local/state/zib/recent.tsv", "not ours\n");
+    const QString emoticons = home.filePath(".config/zib/emoticons.tsv");
+    const QString recent = home.filePath(".local/state/zib/recent.tsv");
+    const QString told = "zib: " + emoticons +
+                         ":3: no tab between name and code; the line is "
+                         "skipped\nzib: " +
+                         emoticons +
+                         ":4: \"Beso\" is a built-in emoticon; "
+                         "the line is skipped\n";
+    const struct {
+        QStringList arguments;
+        int status;
+        QString out; // the end of standard output
+        QString err;
+    } cases[] = {
+        {{"--list", "emoticons"}, 0, "Vaso de martini\t(D)\nGato feliz\t^._.^\n", told},
+        {{"--lookup", "gato feliz"}, 0, "Gato feliz\t^._.^\n", told},
+        {{"--list", "favorites"}, 0, "ASAP\tLo antes posible\n", {}},
+        {{"--list", "recent"},
+         0,
+         {},
+         "zib: " + recent + ":1: not a line of a key, a tab and a text; the file is ignored\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        const Answer run = withoutDisplay(c.arguments, {}, home.path());
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_TRUE(run.out.endsWith(c.out)) << run.out.right(200).toStdString();
+        EXPECT_EQ(run.err.toStdString(), c.err.toStdString());
     }
 }
 

@@ -30,13 +30,15 @@
 namespace e2e {
 namespace {
 
-enum class WindowManager { None, Openbox, Xfwm4, Icewm, Sway };
-enum class Tray { None, Trayer, Tint2, XfcePanel, LxqtPanel };
+enum class WindowManager { None, Openbox, Xfwm4, Icewm, Fluxbox, Sway };
+// LxpanelBottom lies over the window manager's own bar and the tray in it.
+enum class Tray { None, Trayer, Tint2, XfcePanel, LxqtPanel, Lxpanel, LxpanelBottom };
 
 struct DesktopRow {
     const char *name;
     WindowManager wm;
-    Tray tray;
+    bool wmTray; // the window manager's own notification area (icewm's taskbar, fluxbox's)
+    Tray tray;   // a panel's beside it
     bool clipboardManager; // xfsettingsd owns CLIPBOARD_MANAGER
 };
 
@@ -45,16 +47,31 @@ void PrintTo(const DesktopRow &row, std::ostream *os) {
 }
 
 const DesktopRow kDesktops[] = {
-    {"OpenboxTrayer", WindowManager::Openbox, Tray::Trayer, false},
-    {"Xfce", WindowManager::Xfwm4, Tray::XfcePanel, true},
-    {"OpenboxLxqtPanel", WindowManager::Openbox, Tray::LxqtPanel, false},
-    {"IcewmTint2", WindowManager::Icewm, Tray::Tint2, false},
-    {"SwayXwayland", WindowManager::Sway, Tray::None, false},
-    {"Nothing", WindowManager::None, Tray::None, false},
+    {"OpenboxTrayer", WindowManager::Openbox, false, Tray::Trayer, false},
+    {"Xfce", WindowManager::Xfwm4, false, Tray::XfcePanel, true},
+    {"OpenboxLxqtPanel", WindowManager::Openbox, false, Tray::LxqtPanel, false},
+    {"IcewmTint2", WindowManager::Icewm, false, Tray::Tint2, false},
+    {"Icewm", WindowManager::Icewm, true, Tray::None, false},
+    {"IcewmTaskbarAndTint2", WindowManager::Icewm, true, Tray::Tint2, false},
+    {"Fluxbox", WindowManager::Fluxbox, true, Tray::None, false},
+    {"FluxboxLxpanel", WindowManager::Fluxbox, true, Tray::Lxpanel, false},
+    {"FluxboxUnderLxpanel", WindowManager::Fluxbox, true, Tray::LxpanelBottom, false},
+    {"SwayXwayland", WindowManager::Sway, false, Tray::None, false},
+    {"Nothing", WindowManager::None, false, Tray::None, false},
 };
 
 bool statusNotifier(Tray tray) {
     return tray == Tray::XfcePanel || tray == Tray::LxqtPanel;
+}
+
+bool anyTray(const DesktopRow &row) {
+    return row.wmTray || row.tray != Tray::None;
+}
+
+// A panel over the window manager's bar: the bar's tray keeps the selection, so the panel
+// has none, and the icon docks where it cannot be seen or clicked.
+bool trayCovered(const DesktopRow &row) {
+    return row.wmTray && row.tray == Tray::LxpanelBottom;
 }
 
 // Client points: the strip's glyphs, bare strip, palette cells.
@@ -108,6 +125,19 @@ desktop=0
 [statusnotifier]
 alignment=Left
 type=statusnotifier
+)";
+
+// A panel with its notification area alone, at the edge the row asks for.
+const char kLxpanel[] = R"(Global {
+  edge=%1
+  align=left
+  widthtype=percent
+  width=100
+  height=26
+}
+Plugin {
+  type=tray
+}
 )";
 
 const char kTint2[] = R"(panel_items = S
@@ -171,7 +201,8 @@ protected:
         SessionOptions options;
         options.windowManager = row.wm == WindowManager::Openbox;
         options.tray = row.tray == Tray::Trayer;
-        options.sessionBus = statusNotifier(row.tray) || row.clipboardManager;
+        options.sessionBus = statusNotifier(row.tray) || row.tray == Tray::Lxpanel ||
+                             row.tray == Tray::LxpanelBottom || row.clipboardManager;
         options.sway = row.wm == WindowManager::Sway;
         if (row.tray == Tray::Tint2)
             options.trayClass = QStringLiteral("tint2");
@@ -207,11 +238,36 @@ protected:
             x->startWindowManager(QStringLiteral("xfwm4"),
                                   {QStringLiteral("xfwm4"), QStringLiteral("--compositor=off")});
         if (wm == WindowManager::Icewm) {
-            // IceWM's own taskbar holds a tray; the row's tray is tint2.
-            writeFile(home + QStringLiteral("/.icewm/preferences"),
-                      QStringLiteral("ShowTaskBar=0\n"));
+            // IceWM's own taskbar holds a tray, off where the row's tray is tint2's alone.
+            if (!GetParam().wmTray)
+                writeFile(home + QStringLiteral("/.icewm/preferences"),
+                          QStringLiteral("ShowTaskBar=0\n"));
             x->startWindowManager(QStringLiteral("icewm"), {QStringLiteral("icewm")});
         }
+        if (wm == WindowManager::Fluxbox) {
+            // No wallpaper: its setter would pop up a message where it cannot draw one.
+            writeFile(home + QStringLiteral("/.fluxbox/overlay"),
+                      QStringLiteral("background: none\n"));
+            x->startWindowManager(QStringLiteral("fluxbox"), {QStringLiteral("fluxbox")});
+        }
+        if (GetParam().wmTray) {
+            ASSERT_TRUE(waitFor(
+                [&] { return x->selectionOwner(QStringLiteral("_NET_SYSTEM_TRAY_S0")) != 0; }, 20s))
+                << "the window manager's tray did not take _NET_SYSTEM_TRAY_S0";
+        }
+    }
+
+    // Waits for a panel's window of that class to show.
+    void waitForPanel(const QString &panel) {
+        ASSERT_TRUE(waitFor(
+            [&] {
+                return !x->searchWindows({QStringLiteral("--onlyvisible"),
+                                          QStringLiteral("--class"),
+                                          QLatin1Char('^') + panel + QLatin1Char('$')})
+                            .empty();
+            },
+            20s))
+            << panel.toStdString() << " shows no panel";
     }
 
     void startTray(Tray tray) {
@@ -220,6 +276,16 @@ protected:
             writeFile(rc, QString::fromLatin1(kTint2));
             x->startTray(QStringLiteral("tint2"),
                          {QStringLiteral("tint2"), QStringLiteral("-c"), rc});
+            waitForPanel(QStringLiteral("tint2"));
+        }
+        if (tray == Tray::Lxpanel || tray == Tray::LxpanelBottom) {
+            writeFile(home + QStringLiteral("/.config/lxpanel/default/panels/panel"),
+                      QString::fromLatin1(kLxpanel).arg(tray == Tray::Lxpanel
+                                                            ? QStringLiteral("top")
+                                                            : QStringLiteral("bottom")));
+            x->startDesktopProgram(QStringLiteral("lxpanel"), {QStringLiteral("lxpanel")},
+                                   {QStringLiteral("NO_AT_BRIDGE=1")});
+            waitForPanel(QStringLiteral("lxpanel"));
         }
         if (!statusNotifier(tray))
             return;
@@ -301,11 +367,29 @@ protected:
 
     // ---- the row's tray
 
+    // zib's icons docked in any XEmbed tray: small viewable windows of zib that some other
+    // client has taken from the root, however deep its embedder nests them.
+    std::vector<WindowId> dockedIcons() {
+        std::vector<WindowId> icons;
+        for (WindowId w :
+             x->searchWindows({QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                               QString::number(zib->pid())})) {
+            const auto info = x->windowInfo(w);
+            // Some embedders leave the icon override-redirect; menus and tooltips stay on the root.
+            if (info && info->viewable && info->geometry.width() <= 64 &&
+                info->geometry.height() <= 64 && x->parentOf(w) != x->root())
+                icons.push_back(w);
+        }
+        return icons;
+    }
+
+    bool xembed() const { return anyTray(GetParam()) && !statusNotifier(GetParam().tray); }
+
     // Where zib's icon shows in the row's tray, in root coordinates.
     std::optional<QRect> icon() {
         const Tray tray = GetParam().tray;
-        if (tray == Tray::Trayer || tray == Tray::Tint2) {
-            const auto icons = trayIcons(*x, *zib);
+        if (xembed()) {
+            const auto icons = dockedIcons();
             const auto info = icons.size() == 1 ? x->windowInfo(icons.front()) : std::nullopt;
             return info ? std::optional<QRect>(info->geometry) : std::nullopt;
         }
@@ -323,7 +407,7 @@ protected:
         const Tray tray = GetParam().tray;
         if (statusNotifier(tray))
             return zibItems() == 0;
-        return trayIcons(*x, *zib).empty();
+        return dockedIcons().empty();
     }
 
     // Viewable override-redirect windows on the root: menus, whoever draws them.
@@ -464,7 +548,7 @@ TEST_P(Desktops, StartsAsTheIconAloneThenShowsTheWindowOnTopWithTheFirstCode) {
     // A StatusNotifier icon has no window: the last time zib had no item yet bounds it.
     std::optional<std::chrono::steady_clock::time_point> lastWithoutItem;
     std::vector<WindowId> docked;
-    if (tray != Tray::None) {
+    if (anyTray(GetParam())) {
         std::optional<QRect> at;
         ASSERT_TRUE(waitFor([&] {
             const auto asked = std::chrono::steady_clock::now();
@@ -475,7 +559,7 @@ TEST_P(Desktops, StartsAsTheIconAloneThenShowsTheWindowOnTopWithTheFirstCode) {
         })) << "no icon of zib in the tray";
         ASSERT_TRUE(at);
         if (!statusNotifier(tray))
-            docked = trayIcons(*x, *zib);
+            docked = dockedIcons();
     } else {
         // No tray to show in: the second of waiting still passes with nothing on screen.
         const auto start = std::chrono::steady_clock::now();
@@ -486,7 +570,7 @@ TEST_P(Desktops, StartsAsTheIconAloneThenShowsTheWindowOnTopWithTheFirstCode) {
     }
     window = waitForMainWindow(*x, *zib);
     const auto windowShown = order.firstShown(window, x->topLevelAncestor(window));
-    if (tray != Tray::None) {
+    if (anyTray(GetParam())) {
         ASSERT_TRUE(windowShown) << "the window's map was not seen";
         if (statusNotifier(tray)) {
             EXPECT_FALSE(lastWithoutItem && order.readAt(*windowShown) < *lastWithoutItem)
@@ -514,8 +598,7 @@ TEST_P(Desktops, HidesAndComesBackInPlaceOnTopThroughItsOwnTray) {
     ASSERT_TRUE(before);
     x->click(window, clientToWindow(kMinimiseGlyph));
 
-    const DesktopRow &row = GetParam();
-    if (row.tray != Tray::None) {
+    if (anyTray(GetParam()) && !trayCovered(GetParam())) {
         ASSERT_TRUE(waitFor([&] { return !viewable(); })) << "the window is still mapped";
         std::optional<QRect> at;
         ASSERT_TRUE(waitFor([&] {
@@ -533,7 +616,8 @@ TEST_P(Desktops, HidesAndComesBackInPlaceOnTopThroughItsOwnTray) {
             << "the minimise glyph left nothing to come back to";
         EXPECT_TRUE(zib->isRunning());
     } else {
-        // No tray: iconified, and the desktop's activation brings it back.
+        // No tray, or one nobody can see: iconified, and the desktop's activation brings it
+        // back.
         ASSERT_TRUE(waitFor([&] { return wmState() == QLatin1String("Iconic"); }))
             << "WM_STATE " << wmState().toStdString() << ", viewable " << viewable();
         ASSERT_TRUE(x->activate(window)) << "WM_STATE " << wmState().toStdString();

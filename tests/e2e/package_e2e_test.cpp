@@ -207,6 +207,7 @@ TEST_F(Package, HoldsExactlyThePromisedFiles) {
     QStringList promised{QStringLiteral("usr/bin/zib"),
                          QStringLiteral("usr/libexec/zib/zib-window"),
                          QStringLiteral("usr/libexec/zib/zib-clipkeeper"),
+                         QStringLiteral("usr/libexec/zib/zib-paste"),
                          kDesktopEntry,
                          kMetainfo,
                          kManPage,
@@ -217,8 +218,8 @@ TEST_F(Package, HoldsExactlyThePromisedFiles) {
         promised << iconPath(size);
     promised.sort();
     EXPECT_EQ(files, promised);
-    for (const char *program :
-         {"usr/bin/zib", "usr/libexec/zib/zib-window", "usr/libexec/zib/zib-clipkeeper"})
+    for (const char *program : {"usr/bin/zib", "usr/libexec/zib/zib-window",
+                                "usr/libexec/zib/zib-clipkeeper", "usr/libexec/zib/zib-paste"})
         EXPECT_TRUE(QFileInfo(unpacked(QLatin1String(program))).isExecutable()) << program;
 }
 
@@ -402,8 +403,8 @@ TEST_F(Package, UninstallRemovesWhatInstallPut) {
                                         60000, environment);
         ASSERT_TRUE(install.ok()) << install.describe();
         const QString prefix = destdir + QStringLiteral("/usr/local");
-        for (const char *program :
-             {"/bin/zib", "/libexec/zib/zib-window", "/libexec/zib/zib-clipkeeper"})
+        for (const char *program : {"/bin/zib", "/libexec/zib/zib-window",
+                                    "/libexec/zib/zib-clipkeeper", "/libexec/zib/zib-paste"})
             EXPECT_TRUE(QFileInfo(prefix + QLatin1String(program)).isExecutable()) << program;
         EXPECT_TRUE(QFileInfo::exists(prefix + QStringLiteral("/share/metainfo/") + kAppstreamId +
                                       QStringLiteral(".metainfo.xml")));

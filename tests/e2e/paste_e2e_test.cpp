@@ -143,5 +143,60 @@ TEST_F(Paste, NothingIsSentWhenNoOtherProgramsWindowHasTheFocus) {
     }
 }
 
+class PasteCommand : public Paste {
+protected:
+    CommandResult zib(const QStringList &arguments) {
+        return x->run(QStringList{QStringLiteral(ZIB_BINARY)} + arguments, 15s);
+    }
+};
+
+TEST_F(PasteCommand, CopiesThenPastesIntoTheFocusedWindowInEitherOrder) {
+    TextFieldWindow field(*x, QStringLiteral("chat"));
+    ASSERT_TRUE(x->activate(field.window()));
+    const struct {
+        QStringList arguments;
+        QString text;
+    } runs[] = {
+        {{QStringLiteral("--paste"), QStringLiteral("--copy"), QStringLiteral("EOD")},
+         QStringLiteral("Fin de la discusión")},
+        {{QStringLiteral("--copy"), QStringLiteral("Corazon"), QStringLiteral("--paste")},
+         QStringLiteral("(L)")},
+    };
+    QString expected;
+    for (const auto &run : runs) {
+        const CommandResult r = zib(run.arguments);
+        EXPECT_TRUE(r.status.success()) << r.status.toString().toStdString() << r.err.constData();
+        expected += run.text;
+        EXPECT_TRUE(waitFor([&] { return field.text() == expected; }))
+            << "field holds " << field.text().toStdString();
+    }
+    EXPECT_EQ(x->focusedWindow(), field.window());
+    EXPECT_FALSE(field.lostFocus());
+    EXPECT_TRUE(clipboardBecomes(*x, runs[1].text));
+}
+
+TEST_F(PasteCommand, WhereNothingCanBePastedOneLineAndStatusOneTheCopyStillMade) {
+    TextFieldWindow own(*x, QStringLiteral("own window"), QStringLiteral("zib"));
+    ASSERT_TRUE(x->activate(own.window()));
+    const CommandResult r =
+        zib({QStringLiteral("--copy"), QStringLiteral("ASAP"), QStringLiteral("--paste")});
+    EXPECT_EQ(r.status.code, 1) << r.status.toString().toStdString();
+    EXPECT_TRUE(r.err.startsWith("zib: nothing pasted: ")) << r.err.constData();
+    EXPECT_EQ(r.err.count('\n'), 1) << r.err.constData();
+    EXPECT_TRUE(clipboardBecomes(*x, QStringLiteral("Lo antes posible")));
+    x->pressKeys({QStringLiteral("x")});
+    EXPECT_TRUE(waitFor([&] { return !own.text().isEmpty(); }));
+    EXPECT_EQ(own.text(), QStringLiteral("x"));
+
+    // A Wayland session without X11.
+    const CommandResult wayland =
+        x->run({QStringLiteral("env"), QStringLiteral("-u"), QStringLiteral("DISPLAY"),
+                QStringLiteral("WAYLAND_DISPLAY=wayland-zib-test"), QStringLiteral(ZIB_BINARY),
+                QStringLiteral("--copy"), QStringLiteral("ASAP"), QStringLiteral("--paste")},
+               15s);
+    EXPECT_EQ(wayland.status.code, 1) << wayland.status.toString().toStdString();
+    EXPECT_EQ(wayland.err.count('\n'), 1) << wayland.err.constData();
+}
+
 } // namespace
 } // namespace e2e

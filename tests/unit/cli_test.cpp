@@ -64,6 +64,8 @@ TEST(ArgumentParser, ReadsEachOptionAndRefusesWhatItDoesNotKnow) {
         {{"--lookup"}, Command::Invalid, {}, "'--lookup' needs a value"},
         {{"--lookup", ""}, Command::Invalid, {}, "not empty"},
         {{"--copy", "  "}, Command::Invalid, {}, "not empty"},
+        {{"--list", "recent"}, Command::List, "recent", {}},
+        {{"--list=favorites"}, Command::List, "favorites", {}},
         {{"--list", "faces"}, Command::Invalid, {}, "not 'faces'"},
         {{"--list", "Acronyms"}, Command::Invalid, {}, "not 'Acronyms'"},
         {{"--show=yes"}, Command::Invalid, {}, "takes no value"},
@@ -92,13 +94,46 @@ TEST(ArgumentParser, ReadsEachOptionAndRefusesWhatItDoesNotKnow) {
     }
 }
 
+TEST(ArgumentParser, PasteGoesWithCopyOnEitherSide) {
+    const struct {
+        std::vector<std::string> arguments;
+        Command::Kind kind;
+        bool paste;
+        std::string valueOrError;
+    } cases[] = {
+        {{"--paste", "--copy", "EOD"}, Command::Copy, true, "EOD"},
+        {{"--copy", "EOD", "--paste"}, Command::Copy, true, "EOD"},
+        {{"--copy", "EOD"}, Command::Copy, false, "EOD"},
+        // The word after --copy is its key, whatever it looks like.
+        {{"--copy", "--paste"}, Command::Copy, false, "--paste"},
+        {{"--paste"}, Command::Invalid, false, "'--paste' goes with '--copy KEY'"},
+        {{"--paste", "--show"}, Command::Invalid, false, "'--paste' goes with '--copy KEY'"},
+        {{"--paste=yes", "--copy", "EOD"}, Command::Invalid, false, "'--paste' takes no value"},
+        {{"--copy", "EOD", "--", "--paste"}, Command::Invalid, false, "unexpected argument"},
+    };
+    for (const auto &c : cases) {
+        std::string trace;
+        for (const std::string &a : c.arguments)
+            trace += a + "|";
+        SCOPED_TRACE(trace);
+        const Command command = zib::cli::parseArguments(c.arguments);
+        EXPECT_EQ(command.kind, c.kind) << command.error;
+        if (c.kind == Command::Invalid) {
+            EXPECT_NE(command.error.find(c.valueOrError), std::string::npos) << command.error;
+        } else {
+            EXPECT_EQ(command.value, c.valueOrError);
+            EXPECT_EQ(command.paste, c.paste);
+        }
+    }
+}
+
 TEST(ArgumentParser, MessagesQuoteAFewDozenCharactersOfWhatWasTyped) {
     const std::string huge(100 * 1024, 'k');
     for (const std::vector<std::string> &arguments :
          {std::vector<std::string>{"--" + huge}, {huge}, {"--list", huge}}) {
         const Command command = zib::cli::parseArguments(arguments);
         ASSERT_EQ(command.kind, Command::Invalid);
-        EXPECT_LT(command.error.size(), 100u) << command.error.substr(0, 200);
+        EXPECT_LT(command.error.size(), 128u) << command.error.substr(0, 200);
         EXPECT_NE(command.error.find("kkk...'"), std::string::npos) << command.error;
     }
     // Cut between characters, never inside one.
@@ -225,6 +260,48 @@ TEST(Copy, EachKindOfKeyGivesTheTextAClickOnItCopies) {
     };
     for (const auto &c : cases)
         EXPECT_EQ(zib::search::copyText(c.key), c.text) << c.key;
+}
+
+// The user's rows: after the built-in ones in every list and result, and never in the way of
+// what a built-in key copies.
+TEST(Search, FindsAndCopiesTheUsersRowsAfterTheBuiltInOnes) {
+    zib::Problems problems;
+    const zib::UserTable emoticons = zib::parseUserTable(
+        zib::UserTable::Emoticons, "e.tsv", "Gato feliz\t^._.^\nASAP\t(asap)\n", problems);
+    const zib::UserTable acronyms =
+        zib::parseUserTable(zib::UserTable::Acronyms, "a.tsv",
+                            "TQM\tTe quiero muchisimo\nYA\tLo antes posible\n", problems);
+    const zib::Catalogs catalogs =
+        zib::mergeCatalogs(zib::search::builtinTables(), emoticons, acronyms, problems);
+    ASSERT_EQ(problems, zib::Problems{});
+
+    EXPECT_EQ(keys(zib::search::find("gato", {}, catalogs)),
+              (std::vector<std::string>{"Gato feliz", "Cara de gato"}));
+    EXPECT_EQ(keys(zib::search::find("asap", {}, catalogs)),
+              (std::vector<std::string>{"ASAP", "ASAP"}));
+    const auto byMeaning = zib::search::find("quiero muchisimo", {}, catalogs);
+    ASSERT_EQ(keys(byMeaning), std::vector<std::string>{"TQM"});
+    EXPECT_TRUE(byMeaning[0].byMeaning);
+    EXPECT_FALSE(zib::search::find("tqm", {}, catalogs)[0].byMeaning);
+    EXPECT_EQ(
+        zib::search::line(zib::search::entries(zib::search::Catalog::Emoticons, catalogs).back()),
+        "ASAP\t(asap)");
+
+    const struct {
+        std::string key;
+        std::optional<std::string_view> text;
+    } cases[] = {
+        {"gato feliz", "^._.^"},
+        {"asap", "Lo antes posible"}, // the built-in acronym before the user's emoticon
+        {"ASAP\t(asap)", "(asap)"},   // which its line still picks
+        {"lo antes posible", "ASAP"}, // the built-in row first
+        {"YA\tLo antes posible", "Lo antes posible"},
+        {"Lo antes posible\tYA", "YA"}, // a line of a meaning picked, as the recent list keeps it
+        {"te quiero muchisimo", "TQM"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(zib::search::copyText(c.key, catalogs), c.text) << c.key;
+    EXPECT_EQ(zib::search::copyText("gato feliz"), std::nullopt) << "the built-in tables alone";
 }
 
 TEST(Listing, EveryCatalogInTheWindowsOrder) {

@@ -1,6 +1,7 @@
 #include "catalogs/acronymdata.h"
 #include "catalogs/emoticons.h"
 #include "catalogs/meaningorder.h"
+#include "catalogs/search.h"
 #include "catalogs/userrows.h"
 #include "catalogs/utf8text.h"
 #include "test_folder.h"
@@ -17,13 +18,7 @@ using namespace zib;
 namespace {
 
 BuiltinCatalogs builtin() {
-    BuiltinCatalogs tables;
-    for (const Emoticon &e : kEmoticons)
-        tables.emoticons.push_back({e.name, e.code});
-    for (const AcronymRow &a : kAcronymRows)
-        tables.acronyms.push_back({a.acronym, a.meaning});
-    tables.meaningOrder.assign(std::begin(kMeaningOrder), std::end(kMeaningOrder));
-    return tables;
+    return search::builtinTables();
 }
 
 UserTable table(UserTable::Kind kind, const char *path, std::string_view contents) {

@@ -1,0 +1,154 @@
+#include "app/favoritemenu.h"
+#include "app/searchpanel.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using zib::FavoriteMenu;
+using zib::SearchPanel;
+
+namespace {
+
+class SearchPanelTest : public testing::Test {
+protected:
+    SearchPanelTest() : panel(&window) {
+        window.resize(353, 239);
+        panel.setGeometry(5, 120, 341, 111);
+        window.show();
+        // The list answers the field as the window does: a row for each letter typed.
+        QObject::connect(&panel, &SearchPanel::queryChanged, [this](const QString &query) {
+            QStringList rows;
+            for (const QChar c : query)
+                rows << QString(c);
+            panel.showResults(rows);
+        });
+    }
+    void type(const QString &text) { QTest::keyClicks(panel.field(), text); }
+    void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClick(panel.field(), key, modifiers);
+    }
+
+    QWidget window;
+    SearchPanel panel;
+};
+
+TEST_F(SearchPanelTest, TypingListsAtOnceWithTheFirstRowSelected) {
+    EXPECT_FALSE(panel.isVisible());
+    panel.open();
+    ASSERT_TRUE(panel.isVisible());
+    EXPECT_EQ(window.focusWidget(), panel.field());
+    EXPECT_EQ(panel.selectedRow(), -1);
+    type("abc");
+    EXPECT_EQ(panel.results()->model()->rowCount(), 3);
+    EXPECT_EQ(panel.selectedRow(), 0);
+    type("d");
+    EXPECT_EQ(panel.selectedRow(), 0) << "each new list starts at its first row";
+}
+
+TEST_F(SearchPanelTest, UpAndDownMoveFromTheFieldAndReturnChooses) {
+    panel.open();
+    type("abcdefghijklmnopqrstuvwxyz");
+    QSignalSpy chosen(&panel, &SearchPanel::chosen);
+    const struct {
+        Qt::Key key;
+        int row;
+    } steps[] = {
+        {Qt::Key_Up, 0}, // stays at the first row
+        {Qt::Key_Down, 1},      {Qt::Key_Down, 2},      {Qt::Key_Up, 1},
+        {Qt::Key_PageDown, -2}, // a page further: more than one row
+        {Qt::Key_PageDown, -2}, {Qt::Key_PageDown, -2}, {Qt::Key_PageDown, -2},
+        {Qt::Key_PageDown, -2}, {Qt::Key_PageDown, 25}, // stays at the last row
+        {Qt::Key_PageUp, -2},
+    };
+    int previous = 0;
+    for (const auto &step : steps) {
+        press(step.key);
+        if (step.row >= 0) {
+            EXPECT_EQ(panel.selectedRow(), step.row) << QTest::toString(step.key);
+        } else {
+            EXPECT_NE(panel.selectedRow(), previous);
+            EXPECT_GT(std::abs(panel.selectedRow() - previous), 1);
+        }
+        previous = panel.selectedRow();
+        EXPECT_EQ(window.focusWidget(), panel.field());
+    }
+    EXPECT_EQ(chosen.count(), 0);
+    press(Qt::Key_Return);
+    ASSERT_EQ(chosen.count(), 1);
+    EXPECT_EQ(chosen.at(0).at(0).toInt(), panel.selectedRow());
+    EXPECT_EQ(panel.field()->text().size(), 26) << "the keys moved, they typed nothing";
+}
+
+TEST_F(SearchPanelTest, ALeftClickChoosesARowAndARightPressAsksForItsMenu) {
+    panel.open();
+    type("abcd");
+    QSignalSpy chosen(&panel, &SearchPanel::chosen);
+    QSignalSpy menu(&panel, &SearchPanel::menuRequested);
+    QWidget *rows = panel.results()->viewport();
+    const QPoint third = rows->mapFrom(&panel, panel.rowRect(2).center());
+    QTest::mouseClick(rows, Qt::LeftButton, Qt::NoModifier, third);
+    ASSERT_EQ(chosen.count(), 1);
+    EXPECT_EQ(chosen.at(0).at(0).toInt(), 2);
+    EXPECT_EQ(window.focusWidget(), panel.field()) << "a click leaves the keyboard in the field";
+
+    const QPoint second = rows->mapFrom(&panel, panel.rowRect(1).center());
+    QContextMenuEvent rightPress(QContextMenuEvent::Mouse, second, rows->mapToGlobal(second));
+    QCoreApplication::sendEvent(rows, &rightPress);
+    ASSERT_EQ(menu.count(), 1);
+    EXPECT_EQ(menu.at(0).at(0).toInt(), 1);
+    EXPECT_EQ(panel.selectedRow(), 1) << "the row is selected before its menu opens";
+    EXPECT_EQ(chosen.count(), 1) << "a right press copies nothing";
+
+    press(Qt::Key_Down);
+    press(Qt::Key_Menu);
+    press(Qt::Key_F10, Qt::ShiftModifier);
+    ASSERT_EQ(menu.count(), 3);
+    EXPECT_EQ(menu.at(1).at(0).toInt(), 2);
+    EXPECT_EQ(menu.at(1).at(1).toPoint(), panel.mapToGlobal(panel.rowRect(2).center()));
+}
+
+TEST_F(SearchPanelTest, EscapeClosesAndOpeningAgainStartsEmpty) {
+    QSignalSpy closed(&panel, &SearchPanel::closed);
+    QSignalSpy queries(&panel, &SearchPanel::queryChanged);
+    panel.open();
+    type("as");
+    press(Qt::Key_Escape);
+    EXPECT_FALSE(panel.isVisible());
+    EXPECT_FALSE(panel.isOpen());
+    EXPECT_EQ(closed.count(), 1);
+    queries.clear();
+    panel.open();
+    EXPECT_TRUE(panel.field()->text().isEmpty());
+    ASSERT_EQ(queries.count(), 1) << "the empty field lists what it lists for nothing typed";
+    EXPECT_EQ(queries.at(0).at(0).toString(), QString());
+    panel.open(); // already open: nothing changes
+    EXPECT_EQ(queries.count(), 1);
+}
+
+TEST(FavoriteMenuTest, NamesWhatItsItemDoesAndRunsItFromTheKeyboard) {
+    QWidget owner;
+    owner.show();
+    FavoriteMenu menu(&owner);
+    QSignalSpy toggled(&menu, &FavoriteMenu::toggled);
+    for (const bool pinned : {false, true}) {
+        menu.popUp(pinned, owner.mapToGlobal(QPoint(10, 10)));
+        ASSERT_TRUE(menu.menu()->isVisible());
+        ASSERT_EQ(menu.menu()->actions().size(), 1);
+        EXPECT_EQ(menu.menu()->actions()[0]->text(),
+                  pinned ? QString("Quitar de favoritos") : QString("Añadir a favoritos"));
+        QTest::keyClick(menu.menu(), Qt::Key_Return);
+        EXPECT_FALSE(menu.menu()->isVisible());
+    }
+    EXPECT_EQ(toggled.count(), 2);
+    menu.popUp(false, owner.mapToGlobal(QPoint(10, 10)));
+    QTest::keyClick(menu.menu(), Qt::Key_Escape);
+    EXPECT_EQ(toggled.count(), 2) << "Escape closes the menu and pins nothing";
+}
+
+} // namespace
