@@ -1,7 +1,7 @@
 // The window program, which zib becomes when a window must be made: the window, its tray
 // icon and the channel a second zib hands its request over.
 
-#include "app/principal.h"
+#include "app/mainwindow.h"
 #include "instance/channel.h"
 #include "instance/runtimefolder.h"
 #include "platform/clipboard.h"
@@ -28,11 +28,11 @@ void messageHandler(QtMsgType type, const QMessageLogContext &, const QString &m
 
 // A request a second zib handed over: back from the tray and to the front, or a toggle of the
 // shown window into the tray.
-void obey(zib::principal &window, zib::instance::Request request) {
+void obey(zib::MainWindow &window, zib::instance::Request request) {
     if (window.inTray())
-        window.mnushow_Click();
+        window.showFromTray();
     else if (request == zib::instance::Request::Toggle)
-        return window.mnuTray_Click();
+        return window.hideInTray();
     window.desktop().activate(window);
 }
 
@@ -75,7 +75,7 @@ int main(int argc, char **argv) {
         std::_Exit(EXIT_FAILURE);
     });
     // One zib per user and display: a second one hands its request over and ends.
-    zib::principal *running = nullptr;
+    zib::MainWindow *running = nullptr;
     zib::instance::Server server([&running](zib::instance::Request request) {
         if (running)
             obey(*running, request);
@@ -102,10 +102,10 @@ int main(int argc, char **argv) {
 
     try {
         zib::platform::QtDesktop desktop;
-        zib::principal window(desktop);
+        zib::MainWindow window(desktop);
         running = &window;
         zib::platform::handOffClipboardOnSignals();
-        window.Show();
+        window.start();
         return app.exec();
     } catch (const std::exception &error) {
         std::fprintf(stderr, "zib: run-time error: %s\n", error.what());

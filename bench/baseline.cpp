@@ -28,7 +28,6 @@
 
 namespace {
 
-constexpr int kTwipsPerPixel = 15;
 // zib's minimise glyph, in window pixels: client (295, 0) to (311, 21) inside a 3-pixel frame.
 const QRect kMinimise(298, 3, 16, 21);
 
@@ -150,8 +149,8 @@ int main(int argc, char **argv) {
     for (int n = 0; n < zib::kPaletteCount; ++n) {
         auto *label = new QLabel(&window);
         label->setPixmap(QPixmap(QStringLiteral(":/palette/%1").arg(n, 2, 10, QChar('0')), "gif"));
-        label->move(3 + 7 + zib::PaletteCellLeft(n) / kTwipsPerPixel,
-                    3 + 122 + zib::PaletteCellTop(n) / kTwipsPerPixel);
+        label->move(3 + 7 + 5 + 25 * (n % zib::kPaletteColumns),
+                    3 + 122 + 5 + 25 * (n / zib::kPaletteColumns));
         label->adjustSize();
     }
     if (app.arguments().contains(QStringLiteral("--text")))

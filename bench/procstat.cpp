@@ -7,7 +7,7 @@
 #include <sstream>
 #include <string>
 
-namespace bench {
+namespace zib::bench {
 
 namespace {
 
@@ -122,4 +122,4 @@ int ThreadWatch::ended() const {
     return gone;
 }
 
-} // namespace bench
+} // namespace zib::bench

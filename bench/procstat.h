@@ -7,7 +7,7 @@
 
 #include <sys/types.h>
 
-namespace bench {
+namespace zib::bench {
 
 struct Memory {
     long rssKb = 0;  // VmRSS in /proc/PID/status
@@ -50,4 +50,4 @@ private:
     std::map<long, ThreadCounts> m_start; // counts at first sight, zero for later threads
 };
 
-} // namespace bench
+} // namespace zib::bench

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <vector>
 
-namespace bench {
+namespace zib::bench {
 
 inline double median(std::vector<double> values) {
     if (values.empty())
@@ -22,4 +22,4 @@ inline double maxOf(const std::vector<double> &v) {
     return v.empty() ? 0 : *std::max_element(v.begin(), v.end());
 }
 
-} // namespace bench
+} // namespace zib::bench

@@ -13,7 +13,7 @@
 #include <poll.h>
 #include <time.h>
 
-namespace bench {
+namespace zib::bench {
 
 namespace {
 
@@ -365,4 +365,4 @@ std::optional<std::string> XProbe::readClipboard(Clock::time_point deadline) {
     return m_conversionDone ? m_conversion : std::nullopt;
 }
 
-} // namespace bench
+} // namespace zib::bench

@@ -16,7 +16,7 @@
 
 #include <sys/types.h>
 
-namespace bench {
+namespace zib::bench {
 
 using Clock = std::chrono::steady_clock;
 
@@ -114,4 +114,4 @@ private:
     std::optional<std::string> m_conversion;
 };
 
-} // namespace bench
+} // namespace zib::bench

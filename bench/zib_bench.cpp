@@ -30,11 +30,11 @@
 
 namespace {
 
-using bench::Clock;
-using bench::maxOf;
-using bench::median;
-using bench::minOf;
-using bench::Point;
+using zib::bench::Clock;
+using zib::bench::maxOf;
+using zib::bench::median;
+using zib::bench::minOf;
+using zib::bench::Point;
 using namespace std::chrono_literals;
 
 double msBetween(Clock::time_point from, Clock::time_point to) {
@@ -171,8 +171,8 @@ struct Running {
 
 const Point kCorner{10, 700};
 
-std::optional<Running> start(bench::XProbe &probe, const Program &program, const Settings &settings,
-                             Figures *figures) {
+std::optional<Running> start(zib::bench::XProbe &probe, const Program &program,
+                             const Settings &settings, Figures *figures) {
     // The pointer waits in a corner, away from where either window appears.
     probe.movePointer(kCorner);
     probe.runUntil(Clock::now() + 50ms);
@@ -203,13 +203,13 @@ std::optional<Running> start(bench::XProbe &probe, const Program &program, const
         figures->iconMs = msBetween(started, *icon);
     if (const auto paint = probe.firstDamage(found->window))
         figures->paintMs = msBetween(started, *paint) - program.waitMs;
-    if (const auto cpu = bench::sampleCpu(pid))
+    if (const auto cpu = zib::bench::sampleCpu(pid))
         figures->startCpuMs = cpu->runMs;
     return running;
 }
 
 void readMemory(pid_t pid, Figures &figures) {
-    if (const auto memory = bench::readMemory(pid)) {
+    if (const auto memory = zib::bench::readMemory(pid)) {
         figures.rssMiB = double(memory->rssKb) / 1024;
         figures.pssMiB = double(memory->pssKb) / 1024;
         figures.anonMiB = double(memory->anonKb) / 1024;
@@ -218,9 +218,9 @@ void readMemory(pid_t pid, Figures &figures) {
 }
 
 // Both programs at once: neither does anything, so each is alone as far as it knows.
-void measureIdle(bench::XProbe &probe, const std::vector<pid_t> &pids, int seconds,
+void measureIdle(zib::bench::XProbe &probe, const std::vector<pid_t> &pids, int seconds,
                  std::vector<Figures *> figures) {
-    std::vector<bench::ThreadWatch> watches;
+    std::vector<zib::bench::ThreadWatch> watches;
     for (pid_t pid : pids)
         watches.emplace_back(pid);
     std::vector<bool> ok(pids.size(), true);
@@ -245,7 +245,7 @@ void measureIdle(bench::XProbe &probe, const std::vector<pid_t> &pids, int secon
 
 // Sends one click and waits until the clipboard has a new owner; with `expected`, until
 // that owner gives the text back. Returns the time taken, or nullopt.
-std::optional<double> clickToClipboard(bench::XProbe &probe, const std::string *expected) {
+std::optional<double> clickToClipboard(zib::bench::XProbe &probe, const std::string *expected) {
     unsigned long seen = probe.ownerChanges();
     const auto started = Clock::now();
     const auto deadline = started + 2s;
@@ -265,7 +265,7 @@ std::optional<double> clickToClipboard(bench::XProbe &probe, const std::string *
     return std::nullopt;
 }
 
-void measureClicks(bench::XProbe &probe, const Running &running, const Program &program,
+void measureClicks(zib::bench::XProbe &probe, const Running &running, const Program &program,
                    const Settings &settings, Figures &figures) {
     const auto origin = probe.rootPosition(running.window);
     if (!origin)
@@ -290,7 +290,7 @@ void measureClicks(bench::XProbe &probe, const Running &running, const Program &
 }
 
 // Repeats `step` count times after a few unmeasured ones, and reads what the process kept.
-Growth measureGrowth(bench::XProbe &probe, pid_t pid, int count,
+Growth measureGrowth(zib::bench::XProbe &probe, pid_t pid, int count,
                      const std::function<bool(int)> &step) {
     Growth growth;
     constexpr int kWarmUp = 10; // first uses build what every later one reuses
@@ -298,16 +298,16 @@ Growth measureGrowth(bench::XProbe &probe, pid_t pid, int count,
         if (!step(i))
             return growth;
     probe.runUntil(Clock::now() + 200ms);
-    const auto before = bench::readMemory(pid);
-    const auto cpuBefore = bench::sampleCpu(pid);
+    const auto before = zib::bench::readMemory(pid);
+    const auto cpuBefore = zib::bench::sampleCpu(pid);
     const auto started = Clock::now();
     for (; growth.done < count; ++growth.done)
         if (!step(kWarmUp + growth.done))
             break;
     growth.ms = msBetween(started, Clock::now());
     probe.runUntil(Clock::now() + 200ms);
-    const auto after = bench::readMemory(pid);
-    const auto cpuAfter = bench::sampleCpu(pid);
+    const auto after = zib::bench::readMemory(pid);
+    const auto cpuAfter = zib::bench::sampleCpu(pid);
     if (!before || !after || !cpuBefore || !cpuAfter)
         return growth;
     growth.ok = growth.done == count;
@@ -318,7 +318,7 @@ Growth measureGrowth(bench::XProbe &probe, pid_t pid, int count,
 }
 
 // Minimise through the window's own glyph, restore through the tray icon's menu.
-Growth measureCycles(bench::XProbe &probe, const Running &running, const Program &program,
+Growth measureCycles(zib::bench::XProbe &probe, const Running &running, const Program &program,
                      int count, int *repressed) {
     const pid_t pid = running.child.pid;
     const Window window = running.window;
@@ -328,7 +328,7 @@ Growth measureCycles(bench::XProbe &probe, const Running &running, const Program
             return false;
         probe.movePointer({origin->x + program.minimise.x, origin->y + program.minimise.y});
         probe.clickLeft();
-        std::optional<bench::Box> icon, menu;
+        std::optional<zib::bench::Box> icon, menu;
         if (!probe.waitUntil(
                 [&] { return !probe.viewable(window) && (icon = probe.trayIcon(pid)); },
                 Clock::now() + 5s)) {
@@ -359,7 +359,7 @@ Growth measureCycles(bench::XProbe &probe, const Running &running, const Program
     });
 }
 
-Growth measureClickGrowth(bench::XProbe &probe, const Running &running, const Program &program,
+Growth measureClickGrowth(zib::bench::XProbe &probe, const Running &running, const Program &program,
                           int count) {
     const auto origin = probe.rootPosition(running.window);
     if (!origin)
@@ -499,8 +499,8 @@ void printTable(const Program &zib, const std::vector<Figures> &a, const std::ve
 // read with both running, `during` run while they still are, then both stopped. False when
 // either could not start.
 using During = std::function<void(const int order[2], Running running[2], Figures f[2])>;
-bool runRound(bench::XProbe &probe, const Program *pair[2], const Settings &settings, int round,
-              std::vector<Figures> figures[2], const During &during) {
+bool runRound(zib::bench::XProbe &probe, const Program *pair[2], const Settings &settings,
+              int round, std::vector<Figures> figures[2], const During &during) {
     const int order[2] = {round % 2, 1 - round % 2};
     Figures f[2];
     std::optional<Running> started[2];
@@ -525,7 +525,7 @@ bool runRound(bench::XProbe &probe, const Program *pair[2], const Settings &sett
 }
 
 int measure(const Program programs[3], const Settings &settings) {
-    bench::XProbe probe;
+    zib::bench::XProbe probe;
     std::vector<Figures> figures[2];
     Growth cycles[2], clicks[2];
     int repressed[2] = {0, 0};
@@ -613,10 +613,10 @@ int main(int argc, char **argv) {
 
     // zib: client = window + 3 px frame; the palette's inner area at client (7, 122); the
     // minimise glyph at client (295, 0), 16 x 21.
-    constexpr int kTwipsPerPixel = 15;
+    // Cells 25 pixels apart, 13 to a row, from (5, 5) in the palette.
     auto cellCentre = [](int n) {
-        return Point{3 + 7 + zib::PaletteCellLeft(n) / kTwipsPerPixel + 9,
-                     3 + 122 + zib::PaletteCellTop(n) / kTwipsPerPixel + 9};
+        return Point{3 + 7 + 5 + 25 * (n % zib::kPaletteColumns) + 9,
+                     3 + 122 + 5 + 25 * (n / zib::kPaletteColumns) + 9};
     };
     const Point minimise{3 + 303, 3 + 10};
     Program programs[3] = {

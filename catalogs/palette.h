@@ -13,12 +13,4 @@ extern const char *const PaletteCodes[kPaletteCount];
 // What each cell's picture shows, in Spanish, for screen readers.
 extern const char *const PaletteDescriptions[kPaletteCount];
 
-// Where cell n sits inside the palette box, in twips: 13 to a row, 375 twips apart.
-constexpr int PaletteCellLeft(int n) {
-    return 75 + 375 * (n % kPaletteColumns);
-}
-constexpr int PaletteCellTop(int n) {
-    return 75 + 375 * (n / kPaletteColumns);
-}
-
 } // namespace zib

@@ -4,8 +4,6 @@
 // clock and the end of the process. One implementation speaks to Qt (qtdesktop.h); the tests
 // pass a recording fake.
 
-#include "platform/controls.h"
-
 #include <QIcon>
 #include <QString>
 
@@ -28,11 +26,15 @@ struct TrayIcon {
 // What a press on the tray icon was.
 enum class TrayEvent { RightPress, LeftPress, DoubleClick, MiddlePress };
 
-// What handles the tray icon's events; its result tells whether it opened the menu (-1) or
-// what the handler it passed the event on to answered.
-using TrayHandler = std::function<int(TrayEvent)>;
-
 enum class MessageIcon { None, Information };
+
+// The system clipboard, written and never read.
+class IClipboard {
+public:
+    virtual ~IClipboard() = default;
+    virtual void clear() = 0;                      // empties every format
+    virtual void setText(const QString &text) = 0; // puts plain text in the default format
+};
 
 // Seconds since local midnight and the event loop.
 class Clock {
@@ -79,9 +81,8 @@ public:
     virtual bool addTrayIcon(const TrayIcon &icon) = 0;
     // Takes away the icon of that window and identifier; false when none is shown.
     virtual bool removeTrayIcon(const TrayIcon &icon) = 0;
-    // Puts a handler of the icon's events in place and returns the one it replaced (at first,
-    // one that does nothing and answers 0).
-    virtual TrayHandler setTrayHandler(TrayHandler handler) = 0;
+    // Every press on a tray icon reaches `handler` from now on.
+    virtual void onTrayEvent(std::function<void(TrayEvent)> handler) = 0;
     // Pops the menu up at the pointer, unless the tray shows it already; returns at once.
     virtual void popUpMenu(QMenu &menu) = 0;
 

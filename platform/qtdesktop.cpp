@@ -78,8 +78,7 @@ struct QtDesktop::Icon {
 
 QtDesktop::QtDesktop(Clock *clock)
     : m_ownClock(clock ? nullptr : std::make_unique<QtClock>()),
-      m_clock(clock ? clock : m_ownClock.get()), m_cover(new TrayIconCover(this)),
-      m_trayHandler([](TrayEvent) { return 0; }) {
+      m_clock(clock ? clock : m_ownClock.get()), m_cover(new TrayIconCover(this)) {
     // An icon that a panel covers whole is a tray gone for the user.
     connect(m_cover, &TrayIconCover::coveredChanged, this, &QtDesktop::trayChanged);
     // Qt's X11 platform says when a tray comes or goes (it docks its icons again itself);
@@ -252,13 +251,13 @@ bool QtDesktop::addTrayIcon(const TrayIcon &data) {
         return false;
     if (!icon) {
         // One icon a window and identifier for the life of the program, shown and hidden.
-        auto *tray = new QSystemTrayIcon;
+        auto *tray = new QSystemTrayIcon(this);
         tray->setContextMenu(m_menu);
         connect(tray, &QSystemTrayIcon::activated, this, [this](auto reason) {
             bool known = false;
             const TrayEvent event = trayEventOf(reason, &known);
-            if (known && m_trayHandler)
-                m_trayHandler(event);
+            if (known && m_trayEvent)
+                m_trayEvent(event);
         });
         m_icons.push_back(std::make_unique<Icon>(Icon{data.window, data.identifier, tray, false}));
         icon = m_icons.back().get();
@@ -285,23 +284,14 @@ bool QtDesktop::removeTrayIcon(const TrayIcon &data) {
     return true;
 }
 
-TrayHandler QtDesktop::setTrayHandler(TrayHandler handler) {
-    TrayHandler previous = std::move(m_trayHandler);
-    m_trayHandler = std::move(handler);
-    return previous;
+void QtDesktop::onTrayEvent(std::function<void(TrayEvent)> handler) {
+    m_trayEvent = std::move(handler);
 }
 
 void QtDesktop::popUpMenu(QMenu &menu) {
     // A tray that has the menu attached shows it on the same press.
     if (!menu.isVisible() && !menu.isEmpty())
         menu.popup(QCursor::pos());
-}
-
-QSystemTrayIcon *QtDesktop::trayIconOf(const QWidget *window) const {
-    for (const auto &icon : m_icons)
-        if (icon->window == window && icon->wanted)
-            return icon->tray;
-    return nullptr;
 }
 
 void QtDesktop::messageBox(const QString &text, MessageIcon icon, const QString &title) {

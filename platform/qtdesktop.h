@@ -48,16 +48,13 @@ public:
     void setTrayMenu(QMenu *menu) override;
     bool addTrayIcon(const TrayIcon &icon) override;
     bool removeTrayIcon(const TrayIcon &icon) override;
-    TrayHandler setTrayHandler(TrayHandler handler) override;
+    void onTrayEvent(std::function<void(TrayEvent)> handler) override;
     void popUpMenu(QMenu &menu) override;
 
     void messageBox(const QString &text, MessageIcon icon, const QString &title) override;
     Clock &clock() override { return *m_clock; }
     IClipboard &clipboard() override { return m_clipboard; }
     void endProgram() override;
-
-    // The icon shown for a window, or nullptr (for tests).
-    QSystemTrayIcon *trayIconOf(const QWidget *window) const;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -80,7 +77,7 @@ private:
     QPointer<QMenu> m_menu;
     std::vector<std::unique_ptr<Icon>> m_icons;
     TrayIconCover *m_cover;
-    TrayHandler m_trayHandler;
+    std::function<void(TrayEvent)> m_trayEvent;
     QPointer<QWidget> m_iconified; // iconified by hideWindow where no tray shows the icon
     std::function<void()> m_restoreCommand;
     QPointer<QWidget> m_following; // moved by the program itself: no window manager

@@ -10,7 +10,7 @@
 #include <iostream>
 #include <memory>
 
-namespace e2e {
+namespace zib::e2e {
 namespace {
 
 constexpr QRect kCloseGlyph(330, 0, 21, 21);
@@ -138,4 +138,4 @@ TEST_F(AccessibleZib, TheGoodbyeBoxIsAnAlertThatReadsItsMessageAndEndsByItsButto
 }
 
 } // namespace
-} // namespace e2e
+} // namespace zib::e2e

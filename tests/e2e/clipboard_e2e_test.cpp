@@ -20,7 +20,7 @@
 
 #include <signal.h>
 
-namespace e2e {
+namespace zib::e2e {
 namespace {
 
 // Client coordinates: the centre of palette cell n, the close glyph.
@@ -364,4 +364,4 @@ TEST_F(ClipboardKeeper, LeavesTheClipboardToAnOwnerItWasNotHandedFrom) {
 }
 
 } // namespace
-} // namespace e2e
+} // namespace zib::e2e

@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-namespace e2e {
+namespace zib::e2e {
 namespace {
 
 struct Answer {
@@ -241,4 +241,4 @@ TEST_F(Copy, AnUnknownKeyLeavesTheClipboardAlone) {
 }
 
 } // namespace
-} // namespace e2e
+} // namespace zib::e2e

@@ -27,7 +27,7 @@
 
 #include <signal.h>
 
-namespace e2e {
+namespace zib::e2e {
 namespace {
 
 enum class WindowManager { None, Openbox, Xfwm4, Icewm, Fluxbox, Sway };
@@ -677,4 +677,4 @@ INSTANTIATE_TEST_SUITE_P(Table, Desktops, ::testing::ValuesIn(kDesktops),
                          });
 
 } // namespace
-} // namespace e2e
+} // namespace zib::e2e

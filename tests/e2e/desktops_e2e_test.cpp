@@ -21,7 +21,7 @@
 #include <thread>
 #include <vector>
 
-namespace e2e {
+namespace zib::e2e {
 namespace {
 
 constexpr QSize kScreen(1024, 768);
@@ -399,4 +399,4 @@ TEST_F(HiDpi, ScaleFactorTwoDoublesTheWindowAndKeepsThePicturesCrisp) {
 }
 
 } // namespace
-} // namespace e2e
+} // namespace zib::e2e

@@ -26,7 +26,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-namespace e2e {
+namespace zib::e2e {
 namespace {
 
 // The centre of the "On Top" box's indicator square.
@@ -363,4 +363,4 @@ TEST_F(OneInstance, ACrashedZibsSocketIsTakenOverNotObeyed) {
 }
 
 } // namespace
-} // namespace e2e
+} // namespace zib::e2e

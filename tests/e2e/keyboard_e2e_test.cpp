@@ -10,7 +10,7 @@
 #include <ostream>
 #include <string>
 
-namespace e2e {
+namespace zib::e2e {
 namespace {
 
 const QString kUntouched = QStringLiteral("nothing copied yet");
@@ -84,4 +84,4 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<KeyCase> &info) { return std::string(info.param.name); });
 
 } // namespace
-} // namespace e2e
+} // namespace zib::e2e

@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-namespace e2e {
+namespace zib::e2e {
 namespace {
 
 constexpr QSize kScreen(1024, 768);
@@ -397,4 +397,4 @@ TEST_F(Lifecycle, CloseGlyphShowsTheGoodbyeBoxAndEnterEndsWithStatusZero) {
 }
 
 } // namespace
-} // namespace e2e
+} // namespace zib::e2e

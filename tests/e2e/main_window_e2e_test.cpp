@@ -15,7 +15,7 @@
 #include <optional>
 #include <vector>
 
-namespace e2e {
+namespace zib::e2e {
 namespace {
 
 constexpr QSize kOuterSize(359, 245);
@@ -165,4 +165,4 @@ TEST_F(MainWindow, CaptionIsYellowOverABlackShadowOnePixelRight) {
 }
 
 } // namespace
-} // namespace e2e
+} // namespace zib::e2e

@@ -31,7 +31,7 @@ void PrintTo(const QString &s, std::ostream *os) {
     *os << '"' << s.toStdString() << '"';
 }
 
-namespace e2e {
+namespace zib::e2e {
 namespace {
 
 const QString kAppstreamId = QStringLiteral(ZIB_APPSTREAM_ID);
@@ -456,4 +456,4 @@ TEST_F(Package, UnpackedZibStartsAndCopiesTheFirstEmoticon) {
 }
 
 } // namespace
-} // namespace e2e
+} // namespace zib::e2e

@@ -16,7 +16,7 @@
 #include <iostream>
 #include <memory>
 
-namespace e2e {
+namespace zib::e2e {
 namespace {
 
 constexpr int kClientHeight = 239;
@@ -240,4 +240,4 @@ TEST_F(PaintedWindow, OnTopBoxUnpinsAndPinsTheWindowInPlace) {
 }
 
 } // namespace
-} // namespace e2e
+} // namespace zib::e2e

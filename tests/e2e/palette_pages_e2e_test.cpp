@@ -17,7 +17,7 @@
 #include <string>
 #include <thread>
 
-namespace e2e {
+namespace zib::e2e {
 namespace {
 
 // Client rectangles.
@@ -363,4 +363,4 @@ TEST_F(PalettePages, SecondSwitchBringsThePaletteBackAndItsCellsWork) {
 }
 
 } // namespace
-} // namespace e2e
+} // namespace zib::e2e

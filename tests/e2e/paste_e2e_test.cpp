@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-namespace e2e {
+namespace zib::e2e {
 namespace {
 
 using zib::paste::PasteKeys;
@@ -199,4 +199,4 @@ TEST_F(PasteCommand, WhereNothingCanBePastedOneLineAndStatusOneTheCopyStillMade)
 }
 
 } // namespace
-} // namespace e2e
+} // namespace zib::e2e

@@ -26,7 +26,7 @@
 
 using namespace zib;
 
-namespace e2e {
+namespace zib::e2e {
 namespace {
 
 constexpr quint32 kDefaultSeed = 20240607;
@@ -41,8 +41,8 @@ const QRect kSpared[] = {
     QRect(clientToWindow({330, 0}), QSize(21, 21)).adjusted(-2, -3, 3, 2),
 };
 
-using storm::catalogTexts;
-using storm::envNumber;
+using zib::storm::catalogTexts;
+using zib::storm::envNumber;
 
 // Resident memory of a process in kB, from /proc; 0 once it is gone.
 long residentKb(pid_t pid) {
@@ -275,4 +275,4 @@ TEST_F(Storm, TheProgramOutlivesAMinuteOfRandomInputAndKeepsItsMemory) {
 }
 
 } // namespace
-} // namespace e2e
+} // namespace zib::e2e

@@ -15,7 +15,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace e2e {
+namespace zib::e2e {
 namespace {
 
 // Alive means running: a killed process that its new parent has not reaped yet counts as ended.
@@ -288,4 +288,4 @@ TEST(XSessionTest, EndsEveryProcessItStartedEvenWhenATestThrows) {
 }
 
 } // namespace
-} // namespace e2e
+} // namespace zib::e2e

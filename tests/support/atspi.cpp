@@ -9,7 +9,7 @@
 
 #include <stdexcept>
 
-namespace e2e {
+namespace zib::e2e {
 
 namespace {
 
@@ -406,4 +406,4 @@ AccessibilityBus::waitForEvent(const std::function<bool(const AccessibleEvent &)
     return found;
 }
 
-} // namespace e2e
+} // namespace zib::e2e

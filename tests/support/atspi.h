@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-namespace e2e {
+namespace zib::e2e {
 
 class AccessibilityBus;
 
@@ -123,4 +123,4 @@ private:
     std::vector<AccessibleEvent> m_events;
 };
 
-} // namespace e2e
+} // namespace zib::e2e

@@ -27,7 +27,7 @@ void Clock::advance(float seconds) {
         now -= 86400.0f;
 }
 
-Desktop::Desktop() : trayHandler([this](platform::TrayEvent) { return ownHandlerAnswer; }) {
+Desktop::Desktop() {
     fakeClock.dispatchQtEvents = true;
 }
 
@@ -78,11 +78,8 @@ bool Desktop::removeTrayIcon(const platform::TrayIcon &icon) {
     return shownIcons.erase({icon.window, icon.identifier}) > 0;
 }
 
-platform::TrayHandler Desktop::setTrayHandler(platform::TrayHandler handler) {
-    log(QStringLiteral("tray handler"));
-    platform::TrayHandler previous = std::move(trayHandler);
+void Desktop::onTrayEvent(std::function<void(platform::TrayEvent)> handler) {
     trayHandler = std::move(handler);
-    return previous;
 }
 
 void Desktop::popUpMenu(QMenu &menu) {

@@ -49,7 +49,6 @@ public:
     QString throwIn;
     QStringList boxes; // "text|icon|title" of each message box, icon 0 none, 64 information
     std::function<void()> onMessageBox; // runs while the box would be open
-    int ownHandlerAnswer = 7;           // what the handler in place before any hook answers
     bool pinnable = true;
     bool reachable = true; // a tray or a window manager can bring a hidden window back
     Clock fakeClock;
@@ -64,7 +63,7 @@ public:
     // The icons shown, by window and identifier.
     std::set<std::pair<const QWidget *, qint64>> shownIcons;
     platform::TrayIcon lastAdded;
-    platform::TrayHandler trayHandler; // what handles the icon's events now
+    std::function<void(platform::TrayEvent)> trayHandler; // what the icon's presses reach
 
     void showWindow(QWidget &window) override;
     void hideWindow(QWidget &window) override;
@@ -77,7 +76,7 @@ public:
     void setTrayMenu(QMenu *menu) override;
     bool addTrayIcon(const platform::TrayIcon &icon) override;
     bool removeTrayIcon(const platform::TrayIcon &icon) override;
-    platform::TrayHandler setTrayHandler(platform::TrayHandler handler) override;
+    void onTrayEvent(std::function<void(platform::TrayEvent)> handler) override;
     void popUpMenu(QMenu &menu) override;
     void messageBox(const QString &text, platform::MessageIcon icon, const QString &title) override;
     platform::Clock &clock() override { return fakeClock; }
@@ -87,7 +86,10 @@ public:
     void endProgram() override;
 
     // The tray icon reports an event, as a press on it would.
-    int trayEvent(platform::TrayEvent event) { return trayHandler ? trayHandler(event) : 0; }
+    void trayEvent(platform::TrayEvent event) {
+        if (trayHandler)
+            trayHandler(event);
+    }
 
 private:
     void log(const QString &call);

@@ -8,7 +8,7 @@
 #include <poll.h>
 #include <unistd.h>
 
-namespace e2e {
+namespace zib::e2e {
 
 namespace {
 
@@ -102,4 +102,4 @@ std::chrono::steady_clock::time_point MapRecorder::readAt(std::size_t index) con
     return m_events.at(index).readAt;
 }
 
-} // namespace e2e
+} // namespace zib::e2e

@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-namespace e2e {
+namespace zib::e2e {
 
 class MapRecorder {
 public:
@@ -52,4 +52,4 @@ private:
     std::thread m_thread;
 };
 
-} // namespace e2e
+} // namespace zib::e2e

@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <vector>
 
-namespace e2e {
+namespace zib::e2e {
 
 namespace {
 
@@ -70,4 +70,4 @@ QString TerminalWindow::received() const {
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
-} // namespace e2e
+} // namespace zib::e2e

@@ -7,7 +7,7 @@
 
 #include <QString>
 
-namespace e2e {
+namespace zib::e2e {
 
 class TextFieldWindow {
 public:
@@ -41,4 +41,4 @@ private:
     WindowId m_window = 0;
 };
 
-} // namespace e2e
+} // namespace zib::e2e

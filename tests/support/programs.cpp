@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <vector>
 
-namespace e2e {
+namespace zib::e2e {
 
 namespace {
 
@@ -87,4 +87,4 @@ void requireProgram(const QString &program, const QStringList &environment) {
                  .arg(program, package));
 }
 
-} // namespace e2e
+} // namespace zib::e2e

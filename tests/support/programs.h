@@ -5,7 +5,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace e2e {
+namespace zib::e2e {
 
 // The Debian package the table names for a program; empty when it names none.
 QString packageOf(const QString &program);
@@ -17,4 +17,4 @@ QStringList programsIn(const QStringList &groups);
 // table lists and PATH holds. The message names the package of a missing program.
 void requireProgram(const QString &program, const QStringList &environment = {});
 
-} // namespace e2e
+} // namespace zib::e2e

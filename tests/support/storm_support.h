@@ -10,7 +10,7 @@
 #include <QSet>
 #include <QString>
 
-namespace storm {
+namespace zib::storm {
 
 // A number from the environment (decimal or 0x...), or the fallback when unset or malformed.
 inline quint32 envNumber(const char *name, quint32 fallback) {
@@ -31,4 +31,4 @@ inline QSet<QString> catalogTexts() {
     return texts;
 }
 
-} // namespace storm
+} // namespace zib::storm

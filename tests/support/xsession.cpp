@@ -25,7 +25,7 @@
 
 extern char **environ;
 
-namespace e2e {
+namespace zib::e2e {
 
 namespace {
 
@@ -880,4 +880,4 @@ QString XSession::diagnostics() const {
     return text;
 }
 
-} // namespace e2e
+} // namespace zib::e2e

@@ -21,7 +21,7 @@
 
 #include <sys/types.h>
 
-namespace e2e {
+namespace zib::e2e {
 
 using namespace std::chrono_literals;
 using Duration = std::chrono::milliseconds;
@@ -232,4 +232,4 @@ private:
 
 QString hexId(WindowId window);
 
-} // namespace e2e
+} // namespace zib::e2e

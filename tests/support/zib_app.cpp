@@ -14,7 +14,7 @@
 #include <signal.h>
 #include <unistd.h>
 
-namespace e2e {
+namespace zib::e2e {
 
 namespace {
 
@@ -185,4 +185,4 @@ void SessionTest::launch() {
     window = waitForMainWindow(*x, *zib);
 }
 
-} // namespace e2e
+} // namespace zib::e2e

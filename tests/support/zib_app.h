@@ -18,7 +18,7 @@
 
 #include <sys/types.h>
 
-namespace e2e {
+namespace zib::e2e {
 
 // The program draws a 3-pixel frame; control positions are given inside it.
 constexpr int kFrameWidth = 3;
@@ -87,4 +87,4 @@ protected:
     WindowId window = 0;
 };
 
-} // namespace e2e
+} // namespace zib::e2e

@@ -73,6 +73,7 @@ const char *const kExpectedAcronyms[] = {
 // clang-format on
 static_assert(std::size(kExpectedAcronyms) == 306);
 
+// A second copy of the acronyms on purpose: nothing else notices one edited, lost or moved.
 TEST(AcronymData, HoldsAllRowsWithAcronymsInRowOrder) {
     ASSERT_EQ(kAcronymCount, 306);
     ASSERT_EQ(std::size(kAcronymRows), 306u);
@@ -83,6 +84,7 @@ TEST(AcronymData, HoldsAllRowsWithAcronymsInRowOrder) {
     }
 }
 
+// A second copy of some rows on purpose: nothing else notices a meaning moved to another row.
 TEST(AcronymData, FixedMeaningsStandAtTheirRows) {
     struct Case {
         int row;

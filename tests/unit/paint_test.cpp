@@ -1,9 +1,8 @@
-// The painters' arithmetic: the bands FadeBox fills, in colour and rows, and the lines spProg
-// draws; then both painting into images.
+// The painters' arithmetic: the bands of the gradient, in colour and rows, and the lines of
+// the title strip; then both painting into images.
 
-#include "paint/fadebox.h"
-#include "paint/spprog.h"
-#include "platform/errors.h"
+#include "paint/gradient.h"
+#include "paint/titlestrip.h"
 
 #include <QImage>
 
@@ -17,23 +16,21 @@ using namespace zib;
 
 namespace {
 
-using ColorRef = quint32;
+const QColor kSky(121, 188, 255);
+const QColor kNavy(0, 70, 140);
 
-constexpr qint32 kSky = 0x00FFBC79;  // RGB(121, 188, 255)
-constexpr qint32 kNavy = 0x008C4600; // RGB(0, 70, 140)
-
-constexpr ColorRef rgb(int r, int g, int b) {
-    return ColorRef(r + 256 * g + 65536 * b);
+constexpr QRgb rgb(int r, int g, int b) {
+    return qRgb(r, g, b);
 }
 
 struct Fade : ::testing::Test {
     float width = 353;
     float height = 239;
 
-    std::array<paint::FadeBand, paint::kFadeBands> bands;
-    const std::array<paint::FadeBand, paint::kFadeBands> &paint(qint32 start = kSky,
-                                                                qint32 end = kNavy) {
-        bands = paint::fadeBands(width, height, start, end);
+    std::array<paint::GradientBand, paint::kGradientBands> bands;
+    const std::array<paint::GradientBand, paint::kGradientBands> &paint(const QColor &start = kSky,
+                                                                        const QColor &end = kNavy) {
+        bands = paint::gradientBands(width, height, start, end);
         return bands;
     }
 };
@@ -43,7 +40,7 @@ TEST_F(Fade, StartupColoursGiveEachBandItsRoundedColour) {
     ASSERT_EQ(fills.size(), 64u);
     const struct {
         int band;
-        ColorRef color;
+        QRgb color;
     } table[] = {
         {1, rgb(121, 188, 255)}, {2, rgb(119, 186, 253)}, {3, rgb(117, 184, 251)},
         {4, rgb(115, 182, 250)}, {17, rgb(91, 158, 226)}, // green from 158.5
@@ -61,21 +58,18 @@ TEST_F(Fade, EachBandIsPaintedInItsOwnColourOverItsOwnRows) {
     QImage image(353, 239, QImage::Format_RGB32);
     image.fill(Qt::black);
     const uchar *data = image.constBits();
-    paint::FadeBox(image, kSky, kNavy);
+    paint::paintGradient(image, kSky, kNavy);
     EXPECT_EQ(image.constBits(), data) << "painted in place";
     EXPECT_EQ(image.size(), QSize(353, 239));
     for (const auto &band : paint())
         for (int y = band.top; y < band.bottom; ++y)
             for (int x = 0; x < 353; x += 44)
-                ASSERT_EQ(image.pixel(x, y) & 0xFFFFFF, ((band.color & 0xFF) << 16) |
-                                                            (band.color & 0xFF00) |
-                                                            ((band.color >> 16) & 0xFF))
-                    << "(" << x << ", " << y << ")";
+                ASSERT_EQ(image.pixel(x, y), band.color) << "(" << x << ", " << y << ")";
 }
 
 TEST_F(Fade, AnEmptyImagePaintsNothingAndRaisesNothing) {
     QImage none;
-    EXPECT_NO_THROW(paint::FadeBox(none, kSky, kNavy));
+    EXPECT_NO_THROW(paint::paintGradient(none, kSky, kNavy));
     EXPECT_TRUE(none.isNull());
 }
 
@@ -125,21 +119,10 @@ INSTANTIATE_TEST_SUITE_P(
         BandRows{0, {{1, 0, 0}, {64, 0, 0}}}),
     [](const auto &info) { return "Height" + std::to_string(info.param.height); });
 
-TEST_F(Fade, EqualColoursFillFlatAndChannelsComeFromTruncatingDivision) {
-    const struct {
-        const char *name;
-        qint32 color;
-        ColorRef expected;
-    } table[] = {
-        {"plain", 0x00336699, 0x00336699},
-        // -1 div 256 is 0, not -1: only the low byte survives.
-        {"negative", -1, rgb(255, 0, 0)},
-    };
-    for (const auto &row : table) {
-        SCOPED_TRACE(row.name);
-        for (const auto &fill : paint(row.color, row.color))
-            EXPECT_EQ(fill.color, row.expected);
-    }
+TEST_F(Fade, EqualColoursFillFlat) {
+    const QColor flat(0x99, 0x66, 0x33);
+    for (const auto &fill : paint(flat, flat))
+        EXPECT_EQ(fill.color, flat.rgb());
 }
 
 TEST_F(Fade, AStartDarkerThanTheEndRisesWithNegativeSteps) {
@@ -151,25 +134,23 @@ TEST_F(Fade, AStartDarkerThanTheEndRisesWithNegativeSteps) {
 
 TEST_F(Fade, AWidthBeyondTheIntegerRangeStopsWithOverflow) {
     width = 3e9f;
-    EXPECT_THROW(paint(), platform::RuntimeError);
+    EXPECT_THROW(paint(), std::overflow_error);
     width = 353;
     height = 3e11f;
-    EXPECT_THROW(paint(), platform::RuntimeError) << "a band edge beyond the range";
+    EXPECT_THROW(paint(), std::overflow_error) << "a band edge beyond the range";
 }
 
-// ---- spProg
+// ---- The title strip
 
-TEST(SpProg, ClampsAbove100AndDrawsNothingForZeroOrLess) {
+TEST(TitleStrip, ClampsAbove100AndDrawsNothingForZeroOrLess) {
     const struct {
-        qint16 val, after;
+        int percent, after;
         bool lines;
     } table[] = {
         {150, 100, true}, {100, 100, true}, {50, 50, true}, {0, 0, false}, {-5, -5, false}};
     for (const auto &row : table) {
-        SCOPED_TRACE(row.val);
-        qint16 val = row.val;
-        const std::vector<paint::StripLine> lines = paint::stripLines(val);
-        EXPECT_EQ(val, row.after);
+        SCOPED_TRACE(row.percent);
+        const std::vector<paint::StripLine> lines = paint::stripLines(row.percent);
         ASSERT_EQ(lines.size(), row.lines ? 256u : 0u);
         for (std::size_t i = 0; i < lines.size(); ++i) {
             const auto &line = lines[i];
@@ -181,9 +162,8 @@ TEST(SpProg, ClampsAbove100AndDrawsNothingForZeroOrLess) {
     }
 }
 
-TEST(SpProg, RedFallsFrom255To76WithTiesToEven) {
-    qint16 val = 100;
-    const std::vector<paint::StripLine> lines = paint::stripLines(val);
+TEST(TitleStrip, RedFallsFrom255To76WithTiesToEven) {
+    const std::vector<paint::StripLine> lines = paint::stripLines(100);
     ASSERT_EQ(lines.size(), 256u);
     const struct {
         int i, red;
@@ -191,7 +171,7 @@ TEST(SpProg, RedFallsFrom255To76WithTiesToEven) {
     for (const auto &row : table)
         EXPECT_EQ(lines[row.i].color, rgb(row.red, 0, 110)) << "line " << row.i;
     for (const auto &line : lines)
-        EXPECT_EQ(line.color & 0xFFFF00u, rgb(0, 0, 110)) << "green 0 and blue 110";
+        EXPECT_EQ(line.color & 0xFFFFu, rgb(0, 0, 110) & 0xFFFFu) << "green 0 and blue 110";
 }
 
 // ---- Lines in a scale
@@ -230,7 +210,7 @@ TEST(StripScale, ALineIsDrawnUpToButNotIncludingItsEnd) {
         SCOPED_TRACE(row.name);
         QImage image(100, 50, QImage::Format_RGB32);
         image.fill(white);
-        paint::drawLine(image, row.from, row.to, 0x00FF0000);
+        paint::drawLine(image, row.from, row.to, blue);
         int blues = 0;
         for (int y = 0; y < 50; ++y)
             for (int x = 0; x < 100; ++x)

@@ -20,11 +20,11 @@ TEST_F(Window, EveryControlAUserCanReachHasAName) {
         QWidget *control;
         const char *name;
     } named[] = {
-        {w.lbl_minimo, "Minimizar"},          {w.lbl_salir, "Cerrar"},
-        {w.Lista1, "Emoticonos por nombre"},  {w.muestra, "Vista previa"},
-        {w.lbl_X, "Cambiar de página"},       {w.onTop, "On Top"},
-        {w.Picture1, "Paleta de emoticonos"}, {w.ListaA, "Acrónimos"},
-        {w.ListaB, "Significados"},
+        {w.minimiseButton, "Minimizar"},           {w.closeButton, "Cerrar"},
+        {w.emoticonList, "Emoticonos por nombre"}, {w.preview, "Vista previa"},
+        {w.pageSwitch, "Cambiar de página"},       {w.onTopBox, "On Top"},
+        {w.paletteBox, "Paleta de emoticonos"},    {w.acronymList, "Acrónimos"},
+        {w.meaningList, "Significados"},
     };
     for (const auto &n : named)
         EXPECT_EQ(accessibleName(n.control), QString::fromUtf8(n.name));
@@ -39,9 +39,9 @@ TEST_F(Window, EachPaletteCellSaysItsCodeAndWhatItShows) {
                  {30, "(&) cara de perro"},
                  {51, ":-# cara con la boca cerrada con cremallera"}};
     for (const auto &c : cells)
-        EXPECT_EQ(accessibleName(w.iconoX[size_t(c.n)]), QString::fromUtf8(c.name));
+        EXPECT_EQ(accessibleName(w.paletteCells[size_t(c.n)]), QString::fromUtf8(c.name));
     QStringList all;
-    for (controls::ImageBox *cell : w.iconoX) {
+    for (widgets::Label *cell : w.paletteCells) {
         const QString name = accessibleName(cell);
         EXPECT_GT(name.size(), 5);
         all << name;

@@ -2,12 +2,11 @@
 
 #include "window_fixture.h"
 
-#include "app/principal.h"
-#include "controls/surface.h"
+#include "app/mainwindow.h"
 #include "fake_desktop.h"
-#include "paint/fadebox.h"
-#include "paint/spprog.h"
-#include "winutil/piens.h"
+#include "paint/gradient.h"
+#include "paint/titlestrip.h"
+#include "widgets/surface.h"
 
 #include <QTest>
 #include <QWindow>
@@ -21,24 +20,15 @@ using namespace zib;
 
 namespace {
 
-using controls::ColorRef;
-
-constexpr qint32 kSky = 0x00FFBC79;
-constexpr qint32 kNavy = 0x008C4600;
-
-QRgb toRgb(ColorRef c) {
-    return qRgb(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
-}
+const QColor kSky(121, 188, 255);
+const QColor kNavy(0, 70, 140);
 
 // The colour and rows of band k (from 1) as closed forms, in double precision:
 // start - (k - 1)(start - end) / 64 per channel, rows round((k - 1) h) to round(k h).
-QRgb bandColour(int k, qint32 start, qint32 end) {
-    int channel[3];
-    for (int c = 0; c < 3; ++c) {
-        const int s = (start >> (8 * c)) & 255, e = (end >> (8 * c)) & 255;
-        channel[c] = int(std::nearbyint(s - (k - 1) * (s - e) / 64.0));
-    }
-    return qRgb(channel[0], channel[1], channel[2]);
+QRgb bandColour(int k, const QColor &start, const QColor &end) {
+    auto channel = [k](int s, int e) { return int(std::nearbyint(s - (k - 1) * (s - e) / 64.0)); };
+    return qRgb(channel(start.red(), end.red()), channel(start.green(), end.green()),
+                channel(start.blue(), end.blue()));
 }
 int bandOfRow(int y, int height) {
     for (int k = 1; k <= 64; ++k)
@@ -60,10 +50,10 @@ class FadeBoxPixels : public Painting, public ::testing::WithParamInterface<int>
 
 TEST_P(FadeBoxPixels, EveryRowShowsItsBandAcrossTheWholeWidth) {
     const int height = GetParam();
-    controls::Surface surface(nullptr);
+    widgets::Surface surface(nullptr);
     surface.resize(353, height);
     surface.clear();
-    paint::FadeBox(surface.image(), kSky, kNavy);
+    paint::paintGradient(surface.image(), kSky, kNavy);
 
     const QImage &image = surface.image();
     ASSERT_EQ(image.height(), height);
@@ -78,9 +68,9 @@ INSTANTIATE_TEST_SUITE_P(Heights, FadeBoxPixels, ::testing::Values(239, 32, 0),
                          [](const auto &info) { return "Height" + std::to_string(info.param); });
 
 TEST_F(Painting, ASurface32PixelsHighShowsOnlyTheBandsThatReachARow) {
-    controls::Surface surface(nullptr);
+    widgets::Surface surface(nullptr);
     surface.resize(20, 32);
-    paint::FadeBox(surface.image(), kSky, kNavy);
+    paint::paintGradient(surface.image(), kSky, kNavy);
     const struct { int row, band; } table[] = {{0, 2}, {1, 3}, {2, 6}, {31, 63}};
     for (const auto &row : table)
         EXPECT_EQ(surface.image().pixel(7, row.row), bandColour(row.band, kSky, kNavy))
@@ -88,16 +78,15 @@ TEST_F(Painting, ASurface32PixelsHighShowsOnlyTheBandsThatReachARow) {
 }
 
 TEST_F(Painting, ASurfaceKeepsItsDrawingAcrossAResizeAndShowsIt) {
-    controls::Surface surface(nullptr);
+    widgets::Surface surface(nullptr);
     surface.resize(40, 32);
-    paint::FadeBox(surface.image(), kSky, kNavy);
+    paint::paintGradient(surface.image(), kSky, kNavy);
     surface.resize(60, 40);
     const QImage &image = surface.image();
     EXPECT_EQ(image.size(), QSize(60, 40));
     EXPECT_EQ(image.pixel(39, 31), bandColour(bandOfRow(31, 32), kSky, kNavy))
         << "the old drawing stays";
-    EXPECT_EQ(image.pixel(59, 39), controls::toQColor(surface.backColor()).rgb())
-        << "the new part is background";
+    EXPECT_EQ(image.pixel(59, 39), surface.background().rgb()) << "the new part is background";
     const QImage shown = surface.grab().toImage().convertToFormat(QImage::Format_RGB32);
     EXPECT_EQ(shown.pixel(10, 10), image.pixel(10, 10));
 }
@@ -105,19 +94,19 @@ TEST_F(Painting, ASurfaceKeepsItsDrawingAcrossAResizeAndShowsIt) {
 // Once shown, a drawing of one colour a row is kept as those colours; showing it, drawing on
 // it again and resizing it must all behave as they do on the image it came from.
 TEST_F(Painting, ADrawingShownOnceIsShownAndDrawnOnAsBefore) {
-    auto shown = [](controls::Surface &s) {
+    auto shown = [](widgets::Surface &s) {
         return s.grab().toImage().convertToFormat(QImage::Format_RGB32);
     };
-    controls::Surface surface(nullptr);
+    widgets::Surface surface(nullptr);
     surface.resize(40, 32);
     surface.clear();
-    EXPECT_EQ(shown(surface).pixel(39, 31), controls::toQColor(surface.backColor()).rgb());
+    EXPECT_EQ(shown(surface).pixel(39, 31), surface.background().rgb());
 
-    paint::FadeBox(surface.image(), kSky, kNavy);
+    paint::paintGradient(surface.image(), kSky, kNavy);
     const QImage faded = surface.image().copy();
     EXPECT_EQ(shown(surface), faded) << "a gradient, one colour a row";
 
-    paint::drawLine(surface.image(), QPoint(0, 5), QPoint(0, 9), 0x000000FFu);
+    paint::drawLine(surface.image(), QPoint(0, 5), QPoint(0, 9), qRgb(255, 0, 0));
     QImage lined = faded.copy();
     for (int y = 5; y < 9; ++y)
         lined.setPixel(0, y, qRgb(255, 0, 0));
@@ -130,27 +119,24 @@ TEST_F(Painting, ADrawingShownOnceIsShownAndDrawnOnAsBefore) {
     surface.resize(50, 32);
     const QImage regrown = shown(surface);
     EXPECT_EQ(regrown.pixel(20, 19), faded.pixel(20, 19)) << "the part kept through the resize";
-    EXPECT_EQ(regrown.pixel(20, 25), controls::toQColor(surface.backColor()).rgb());
-    EXPECT_EQ(regrown.pixel(45, 10), controls::toQColor(surface.backColor()).rgb());
+    EXPECT_EQ(regrown.pixel(20, 25), surface.background().rgb());
+    EXPECT_EQ(regrown.pixel(45, 10), surface.background().rgb());
 }
-// ---- spProg
+// ---- The title strip
 
 struct Strip : Painting {
-    TestDesktop test;
-    principal w{test.desktop};
     QWidget container;
-    static constexpr ColorRef kGreen = 0x0000FF00;
+    const QColor kGreen{0, 255, 0};
 
-    // A picture box of the given size in pixels, its background green.
-    std::unique_ptr<controls::PictureBox> box(int width, int height) {
-        auto b = std::make_unique<controls::PictureBox>(&container, 0, 0, width * 15, height * 15,
-                                                        false);
-        b->inner()->setBackColor(kGreen);
+    // A surface of the given size in pixels, its background green.
+    std::unique_ptr<widgets::Surface> box(int width, int height) {
+        auto b = std::make_unique<widgets::Surface>(&container, kGreen);
+        b->resize(width, height);
         return b;
     }
-    static int paintedColumns(const QImage &image, int y) {
+    int paintedColumns(const QImage &image, int y) const {
         int n = 0;
-        while (n < image.width() && image.pixel(n, y) != toRgb(kGreen))
+        while (n < image.width() && image.pixel(n, y) != kGreen.rgb())
             ++n;
         return n;
     }
@@ -158,9 +144,8 @@ struct Strip : Painting {
 
 TEST_F(Strip, A256RowBoxShowsEveryLineInItsOwnRow) {
     auto b = box(100, 256);
-    qint16 val = 100;
-    w.spProg(val, *b);
-    const QImage &image = b->inner()->image();
+    paint::paintTitleStrip(b->image(), 100, b->background());
+    const QImage &image = b->image();
     for (int y = 0; y < 256; ++y)
         for (int x = 0; x < 100; ++x)
             ASSERT_EQ(image.pixel(x, y), qRgb(lineRed(y), 0, 110)) << "(" << x << ", " << y << ")";
@@ -168,9 +153,8 @@ TEST_F(Strip, A256RowBoxShowsEveryLineInItsOwnRow) {
 
 TEST_F(Strip, TheTitleStripFallsFromPinkRedToPurpleOverEveryRow) {
     auto b = box(359, 24);
-    qint16 val = 100;
-    w.spProg(val, *b);
-    const QImage &image = b->inner()->image();
+    paint::paintTitleStrip(b->image(), 100, b->background());
+    const QImage &image = b->image();
     int previousRed = 256;
     for (int y = 0; y < 24; ++y) {
         const QRgb first = image.pixel(0, y);
@@ -186,21 +170,18 @@ TEST_F(Strip, TheTitleStripFallsFromPinkRedToPurpleOverEveryRow) {
     EXPECT_EQ(qRed(image.pixel(0, 23)), lineRed(250));
 }
 
-TEST_F(Strip, ValGivesTheBarItsWidthAndAClearedBoxOtherwise) {
+TEST_F(Strip, ThePercentGivesTheBarItsWidthAndAClearedSurfaceOtherwise) {
     const struct {
-        qint16 val, after;
+        int percent;
         int columns;
-    } table[] = {{150, 100, 100}, {100, 100, 100}, {50, 50, 50}, {0, 0, 0}, {-5, -5, 0}};
+    } table[] = {{150, 100}, {100, 100}, {50, 50}, {0, 0}, {-5, 0}};
     for (const auto &row : table) {
-        SCOPED_TRACE(row.val);
+        SCOPED_TRACE(row.percent);
         auto b = box(100, 32);
-        qint16 full = 100;
-        w.spProg(full, *b); // a second call replaces this painting
-        qint16 val = row.val;
-        w.spProg(val, *b);
-        EXPECT_EQ(val, row.after);
+        paint::paintTitleStrip(b->image(), 100, b->background()); // replaced by the next
+        paint::paintTitleStrip(b->image(), row.percent, b->background());
         for (int y = 0; y < 32; ++y)
-            ASSERT_EQ(paintedColumns(b->inner()->image(), y), row.columns) << "row " << y;
+            ASSERT_EQ(paintedColumns(b->image(), y), row.columns) << "row " << y;
     }
 }
 
@@ -217,7 +198,7 @@ QRgb stripColourOfRow(int y, int height) {
 
 struct Startup : Painting {
     TestDesktop test;
-    principal w{test.desktop};
+    MainWindow w{test.desktop};
 };
 
 TEST_F(Startup, TheBackgroundAndTheStripArePaintedBeforeTheWindowShows) {
@@ -231,29 +212,29 @@ TEST_F(Startup, TheBackgroundAndTheStripArePaintedBeforeTheWindowShows) {
         }
     } watch;
     watch.onShow = [&] {
-        paintedBeforeShown = w.client()->image().pixel(0, 238) == bandColour(64, kSky, kNavy);
+        paintedBeforeShown = w.background->image().pixel(0, 238) == bandColour(64, kSky, kNavy);
     };
     w.installEventFilter(&watch);
-    w.Show();
+    w.start();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     EXPECT_TRUE(paintedBeforeShown);
     EXPECT_EQ(w.size(), QSize(359, 245));
 
-    const QImage client = w.client()->image();
+    const QImage client = w.background->image();
     ASSERT_EQ(client.size(), QSize(353, 239));
     for (int y = 0; y < 239; ++y)
         for (int x = 0; x < 353; ++x)
             ASSERT_EQ(client.pixel(x, y), bandColour(bandOfRow(y, 239), kSky, kNavy))
                 << "(" << x << ", " << y << ")";
 
-    const QImage strip = w.barra->inner()->image();
+    const QImage strip = w.titleStrip->image();
     ASSERT_EQ(strip.size(), QSize(359, 24));
     for (int y = 0; y < 24; ++y)
         for (int x = 0; x < 359; ++x)
             ASSERT_EQ(strip.pixel(x, y), stripColourOfRow(y, 24)) << "(" << x << ", " << y << ")";
 
     // On screen: the bare background left of Lista1, and the strip between logo and caption.
-    const QImage shown = w.client()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage shown = w.background->grab().toImage().convertToFormat(QImage::Format_RGB32);
     for (int y = 24; y < 239; ++y)
         for (int x = 0; x < 5; ++x)
             ASSERT_EQ(shown.pixel(x, y), client.pixel(x, y)) << "(" << x << ", " << y << ")";
@@ -267,49 +248,48 @@ TEST_F(Startup, TheBackgroundAndTheStripArePaintedBeforeTheWindowShows) {
 
 TEST(StartupOrder, PaintsBandsThenPinsTheWindow) {
     fakes::Desktop api;
-    principal w(api);
-    bool paintedBeforeHook = false;
+    MainWindow w(api);
+    bool paintedBeforeTheWait = false;
     api.onMessageBox = nullptr;
     api.fakeClock.handler = [&] {
         if (api.fakeClock.pumps == 1)
-            paintedBeforeHook = w.client()->image().pixel(0, 0) == bandColour(1, kSky, kNavy);
+            paintedBeforeTheWait = w.background->image().pixel(0, 0) == bandColour(1, kSky, kNavy);
     };
-    w.Show();
-    EXPECT_TRUE(paintedBeforeHook);
-    // Hooked and docked, hidden, waited, restored, pinned by the restore and once more.
-    EXPECT_EQ(api.calls,
-              QStringList({"tray menu Opciones", "show", "tray handler", "tray add ZIB", "hide",
-                           "tray handler", "show", "tray remove", "pin", "pin"}));
+    w.start();
+    EXPECT_TRUE(paintedBeforeTheWait);
+    // Docked, hidden, waited, restored, pinned by the restore and once more.
+    EXPECT_EQ(api.calls, QStringList({"tray menu Opciones", "tray add ZIB", "hide", "show",
+                                      "tray remove", "pin", "pin"}));
     EXPECT_EQ(api.fakeClock.pumps, 4) << "a second of events";
 }
 
 struct OnTop : ::testing::Test {
     fakes::Desktop api;
-    principal w{api};
+    MainWindow w{api};
     void SetUp() override {
-        w.Show();
+        w.start();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
         api.calls.clear();
     }
 };
 
 TEST_F(OnTop, ClicksOnTheBoxUnpinAndPinTheWindow) {
-    QTest::mouseClick(w.onTop, Qt::LeftButton);
-    EXPECT_EQ(w.onTop->value(), 0);
-    QTest::mouseClick(w.onTop, Qt::LeftButton);
-    EXPECT_EQ(w.onTop->value(), 1);
-    w.onTop->setValue(2); // grayed counts as not checked
+    QTest::mouseClick(w.onTopBox, Qt::LeftButton);
+    EXPECT_EQ(w.onTopBox->checkState(), Qt::Unchecked);
+    QTest::mouseClick(w.onTopBox, Qt::LeftButton);
+    EXPECT_EQ(w.onTopBox->checkState(), Qt::Checked);
+    w.onTopBox->setCheckState(Qt::PartiallyChecked); // grayed counts as not checked
     EXPECT_EQ(api.calls, QStringList({"unpin", "pin", "unpin"}));
 }
 
 TEST_F(OnTop, TheSwitchesLeaveTheBoxAloneAndPassOverRunTimeErrors) {
-    piens::SetNotTopMost(w);
-    EXPECT_EQ(w.onTop->value(), 1);
+    w.setPinned(false);
+    EXPECT_EQ(w.onTopBox->checkState(), Qt::Checked);
     api.throwIn = QStringLiteral("pin");
-    EXPECT_NO_THROW(piens::SetTopMost(w));
+    EXPECT_NO_THROW(w.setPinned(true));
     api.throwIn = QStringLiteral("unpin");
-    EXPECT_NO_THROW(piens::SetNotTopMost(w));
-    EXPECT_NO_THROW(w.onTop_Click());
+    EXPECT_NO_THROW(w.setPinned(false));
+    EXPECT_NO_THROW(w.pinAsTheBoxSays());
     EXPECT_EQ(api.calls, QStringList({"unpin", "pin", "unpin", "pin"}));
 }
 
@@ -325,8 +305,8 @@ struct BlinkWatch : QObject {
 
 TEST(TopMostInPlace, TheShownWindowChangesItsStateWithoutHidingMovingOrResizing) {
     TestDesktop test;
-    principal w(test.desktop);
-    w.Show();
+    MainWindow w(test.desktop);
+    w.start();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     const QRect place = w.geometry();
     QWindow *native = w.windowHandle();
@@ -336,7 +316,7 @@ TEST(TopMostInPlace, TheShownWindowChangesItsStateWithoutHidingMovingOrResizing)
 
     for (bool pinned : {false, true, false}) {
         SCOPED_TRACE(pinned);
-        pinned ? piens::SetTopMost(w) : piens::SetNotTopMost(w);
+        w.setPinned(pinned);
         QCoreApplication::processEvents();
         EXPECT_EQ(bool(w.windowFlags() & Qt::WindowStaysOnTopHint), pinned);
         EXPECT_EQ(bool(native->flags() & Qt::WindowStaysOnTopHint), pinned);
@@ -348,9 +328,9 @@ TEST(TopMostInPlace, TheShownWindowChangesItsStateWithoutHidingMovingOrResizing)
     EXPECT_EQ(watch.events, 0);
 
     // The state holds for the next time the window is mapped.
-    piens::SetTopMost(w);
-    w.Hide();
-    w.Show();
+    w.setPinned(true);
+    test.desktop.hideWindow(w);
+    test.desktop.showWindow(w);
     EXPECT_TRUE(w.windowHandle()->flags() & Qt::WindowStaysOnTopHint);
 }
 

@@ -1,7 +1,6 @@
 // The desktop through Qt on the offscreen platform: the tray icons it keeps, the handler their
-// events reach, the window calls, the form's icon and the clipboard.
+// events reach, the window calls and the clipboard.
 
-#include "controls/form.h"
 #include "fake_desktop.h"
 #include "platform/clipboard.h"
 #include "platform/errors.h"
@@ -24,30 +23,24 @@ namespace {
 struct DesktopFixture : ::testing::Test {
     fakes::Clock clock;
     platform::QtDesktop desktop{&clock};
-    controls::Form form{desktop, 5295, 3585};
-    controls::Form other{desktop, 5295, 3585};
+    QWidget form;
+    QWidget other;
 
     platform::TrayIcon icon(QWidget *window, qint64 id,
                             const QString &tip = QStringLiteral("ZIB")) {
         return {window, id, QIcon(QStringLiteral(":/icon")), tip};
     }
+    // The icons the desktop made, in the order it made them.
+    QList<QSystemTrayIcon *> icons() const { return desktop.findChildren<QSystemTrayIcon *>(); }
 };
 
 } // namespace
 
-TEST_F(DesktopFixture, TheTrayHandlerStartsAsOneThatDoesNothingAndIsHandedBackWhenReplaced) {
-    platform::TrayHandler own = desktop.setTrayHandler([](TrayEvent) { return 77; });
-    ASSERT_TRUE(own);
-    EXPECT_EQ(own(TrayEvent::RightPress), 0);
-    platform::TrayHandler mine = desktop.setTrayHandler(own);
-    EXPECT_EQ(mine(TrayEvent::LeftPress), 77);
-}
-
 TEST_F(DesktopFixture, TrayIconsAreKeyedByWindowAndIdentifier) {
-    form.setIcon(QStringLiteral(":/icon"));
     EXPECT_TRUE(desktop.addTrayIcon(icon(&form, 7)));
     EXPECT_FALSE(desktop.addTrayIcon(icon(&form, 7, QStringLiteral("other")))) << "a duplicate";
-    EXPECT_EQ(desktop.trayIconOf(&form)->toolTip(), QStringLiteral("ZIB"));
+    ASSERT_EQ(icons().size(), 1);
+    EXPECT_EQ(icons()[0]->toolTip(), QStringLiteral("ZIB"));
     EXPECT_TRUE(desktop.addTrayIcon(icon(&other, 7))) << "another window";
     EXPECT_FALSE(desktop.addTrayIcon(icon(nullptr, 9))) << "no window";
     EXPECT_FALSE(desktop.addTrayIcon(platform::TrayIcon{})) << "an icon never filled";
@@ -55,29 +48,33 @@ TEST_F(DesktopFixture, TrayIconsAreKeyedByWindowAndIdentifier) {
     EXPECT_TRUE(desktop.removeTrayIcon(icon(&form, 7)));
     EXPECT_FALSE(desktop.removeTrayIcon(icon(&form, 7))) << "nothing left to take away";
     EXPECT_FALSE(desktop.removeTrayIcon(icon(&form, 8))) << "another identifier";
-    EXPECT_EQ(desktop.trayIconOf(&form), nullptr);
     EXPECT_TRUE(desktop.removeTrayIcon(icon(&other, 7)));
+    QCoreApplication::processEvents();
+    for (QSystemTrayIcon *tray : icons())
+        EXPECT_FALSE(tray->isVisible());
 }
 
 TEST_F(DesktopFixture, OneIconAWindowIsShownAgainNotRebuiltAndCarriesTheMenu) {
     QMenu menu;
     desktop.setTrayMenu(&menu);
     ASSERT_TRUE(desktop.addTrayIcon(icon(&form, 7)));
-    QSystemTrayIcon *first = desktop.trayIconOf(&form);
+    ASSERT_EQ(icons().size(), 1);
+    QSystemTrayIcon *first = icons()[0];
     EXPECT_EQ(first->contextMenu(), &menu) << "every kind of tray can show it";
     ASSERT_TRUE(desktop.removeTrayIcon(icon(&form, 7)));
     ASSERT_TRUE(desktop.addTrayIcon(icon(&form, 7, QStringLiteral("again"))));
-    EXPECT_EQ(desktop.trayIconOf(&form), first);
+    EXPECT_EQ(icons(), QList<QSystemTrayIcon *>{first});
     EXPECT_EQ(first->toolTip(), QStringLiteral("again"));
     QCoreApplication::processEvents();
     EXPECT_TRUE(first->isVisible()) << "a hide still pending does not undo the new show";
 }
 
-TEST_F(DesktopFixture, IconActivityReachesTheHandlerInPlace) {
+TEST_F(DesktopFixture, IconActivityReachesTheHandler) {
     ASSERT_TRUE(desktop.addTrayIcon(icon(&form, 42)));
     QList<TrayEvent> seen;
-    desktop.setTrayHandler([&](TrayEvent e) { return seen.append(e), 0; });
-    QSystemTrayIcon *tray = desktop.trayIconOf(&form);
+    desktop.onTrayEvent([&](TrayEvent e) { seen.append(e); });
+    QSystemTrayIcon *tray = icons().value(0);
+    ASSERT_TRUE(tray);
     for (auto reason :
          {QSystemTrayIcon::Context, QSystemTrayIcon::Trigger, QSystemTrayIcon::DoubleClick,
           QSystemTrayIcon::MiddleClick, QSystemTrayIcon::Unknown})
@@ -91,14 +88,6 @@ TEST_F(DesktopFixture, PinningNeedsATopLevelWindow) {
     EXPECT_THROW(desktop.setPinned(child, true), platform::RuntimeError);
     EXPECT_NO_THROW(desktop.setPinned(form, true));
     EXPECT_TRUE(form.windowFlags() & Qt::WindowStaysOnTopHint);
-}
-
-TEST_F(DesktopFixture, TheFormsIconIsTheSameIconEveryTime) {
-    EXPECT_TRUE(form.icon().isNull());
-    form.setIcon(QStringLiteral(":/icon"));
-    EXPECT_FALSE(form.icon().isNull());
-    EXPECT_EQ(form.icon().cacheKey(), form.icon().cacheKey());
-    EXPECT_EQ(form.windowIcon().cacheKey(), form.icon().cacheKey());
 }
 
 // Emptied and given a text in one step, the clipboard changes once and holds the text; emptied

@@ -4,12 +4,10 @@
 
 #include "window_fixture.h"
 
-#include "catalogs/pages.h"
 #include "catalogs/palette.h"
 #include "fake_desktop.h"
 #include "platform/clipboard.h"
 #include "storm_support.h"
-#include "tray/systray.h"
 
 #include <QApplication>
 #include <QKeySequence>
@@ -37,9 +35,11 @@ struct Page {
     }
     bool operator!=(const Page &o) const { return !(*this == o); }
 };
-const Page kBuilt{zib::kToAcronyms, zib::kPageTop, 4425, 4425};
-const Page kAcronymPage{zib::kToEmoticons, zib::kAwayTop, zib::kPageTop, zib::kPageTop};
-const Page kPaletteAgain{zib::kToAcronyms, zib::kPageTop, zib::kAwayTop, zib::kAwayTop};
+// The page switch's caption and the tops of the palette and the two acronym lists.
+const QString kToAcronyms = QStringLiteral("Acronimos"), kToEmoticons = QStringLiteral("Emoticons");
+const Page kBuilt{kToAcronyms, 120, 295, 295};
+const Page kAcronymPage{kToEmoticons, 333, 120, 120};
+const Page kPaletteAgain{kToAcronyms, 120, 333, 333};
 
 std::string pageText(const Page &p) {
     return QStringLiteral("%1 %2/%3/%4")
@@ -63,7 +63,7 @@ struct Event {
 struct Storm : ::testing::Test {
     fakes::Desktop api;
     platform::QtClipboard clipboard;
-    principal w{api};
+    MainWindow w{api};
     const QSet<QString> catalog = catalogTexts();
     std::mt19937 random;
     std::deque<std::string> recent; // the last events, for a failure's message
@@ -71,10 +71,8 @@ struct Storm : ::testing::Test {
     bool leftBuiltState = false;
 
     void SetUp() override {
-        SysTray::TrayIconData = {};
-        SysTray::IsHooked = 0;
         api.realClipboard = &clipboard;
-        w.Show();
+        w.start();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
         // Each letter a search of its own once the events are processed, so that a replay
         // does not depend on how long the previous letters took.
@@ -94,7 +92,7 @@ struct Storm : ::testing::Test {
         return child ? child : &w;
     }
     bool isGlyphArea(const QWidget *target) const {
-        return target == w.lbl_minimo || target == w.lbl_salir;
+        return target == w.minimiseButton || target == w.closeButton;
     }
     // QTest takes a null position for the widget's centre, so no event is aimed at a
     // widget's own (0, 0).
@@ -153,27 +151,18 @@ struct Storm : ::testing::Test {
     }
 
     QString nameOf(const QWidget *widget) const {
-        const std::pair<const QWidget *, const char *> named[] = {{w.Lista1, "Lista1"},
-                                                                  {w.Lista2, "Lista2"},
-                                                                  {w.ListaA, "ListaA"},
-                                                                  {w.ListaB, "ListaB"},
-                                                                  {w.muestra, "muestra"},
-                                                                  {w.lbl_X, "lbl_X"},
-                                                                  {w.onTop, "onTop"},
-                                                                  {w.Picture1, "Picture1"},
-                                                                  {w.Image1, "Image1"},
-                                                                  {w.Image2, "Image2"},
-                                                                  {w.Label1[0], "Label1(0)"},
-                                                                  {w.Label1[1], "Label1(1)"},
-                                                                  {w.barra, "barra"},
-                                                                  {w.barra->inner(), "barra"},
-                                                                  {w.Picture1->inner(), "Picture1"},
-                                                                  {w.client(), "client"},
-                                                                  {&w, "principal"}};
+        const std::pair<const QWidget *, const char *> named[] = {
+            {w.emoticonList, "emoticon list"},   {w.acronymList, "acronym list"},
+            {w.meaningList, "meaning list"},     {w.preview, "preview"},
+            {w.pageSwitch, "page switch"},       {w.onTopBox, "on-top box"},
+            {w.paletteBox, "palette"},           {w.logo, "logo"},
+            {w.titleGlyphs, "title glyphs"},     {w.caption, "caption"},
+            {w.captionShadow, "caption shadow"}, {w.titleStrip, "title strip"},
+            {w.background, "background"},        {&w, "window"}};
         for (int n = 0; n < zib::kPaletteCount; ++n)
-            if (widget == w.iconoX[size_t(n)])
-                return QStringLiteral("iconoX(%1)").arg(n);
-        for (const controls::ListBox *list : {w.Lista1, w.Lista2, w.ListaA, w.ListaB})
+            if (widget == w.paletteCells[size_t(n)])
+                return QStringLiteral("palette cell %1").arg(n);
+        for (const widgets::ListView *list : {w.emoticonList, w.acronymList, w.meaningList})
             if (widget == list->viewport())
                 return nameOf(list);
         for (const QWidget *at = widget; at; at = at->parentWidget())
@@ -255,7 +244,7 @@ struct Storm : ::testing::Test {
     }
 
     Page page() const {
-        return {w.lbl_X->caption(), w.Picture1->top(), w.ListaA->top(), w.ListaB->top()};
+        return {w.pageSwitch->text(), w.paletteBox->y(), w.acronymList->y(), w.meaningList->y()};
     }
 
     std::string trail() const {
@@ -266,15 +255,15 @@ struct Storm : ::testing::Test {
     }
 
     // The list a press on `target` reaches, if any: its viewport or the list itself.
-    controls::ListBox *listOf(QWidget *target) const {
-        for (controls::ListBox *list : {w.Lista1, w.ListaA, w.ListaB, w.Lista2})
+    widgets::ListView *listOf(QWidget *target) const {
+        for (widgets::ListView *list : {w.emoticonList, w.acronymList, w.meaningList})
             if (target == list || target == list->viewport())
                 return list;
         return nullptr;
     }
     int paletteCellOf(const QWidget *target) const {
         for (int n = 0; n < zib::kPaletteCount; ++n)
-            if (target == w.iconoX[size_t(n)])
+            if (target == w.paletteCells[size_t(n)])
                 return n;
         return -1;
     }
@@ -289,17 +278,17 @@ struct Storm : ::testing::Test {
             recent.pop_front();
 
         const Page pageBefore = page();
-        const QString previewBefore = w.muestra->caption();
-        controls::ListBox *list = listOf(aimed);
+        const QString previewBefore = w.preview->text();
+        widgets::ListView *list = listOf(aimed);
         int rowUnder = -1;
         if (list && aimed == list->viewport()) {
-            rowUnder = list->rowAt(aimed->mapFrom(&w, e.at));
+            rowUnder = list->indexAt(aimed->mapFrom(&w, e.at)).row();
         }
-        const int selectedBefore = list ? list->selectedIndex() : -1;
+        const int selectedBefore = list ? list->pickedRow() : -1;
 
         deliver(e);
 
-        const QString preview = w.muestra->caption();
+        const QString preview = w.preview->text();
         const QString copied = clipboardText();
         const Page now = page();
         const bool plainLeft = e.button == Qt::LeftButton && !e.modifiers;
@@ -315,13 +304,14 @@ struct Storm : ::testing::Test {
         if (now != kBuilt) {
             leftBuiltState = true;
         } else {
-            EXPECT_FALSE(leftBuiltState) << "the lists went back to 4425" << trail();
+            EXPECT_FALSE(leftBuiltState)
+                << "the lists went back to where they were built" << trail();
         }
         // Labels and pictures click when the left button goes up over them.
         const bool releasedOver =
             e.kind != Kind::Key && aimed->rect().contains(aimed->mapFrom(&w, e.to));
         const bool clicked = e.button == Qt::LeftButton && releasedOver;
-        if (aimed != w.lbl_X) {
+        if (aimed != w.pageSwitch) {
             EXPECT_TRUE(now == pageBefore) << "the page moved to " << pageText(now) << trail();
         } else if (e.kind != Kind::DoubleClick) {
             EXPECT_EQ(now.caption != pageBefore.caption, clicked)
@@ -336,10 +326,10 @@ struct Storm : ::testing::Test {
                 << "only the lists and clicked pictures copy" << trail();
         }
         if (list && rowUnder >= 0 && e.kind == Kind::Click && plainLeft) {
-            EXPECT_EQ(list->selectedIndex(), rowUnder)
+            EXPECT_EQ(list->pickedRow(), rowUnder)
                 << "the row clicked is the row selected" << trail();
             // A click on the row already selected may raise no click event.
-            if (list == w.Lista1 && rowUnder != selectedBefore) {
+            if (list == w.emoticonList && rowUnder != selectedBefore) {
                 EXPECT_EQ(preview, QString::fromUtf8(zib::kEmoticons[rowUnder].code)) << trail();
             }
         }
@@ -370,7 +360,7 @@ TEST_F(Storm, NoSequenceOfClicksAndKeysLeavesTheCatalogsOrTheTwoPages) {
             ADD_FAILURE() << "storm seed " << seed << " failed at event " << n;
             return;
         }
-    std::cout << "storm ended on \"" << w.muestra->caption().toStdString() << "\", "
+    std::cout << "storm ended on \"" << w.preview->text().toStdString() << "\", "
               << pageText(page()) << ", " << api.calls.size() << " platform calls" << std::endl;
 }
 

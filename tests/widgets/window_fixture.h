@@ -1,7 +1,6 @@
 #pragma once
 
-#include "app/principal.h"
-#include "controls/listbox.h"
+#include "app/mainwindow.h"
 #include "fake_desktop.h"
 #include "platform/qtdesktop.h"
 
@@ -16,15 +15,35 @@ inline QString clipboardText() {
 }
 
 // The controls Tab stops at, in order from "On Top".
-inline QList<QWidget *> tabStops(const zib::principal &w) {
+inline QList<QWidget *> tabStops(const zib::MainWindow &w) {
     QList<QWidget *> stops;
-    QWidget *widget = w.onTop;
+    QWidget *widget = w.onTopBox;
     do {
         if (widget->focusPolicy() & Qt::TabFocus)
             stops << widget;
         widget = widget->nextInFocusChain();
-    } while (widget != w.onTop);
+    } while (widget != w.onTopBox);
     return stops;
+}
+
+// Where a user clicks a list's entry at `row`, in its viewport.
+inline QPoint rowCentre(const zib::widgets::ListView *list, int row) {
+    return list->visualRect(list->model()->index(row, 0)).center();
+}
+
+// The rows of a list whose text is exactly `text`.
+inline QList<int> rowsOf(const zib::widgets::ListView *list, const QString &text) {
+    QList<int> rows;
+    for (int row = 0; row < list->model()->rowCount(); ++row)
+        if (list->entry(row) == text)
+            rows << row;
+    return rows;
+}
+
+inline void setPointSize(QWidget *widget, double points) {
+    QFont font = widget->font();
+    font.setPointSizeF(points);
+    widget->setFont(font);
 }
 
 // The real desktop on a clock the test drives: the startup second passes in four runs of the
@@ -35,22 +54,22 @@ struct TestDesktop {
     TestDesktop() { clock.dispatchQtEvents = true; }
 };
 
-// The window as built, not yet loaded.
+// The window as built, not yet started.
 struct Window : ::testing::Test {
     TestDesktop test;
-    zib::principal w{test.desktop};
+    zib::MainWindow w{test.desktop};
 };
 
-// The window loaded and shown, with something else on the clipboard before.
+// The window started and shown, with something else on the clipboard before.
 struct Shown : Window {
     void SetUp() override {
         QGuiApplication::clipboard()->setText(QStringLiteral("something else"));
-        w.Show();
+        w.start();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     }
-    // Clicks a list's item at `row` as a user would.
-    static void clickRow(zib::controls::ListBox *list, int row) {
+    // Clicks a list's entry at `row` as a user would.
+    static void clickRow(zib::widgets::ListView *list, int row) {
         list->scrollTo(list->model()->index(row, 0));
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->rowRect(row).center());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rowCentre(list, row));
     }
 };

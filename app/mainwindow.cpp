@@ -1,0 +1,424 @@
+#include "app/mainwindow.h"
+
+#include "app/layout.h"
+#include "app/wait.h"
+#include "catalogs/acronyms.h"
+#include "catalogs/emoticons.h"
+#include "catalogs/palette.h"
+#include "paint/gradient.h"
+#include "paint/titlestrip.h"
+#include "platform/errors.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QHash>
+#include <QImageReader>
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace zib {
+
+static_assert(MainWindow::kPaletteCells == kPaletteCount);
+static_assert(layout::kCellColumns == kPaletteColumns);
+
+namespace {
+
+const QString kTitle = QStringLiteral("ZIB");
+const QString kToAcronyms = QStringLiteral("Acronimos"); // the page switch's two captions
+const QString kToEmoticons = QStringLiteral("Emoticons");
+
+constexpr double kCodePoints = 18;    // the preview's size for emoticon codes
+constexpr double kAcronymPoints = 10; // and for acronyms and their meanings
+
+const QColor kSky(121, 188, 255), kNavy(0, 70, 140); // the background's gradient
+const QColor kStripRed(255, 0, 0), kOnTopBack(68, 136, 205);
+
+// Asked once a face: each question resolves the face through fontconfig again.
+bool faceInstalled(const QString &face) {
+    static QHash<QString, bool> known;
+    auto it = known.constFind(face);
+    if (it == known.constEnd())
+        it = known.insert(face, QFontDatabase::hasFamily(face));
+    return *it;
+}
+
+// The faces the window asks for, or the closest free face where they are missing.
+QFont faceFont(const QString &face, double points, bool bold) {
+    QFont font;
+    if (faceInstalled(face)) {
+        font.setFamily(face);
+    } else if (face == QLatin1String("Times New Roman")) {
+        font.setFamilies({QStringLiteral("Liberation Serif"), QStringLiteral("DejaVu Serif")});
+    } else if (face == QLatin1String("Arial Black")) {
+        font.setFamilies({QStringLiteral("DejaVu Sans"), QStringLiteral("Liberation Sans")});
+        bold = true; // a heavy sans stands in for the black face
+    } else {
+        font.setFamily(face);
+    }
+    font.setPointSizeF(points);
+    font.setBold(bold);
+    return font;
+}
+
+// The small sans face of the lists and the check box.
+QFont smallSans() {
+    QFont font;
+    font.setFamilies({QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
+    font.setPointSizeF(8);
+    return font;
+}
+
+void setPointSize(QWidget *widget, double points) {
+    QFont font = widget->font();
+    font.setPointSizeF(points);
+    widget->setFont(font);
+}
+
+void setColours(QWidget *widget, const QColor &text, const QColor &back) {
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, text);
+    palette.setColor(QPalette::Window, back);
+    widget->setPalette(palette);
+    widget->setAutoFillBackground(true);
+}
+
+void setTextColour(QWidget *widget, QPalette::ColorRole role, const QColor &text) {
+    QPalette palette = widget->palette();
+    palette.setColor(role, text);
+    widget->setPalette(palette);
+}
+
+// QIcon(picture) would open the MIME database to type a name without a suffix; this reader
+// adds every image in the file, as QIcon does, the last of a size winning.
+QIcon readIcon(const QString &picture) {
+    QImageReader reader(picture, "ico");
+    QIcon icon;
+    do {
+        const QImage image = reader.read();
+        if (image.isNull())
+            break;
+        icon.addPixmap(QPixmap::fromImage(image));
+    } while (reader.jumpToNextImage());
+    return icon;
+}
+
+// A picture at its own size, its first frame still. At a scale factor above 1 each pixel
+// becomes a block: QLabel would smooth a picture it has to scale.
+QLabel *pictureLabel(QLabel *label, const QString &picture, QPoint at) {
+    const QImage image(picture);
+    const qreal ratio = label->devicePixelRatioF();
+    QPixmap pixmap = QPixmap::fromImage(
+        image.scaled(image.size() * ratio, Qt::IgnoreAspectRatio, Qt::FastTransformation));
+    pixmap.setDevicePixelRatio(ratio);
+    label->setPixmap(pixmap);
+    label->resize(image.size());
+    label->move(at);
+    return label;
+}
+
+} // namespace
+
+MainWindow::MainWindow(platform::Desktop &desktop)
+    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint),
+      background(new widgets::Surface(this, QGuiApplication::palette().color(QPalette::Button))),
+      titleStrip(new widgets::Surface(background, kStripRed)), tray(desktop, *this),
+      m_desktop(desktop), m_icon(readIcon(QStringLiteral(":/icon"))) {
+    setFixedSize(layout::kWindow);
+    background->setGeometry(layout::kClient);
+    titleStrip->setGeometry(layout::kTitleStrip);
+    setWindowIcon(m_icon);
+    buildTitleStrip();
+    buildPage();
+
+    // Keyboard order: the box, the names, the palette, the meanings, the acronyms; labels
+    // and pictures never take the focus, and neither does the strip.
+    QWidget::setTabOrder(onTopBox, emoticonList);
+    QWidget::setTabOrder(emoticonList, paletteBox);
+    QWidget::setTabOrder(paletteBox, meaningList);
+    QWidget::setTabOrder(meaningList, acronymList);
+    takeFocusOnlyInSight();
+    // The arrows move through the names from the start.
+    emoticonList->setFocus();
+
+    connect(emoticonList, &widgets::ListView::entryPicked, this, &MainWindow::copyEmoticon);
+    connect(acronymList, &widgets::ListView::entryPicked, this, &MainWindow::copyMeaningOfAcronym);
+    connect(meaningList, &widgets::ListView::entryPicked, this, &MainWindow::copyAcronymOfMeaning);
+    connect(pageSwitch, &widgets::Label::clicked, this, &MainWindow::switchPage);
+    connect(onTopBox, &QCheckBox::stateChanged, this, &MainWindow::pinAsTheBoxSays);
+    connect(minimiseButton, &widgets::Label::clicked, this, &MainWindow::minimise);
+    connect(closeButton, &widgets::Label::clicked, this, &MainWindow::sayGoodbyeAndExit);
+    connect(tray.showAction, &QAction::triggered, this, &MainWindow::showFromTray);
+    connect(tray.minimiseAction, &QAction::triggered, this, &MainWindow::hideInTray);
+    connect(tray.exitAction, &QAction::triggered, this, &MainWindow::sayGoodbyeAndExit);
+    desktop.onRestoredByDesktop(*this, [this] { showFromTray(); });
+    nameForScreenReaders();
+    if (!desktop.canPinWindows())
+        onTopBox->setToolTip(
+            QStringLiteral("Este escritorio no permite mantener la ventana encima"));
+}
+
+void MainWindow::buildTitleStrip() {
+    // Created back to front: a later sibling is drawn over an earlier one.
+    auto captionLabel = [this](const QColor &colour, const QRect &place) {
+        auto *label = new QLabel(titleStrip);
+        label->setAttribute(Qt::WA_NoMousePropagation);
+        label->setTextFormat(Qt::PlainText);
+        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        label->setGeometry(place);
+        setTextColour(label, QPalette::WindowText, colour);
+        QFont font = faceFont(QStringLiteral("Arial Black"), 12, false);
+        font.setStyleStrategy(QFont::NoAntialias); // keeps the one-pixel shadow crisp
+        label->setFont(font);
+        label->setText(QStringLiteral("ZIB v1.0"));
+        return label;
+    };
+    captionShadow = captionLabel(Qt::black, layout::kCaptionShadow);
+    titleGlyphs =
+        pictureLabel(new QLabel(titleStrip), QStringLiteral(":/glyphs"), layout::kTitleGlyphs);
+    titleGlyphs->setAttribute(Qt::WA_NoMousePropagation);
+    // The logo leaves its presses to the strip: a press on it moves the window.
+    logo = pictureLabel(new QLabel(titleStrip), QStringLiteral(":/logo"), layout::kLogo);
+    caption = captionLabel(Qt::yellow, layout::kCaption);
+    closeButton = new widgets::Label(titleStrip);
+    closeButton->setGeometry(layout::kCloseArea);
+    minimiseButton = new widgets::Label(titleStrip);
+    minimiseButton->setGeometry(layout::kMinimiseArea);
+}
+
+void MainWindow::buildPage() {
+    const QFont listFont = smallSans();
+    auto list = [this, &listFont](const QRect &place) {
+        auto *view = new widgets::ListView(background);
+        view->setGeometry(place);
+        view->setFont(listFont);
+        // Presses on the frame, or below the last entry, stay in the list.
+        view->setAttribute(Qt::WA_NoMousePropagation);
+        return view;
+    };
+    emoticonList = list(layout::kEmoticonList);
+
+    preview = new widgets::Label(background);
+    preview->setGeometry(layout::kPreview);
+    setColours(preview, Qt::blue, QGuiApplication::palette().color(QPalette::Base));
+    preview->setFont(faceFont(QStringLiteral("Times New Roman"), kCodePoints, true));
+    preview->setBlackBorder(true);
+    preview->setAlignment(Qt::AlignCenter);
+    preview->setWordWrap(true); // the longest meanings take two lines at 10 points
+    preview->setText(QStringLiteral("*<:-)"));
+
+    pageSwitch = new widgets::Label(background);
+    pageSwitch->setGeometry(layout::kPageSwitch);
+    setColours(pageSwitch, Qt::blue, Qt::white);
+    pageSwitch->setFont(faceFont(QStringLiteral("Times New Roman"), 9.75, false));
+    pageSwitch->setBlackBorder(true);
+    pageSwitch->setAlignment(Qt::AlignCenter);
+    pageSwitch->setText(kToAcronyms);
+
+    onTopBox = new widgets::WideCheckBox(QStringLiteral("On Top"), background);
+    onTopBox->setGeometry(layout::kOnTop);
+    onTopBox->setFont(listFont);
+    onTopBox->setAttribute(Qt::WA_NoMousePropagation);
+    // A button fills its background with the Button role, not Window.
+    QPalette boxColours = onTopBox->palette();
+    boxColours.setColor(QPalette::WindowText, Qt::white);
+    boxColours.setColor(QPalette::ButtonText, Qt::white);
+    boxColours.setColor(QPalette::Button, kOnTopBack);
+    onTopBox->setPalette(boxColours);
+    onTopBox->setAutoFillBackground(true);
+    onTopBox->setChecked(true);
+
+    paletteBox = new widgets::SunkenBox(background, layout::kPalette, Qt::white);
+    paletteBox->setFocusPolicy(Qt::TabFocus);
+    buildPalette();
+
+    acronymList = list(layout::kAcronymList);
+    setTextColour(acronymList, QPalette::Text, Qt::red);
+    meaningList = list(layout::kMeaningList);
+    setTextColour(meaningList, QPalette::Text, Qt::blue);
+}
+
+void MainWindow::buildPalette() {
+    for (int n = 0; n < kPaletteCells; ++n) {
+        // Each cell is exactly as large as its picture.
+        auto *cell = new widgets::Label(paletteBox->content());
+        pictureLabel(cell, QStringLiteral(":/palette/%1").arg(n, 2, 10, QChar('0')),
+                     layout::paletteCell(n));
+        connect(cell, &widgets::Label::clicked, this, [this, n] { copyPaletteCode(n); });
+        cell->setAccessibleName(QStringLiteral("%1 %2").arg(
+            QString::fromLatin1(PaletteCodes[n]), QString::fromUtf8(PaletteDescriptions[n])));
+        paletteCells[size_t(n)] = cell;
+    }
+}
+
+void MainWindow::nameForScreenReaders() {
+    setAccessibleName(kTitle);
+    minimiseButton->setAccessibleName(QStringLiteral("Minimizar"));
+    closeButton->setAccessibleName(QStringLiteral("Cerrar"));
+    titleStrip->setAccessibleName(QStringLiteral("Barra de título"));
+    logo->setAccessibleName(QStringLiteral("Logotipo de ZIB"));
+    titleGlyphs->setAccessibleName(QStringLiteral("Botones de la barra de título"));
+    emoticonList->setAccessibleName(QStringLiteral("Emoticonos por nombre"));
+    preview->setAccessibleName(QStringLiteral("Vista previa"));
+    pageSwitch->setAccessibleName(QStringLiteral("Cambiar de página"));
+    paletteBox->setAccessibleName(QStringLiteral("Paleta de emoticonos"));
+    acronymList->setAccessibleName(QStringLiteral("Acrónimos"));
+    meaningList->setAccessibleName(QStringLiteral("Significados"));
+}
+
+void MainWindow::start() {
+    // Painted into the kept images before the window is first shown.
+    paint::paintGradient(background->image(), kSky, kNavy);
+    background->update();
+    paint::paintTitleStrip(titleStrip->image(), 100, titleStrip->background());
+    titleStrip->repaint();
+    tray.listen();
+    tray.showIcon(m_icon.cacheKey(), m_icon, kTitle);
+    m_desktop.hideWindow(*this);
+    waitSeconds(1.0, m_desktop.clock());
+    showFromTray();
+    setPinned(true);
+
+    QStringList names;
+    for (const Emoticon &emoticon : kEmoticons)
+        names << QString::fromUtf8(emoticon.name);
+    emoticonList->setEntries(names);
+    emoticonList->pick(0); // shows and copies the first code
+    QStringList acronyms, meanings;
+    for (int row = 0; row < kAcronymCount; ++row) {
+        acronyms << QString::fromUtf8(kAcronymRows[row].acronym);
+        meanings << QString::fromUtf8(kAcronymRows[kMeaningOrder[row]].meaning);
+    }
+    acronymList->setEntries(acronyms);
+    meaningList->setEntries(meanings);
+}
+
+void MainWindow::paintEvent(QPaintEvent *) {
+    // The fixed dialog frame: a raised edge of light, white and face grey over dark grey and
+    // grey, then a row of face grey.
+    QPainter painter(this);
+    widgets::drawEdge(painter, size(), 0, widgets::kFaceGrey, QColor(64, 64, 64));
+    widgets::drawEdge(painter, size(), 1, Qt::white, QColor(128, 128, 128));
+    widgets::drawEdge(painter, size(), 2, widgets::kFaceGrey, widgets::kFaceGrey);
+}
+
+void MainWindow::mousePressEvent(QMouseEvent *event) {
+    event->accept();
+    // The frame itself is no handle.
+    if (event->button() == Qt::LeftButton && layout::kClient.contains(event->position().toPoint()))
+        m_desktop.startMove(*this);
+}
+
+void MainWindow::closeEvent(QCloseEvent *event) {
+    event->accept();
+    // Closed from outside (the window manager's close, Alt+F4): the program ends, as it does
+    // after the goodbye; nothing must stay running with no window and no icon.
+    if (!m_exiting)
+        m_desktop.endProgram();
+}
+
+void MainWindow::setPinned(bool on) {
+    try {
+        m_desktop.setPinned(*this, on);
+    } catch (const platform::RuntimeError &) {
+        // A desktop that cannot pin leaves the window as it is, without a word.
+    }
+}
+
+void MainWindow::pinAsTheBoxSays() {
+    setPinned(onTopBox->checkState() == Qt::Checked);
+}
+
+void MainWindow::minimise() {
+    // With neither a tray nor a window manager the window would be lost: it stays.
+    if (m_desktop.canBringBack())
+        hideInTray();
+}
+
+void MainWindow::hideInTray() {
+    setPinned(false);
+    tray.offerItemsFor(true);
+    tray.listen();
+    tray.showIcon(m_icon.cacheKey(), m_icon, kTitle);
+    m_desktop.hideWindow(*this);
+}
+
+void MainWindow::showFromTray() {
+    tray.offerItemsFor(false);
+    tray.stopListening();
+    m_desktop.showWindow(*this);
+    tray.hideIcon();
+    setPinned(true);
+    onTopBox->setChecked(true); // pins once more only when the box was clear
+}
+
+QString MainWindow::goodbyeText() {
+    return QStringLiteral("Mas utilidades en : ") + QStringLiteral(ZIB_MAKER_WEB_ADDRESS) +
+           QStringLiteral("\r\n\r\nSi el programa te es de utilidad, escribeme a:\r\n") +
+           QStringLiteral(ZIB_MAKER_MAIL_ADDRESS);
+}
+
+void MainWindow::sayGoodbyeAndExit() {
+    m_desktop.hideWindow(*this);
+    m_desktop.messageBox(goodbyeText(), platform::MessageIcon::Information,
+                         QStringLiteral(" Dr. Vorlund's ZIB"));
+    m_exiting = true;
+    close();
+    m_desktop.endProgram();
+}
+
+void MainWindow::showAndCopy(const QString &text, double points) {
+    setPointSize(preview, points);
+    preview->setText(text);
+    m_desktop.clipboard().setText(text);
+}
+
+void MainWindow::copyEmoticon(int row) {
+    if (row >= 0 && row < kEmoticonCount)
+        showAndCopy(QString::fromUtf8(kEmoticons[row].code), kCodePoints);
+}
+
+void MainWindow::copyMeaningOfAcronym(int row) {
+    if (row >= 0 && row < kAcronymCount)
+        showAndCopy(QString::fromUtf8(kAcronymRows[row].meaning), kAcronymPoints);
+}
+
+void MainWindow::copyAcronymOfMeaning(int row) {
+    const int first = firstRowWithMeaning(meaningList->entry(row).toStdString());
+    if (first >= 0)
+        showAndCopy(QString::fromUtf8(kAcronymRows[first].acronym), kAcronymPoints);
+}
+
+void MainWindow::copyPaletteCode(int cell) {
+    if (cell >= 0 && cell < kPaletteCount)
+        showAndCopy(QString::fromLatin1(PaletteCodes[cell]), kCodePoints);
+}
+
+void MainWindow::switchPage() {
+    const bool toAcronyms = pageSwitch->text() == kToAcronyms;
+    pageSwitch->setText(toAcronyms ? kToEmoticons : kToAcronyms);
+    const int paletteTop = toAcronyms ? layout::kAwayTop : layout::kPageTop;
+    const int listsTop = toAcronyms ? layout::kPageTop : layout::kAwayTop;
+    paletteBox->move(paletteBox->x(), paletteTop);
+    acronymList->move(acronymList->x(), listsTop);
+    meaningList->move(meaningList->x(), listsTop);
+    takeFocusOnlyInSight();
+}
+
+void MainWindow::takeFocusOnlyInSight() {
+    // A page out of sight stays a shown widget below the client area: it must take no keys.
+    const std::pair<QWidget *, Qt::FocusPolicy> controls[] = {
+        {paletteBox, Qt::TabFocus}, {acronymList, Qt::StrongFocus}, {meaningList, Qt::StrongFocus}};
+    QWidget *lostFocus = nullptr;
+    for (const auto &[control, policy] : controls) {
+        const bool inSight = control->y() < background->height();
+        control->setFocusPolicy(inSight ? policy : Qt::NoFocus);
+        if (!inSight && focusWidget() == control)
+            lostFocus = control;
+    }
+    if (lostFocus)
+        focusNextChild();
+}
+
+} // namespace zib

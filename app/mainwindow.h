@@ -1,0 +1,99 @@
+#pragma once
+
+#include "app/tray.h"
+#include "widgets/checkbox.h"
+#include "widgets/frames.h"
+#include "widgets/label.h"
+#include "widgets/listview.h"
+#include "widgets/surface.h"
+
+#include <QIcon>
+#include <QLabel>
+#include <QWidget>
+
+#include <array>
+
+namespace zib {
+
+// The program's one window: emoticons by name with a preview of what a click copied, the
+// palette of pictures or the acronym page, a title strip of its own, and the tray.
+class MainWindow : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr int kPaletteCells = 52;
+
+    explicit MainWindow(platform::Desktop &desktop);
+
+    platform::Desktop &desktop() const { return m_desktop; }
+    const QIcon &icon() const { return m_icon; }
+
+    // Paints the window, shows the tray icon through a second of events (a tray command
+    // chosen then runs inside it), then the window, on top, with its lists filled.
+    void start();
+
+    widgets::Surface *const background; // the client area, painted with the gradient
+
+    // The title strip and its children, back to front.
+    widgets::Surface *const titleStrip;
+    QLabel *captionShadow;
+    QLabel *titleGlyphs; // the minimise and close glyphs, drawn as one picture
+    QLabel *logo;
+    QLabel *caption;
+    widgets::Label *closeButton;    // the hit area over the close glyph
+    widgets::Label *minimiseButton; // the hit area over the minimise glyph
+
+    widgets::ListView *emoticonList;
+    widgets::Label *preview;
+    widgets::Label *pageSwitch; // names the page a click brings up
+    widgets::WideCheckBox *onTopBox;
+    widgets::SunkenBox *paletteBox;
+    std::array<widgets::Label *, kPaletteCells> paletteCells; // inside paletteBox
+    widgets::ListView *acronymList;
+    widgets::ListView *meaningList;
+
+    Tray tray;
+
+    // True from hideInTray to showFromTray: hidden behind the tray icon, or iconified where
+    // no tray shows it.
+    bool inTray() const { return tray.listening(); }
+
+    // Keeps the window above the others, or not, where it stands; a desktop that cannot is
+    // passed over without a word.
+    void setPinned(bool on);
+
+    // The closing message: four lines joined by CR LF, with the maker's two addresses.
+    static QString goodbyeText();
+
+public slots:
+    void copyEmoticon(int row);
+    void copyMeaningOfAcronym(int row);
+    void copyAcronymOfMeaning(int row);
+    void copyPaletteCode(int cell);
+    void switchPage();
+    void pinAsTheBoxSays();
+    void minimise();
+    void hideInTray();
+    void showFromTray();
+    void sayGoodbyeAndExit();
+
+protected:
+    // A left press on the background, the strip or the logo moves the window.
+    void mousePressEvent(QMouseEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void buildTitleStrip();
+    void buildPage();
+    void buildPalette();
+    void nameForScreenReaders();
+    void showAndCopy(const QString &text, double points);
+    void takeFocusOnlyInSight();
+
+    platform::Desktop &m_desktop;
+    QIcon m_icon;
+    bool m_exiting = false;
+};
+
+} // namespace zib

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "platform/desktop.h"
+#include "widgets/menu.h"
+
+#include <QObject>
+
+class QAction;
+
+namespace zib {
+
+// The window's icon in the notification area and the menu it offers. While the window is in
+// the tray, a right press on the icon brings the window forward and pops the menu up.
+class Tray : public QObject {
+    Q_OBJECT
+
+public:
+    // The longest tooltip the icon carries.
+    static constexpr int kTipLength = 63;
+
+    Tray(platform::Desktop &desktop, QWidget &window);
+
+    widgets::LeftButtonMenu menu{QStringLiteral("Opciones")};
+    QAction *const showAction;
+    QAction *const minimiseAction;
+    QAction *const separator;
+    QAction *const exitAction;
+
+    // The items of a hidden window ("Mostrar" alone) or of a shown one (all but "Mostrar").
+    void offerItemsFor(bool windowHidden);
+
+    // From now on a right press on the icon opens the menu; a second call changes nothing.
+    void listen() { m_listening = true; }
+    void stopListening() { m_listening = false; }
+    bool listening() const { return m_listening; }
+
+    // Shows the icon with `picture` and a tooltip of `title`, cut to kTipLength characters.
+    // A second icon for the same window and identifier is refused without a word.
+    void showIcon(qint64 identifier, const QIcon &picture, const QString &title);
+    void hideIcon(); // the icon last shown
+
+private:
+    void iconPressed(platform::TrayEvent event);
+    // A desktop call that fails reports its error in a plain message box, and the caller goes
+    // on with its next step.
+    template <typename Step> void trapped(Step &&step);
+
+    platform::Desktop &m_desktop;
+    QWidget &m_window;
+    platform::TrayIcon m_icon;
+    bool m_listening = false;
+};
+
+} // namespace zib

@@ -1,0 +1,14 @@
+#pragma once
+
+namespace zib::platform {
+class Clock;
+}
+
+namespace zib {
+
+// Keeps events flowing until `seconds` have passed on the clock; 0 or less, or not a number,
+// returns at once without dispatching anything. The clock's fall back to 0 at midnight counts
+// as the time it is.
+void waitSeconds(double seconds, platform::Clock &clock);
+
+} // namespace zib

@@ -1,0 +1,60 @@
+#include "widgets/listview.h"
+
+#include <QKeyEvent>
+#include <QStringListModel>
+
+namespace zib::widgets {
+
+ListView::ListView(QWidget *parent) : QListView(parent), m_entries(new QStringListModel(this)) {
+    setModel(m_entries);
+    setEditTriggers(NoEditTriggers);
+    setSelectionMode(SingleSelection);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setUniformItemSizes(true);
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &ListView::selectionMoved);
+}
+
+void ListView::setEntries(const QStringList &entries) {
+    m_entries->setStringList(entries);
+}
+
+QString ListView::entry(int row) const {
+    return m_entries->index(row).data().toString();
+}
+
+void ListView::pick(int row) {
+    selectionModel()->setCurrentIndex(m_entries->index(row), QItemSelectionModel::ClearAndSelect);
+}
+
+QItemSelectionModel::SelectionFlags ListView::selectionCommand(const QModelIndex &index,
+                                                               const QEvent *event) const {
+    const QItemSelectionModel::SelectionFlags command = QListView::selectionCommand(index, event);
+    // Nothing the user does empties the selection: no deselecting, no selecting of nothing.
+    if (event && (!index.isValid() || (command & QItemSelectionModel::Deselect)))
+        return QItemSelectionModel::NoUpdate;
+    return command;
+}
+
+void ListView::selectionMoved() {
+    const QModelIndexList selected = selectionModel()->selectedIndexes();
+    const int row = selected.isEmpty() ? -1 : selected.first().row();
+    if (row == m_picked)
+        return;
+    m_picked = row;
+    if (row < 0)
+        return;
+    scrollTo(m_entries->index(row));
+    emit entryPicked(row);
+}
+
+void ListView::keyPressEvent(QKeyEvent *event) {
+    // Only a pick puts text on the clipboard, never the entry's own text.
+    if (event->matches(QKeySequence::Copy)) {
+        event->accept();
+        return;
+    }
+    QListView::keyPressEvent(event);
+}
+
+} // namespace zib::widgets
