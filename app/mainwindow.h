@@ -31,6 +31,9 @@ public:
     // Paints the window, shows the tray icon through a second of events (a tray command
     // chosen then runs inside it), then the window, on top, with its lists filled.
     void start();
+    // As the session's autostart starts it: painted and filled, but hidden behind the tray
+    // icon with nothing copied, until "Mostrar" brings it. Where no tray shows icons, start().
+    void startInTray();
 
     widgets::Surface *const background; // the client area, painted with the gradient
 
@@ -54,6 +57,11 @@ public:
 
     Tray tray;
 
+    // The window's own menu, opened by a right press on the strip or the bare background; its
+    // check item writes or removes the session's autostart entry.
+    QMenu *const windowMenu;
+    QAction *const startWithSessionAction;
+
     // True from hideInTray to showFromTray: hidden behind the tray icon, or iconified where
     // no tray shows it.
     bool inTray() const { return tray.listening(); }
@@ -76,6 +84,7 @@ public slots:
     void hideInTray();
     void showFromTray();
     void sayGoodbyeAndExit();
+    void startWithSession(bool on);
 
 protected:
     // A left press on the background, the strip or the logo moves the window.
@@ -84,6 +93,8 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    void paintSurfaces();
+    void fillLists(bool copyFirst);
     void buildTitleStrip();
     void buildPage();
     void buildPalette();

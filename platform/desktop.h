@@ -71,6 +71,8 @@ public:
     // False where neither a tray shows the window's icon nor a window manager can iconify the
     // window: a window hidden there has no way back but the program's own.
     virtual bool canBringBack() const = 0;
+    // True where a tray shows icons now, so that a window may start hidden behind its icon.
+    virtual bool trayShowsIcons() const = 0;
     // Runs `command` when the desktop brings back a window that hideWindow iconified.
     virtual void onRestoredByDesktop(QWidget &window, std::function<void()> command) = 0;
 

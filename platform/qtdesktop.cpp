@@ -129,6 +129,10 @@ bool QtDesktop::trayReachable() const {
     return QSystemTrayIcon::isSystemTrayAvailable() && !m_cover->covered();
 }
 
+bool QtDesktop::trayShowsIcons() const {
+    return trayReachable();
+}
+
 bool QtDesktop::canBringBack() const {
     return QSystemTrayIcon::isSystemTrayAvailable() || x11::windowManagerRuns();
 }

@@ -43,6 +43,7 @@ public:
     void activate(QWidget &window) override;
     bool canPinWindows() const override;
     bool canBringBack() const override;
+    bool trayShowsIcons() const override;
     void onRestoredByDesktop(QWidget &window, std::function<void()> command) override;
 
     void setTrayMenu(QMenu *menu) override;

@@ -15,7 +15,7 @@
 #include <iostream>
 #include <ostream>
 
-namespace e2e {
+namespace zib::e2e {
 namespace {
 
 // The first pixel where two images differ, every fully transparent pixel counting as one.
@@ -59,10 +59,10 @@ std::vector<QImage> windowIcons(XSession &x, WindowId window) {
 
 TEST(DesktopIcon, WindowIconCarriesEverySizeOfTheTheme) {
     XSession x;
-    Process &zib = startZib(x);
+    Process &program = startZib(x);
     WindowId window = 0;
     try {
-        window = waitForMainWindow(x, zib);
+        window = waitForMainWindow(x, program);
     } catch (const std::exception &e) {
         FAIL() << e.what();
     }
@@ -107,11 +107,11 @@ TEST_P(TraySlot, IconFillsItsSlotCrisply) {
     options.trayClass = QStringLiteral("tint2");
     XSession x(options);
     startTint2(x, GetParam().side);
-    Process &zib = x.start(QStringLiteral("zib"), {QStringLiteral(ZIB_BINARY)},
-                           {QStringLiteral("QT_SCALE_FACTOR=%1").arg(GetParam().scale)});
+    Process &program = x.start(QStringLiteral("zib"), {QStringLiteral(ZIB_BINARY)},
+                               {QStringLiteral("QT_SCALE_FACTOR=%1").arg(GetParam().scale)});
     std::vector<WindowId> icons;
     ASSERT_TRUE(waitFor([&] {
-        icons = trayIcons(x, zib);
+        icons = trayIcons(x, program);
         return icons.size() == 1;
     })) << x.diagnostics().toStdString();
     const auto info = x.windowInfo(icons.front());
@@ -153,4 +153,4 @@ INSTANTIATE_TEST_SUITE_P(Desktop, TraySlot,
                          });
 
 } // namespace
-} // namespace e2e
+} // namespace zib::e2e

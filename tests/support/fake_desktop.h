@@ -51,6 +51,7 @@ public:
     std::function<void()> onMessageBox; // runs while the box would be open
     bool pinnable = true;
     bool reachable = true; // a tray or a window manager can bring a hidden window back
+    bool trayShows = true; // a tray shows icons now
     Clock fakeClock;
     RecordingClipboard fakeClipboard;
     platform::IClipboard *realClipboard = nullptr; // used in place of fakeClipboard when set
@@ -72,6 +73,7 @@ public:
     void activate(QWidget &window) override;
     bool canPinWindows() const override { return pinnable; }
     bool canBringBack() const override { return reachable; }
+    bool trayShowsIcons() const override { return trayShows; }
     void onRestoredByDesktop(QWidget &window, std::function<void()> command) override;
     void setTrayMenu(QMenu *menu) override;
     bool addTrayIcon(const platform::TrayIcon &icon) override;
