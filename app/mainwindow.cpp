@@ -19,6 +19,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QSignalBlocker>
 
 namespace zib {
 
@@ -114,7 +115,7 @@ MainWindow::MainWindow(platform::Desktop &desktop)
       titleStrip(new widgets::Surface(background, kStripRed)), tray(desktop, *this),
       windowMenu(new QMenu(this)),
       startWithSessionAction(windowMenu->addAction(QStringLiteral("Iniciar con la sesión"))),
-      m_desktop(desktop), m_icon(desktopIcon()) {
+      m_desktop(desktop), m_canPin(desktop.canPinWindows()), m_icon(desktopIcon()) {
     setFixedSize(layout::kWindow);
     background->setGeometry(layout::kClient);
     titleStrip->setGeometry(layout::kTitleStrip);
@@ -149,9 +150,13 @@ MainWindow::MainWindow(platform::Desktop &desktop)
     connect(tray.exitAction, &QAction::triggered, this, &MainWindow::sayGoodbyeAndExit);
     desktop.onRestoredByDesktop(*this, [this] { showFromTray(); });
     nameForScreenReaders();
-    if (!desktop.canPinWindows())
+    if (!m_canPin) {
+        const QSignalBlocker quiet(onTopBox); // nothing to unpin
+        onTopBox->setChecked(false);
+        onTopBox->setEnabled(false);
         onTopBox->setToolTip(
             QStringLiteral("Este escritorio no permite mantener la ventana encima"));
+    }
 }
 
 void MainWindow::buildTitleStrip() {
@@ -336,6 +341,8 @@ void MainWindow::closeEvent(QCloseEvent *event) {
 }
 
 void MainWindow::setPinned(bool on) {
+    if (on && !m_canPin)
+        return;
     try {
         m_desktop.setPinned(*this, on);
     } catch (const platform::RuntimeError &) {
@@ -367,7 +374,8 @@ void MainWindow::showFromTray() {
     m_desktop.showWindow(*this);
     tray.hideIcon();
     setPinned(true);
-    onTopBox->setChecked(true); // pins once more only when the box was clear
+    if (m_canPin)
+        onTopBox->setChecked(true); // pins once more only when the box was clear
 }
 
 QString MainWindow::goodbyeText() {

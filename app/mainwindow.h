@@ -103,6 +103,9 @@ private:
     void takeFocusOnlyInSight();
 
     platform::Desktop &m_desktop;
+    // Whether the desktop keeps a window above the others: where it cannot, "On Top" shows
+    // unchecked and out of reach, and the window is never said to be pinned.
+    const bool m_canPin;
     QIcon m_icon;
     bool m_exiting = false;
 };

@@ -54,8 +54,9 @@ public:
     // Shows the window: centred on the primary screen the first time, where it was after,
     // kept out of the taskbar and the pager, focused.
     virtual void showWindow(QWidget &window) = 0;
-    // Hides the window; where no tray can show its icon, iconifies it instead, so that the
-    // desktop can still bring it back (see onRestoredByDesktop).
+    // Hides the window; where no tray can show its icon but the window manager can iconify,
+    // iconifies it instead, so that the desktop can still bring it back (see
+    // onRestoredByDesktop). Elsewhere the window is withdrawn: the program brings it back.
     virtual void hideWindow(QWidget &window) = 0;
     // Keeps the window above the others, or not, where it stands and at its size. Throws
     // RuntimeError when the desktop cannot.
@@ -65,11 +66,14 @@ public:
     virtual void startMove(QWidget &window) = 0;
     // Raises the window and gives it the keyboard focus.
     virtual void activate(QWidget &window) = 0;
-    // False on desktops that let no program keep its window above the others (native
-    // Wayland).
+    // False on desktops that let no program keep its window above the others: native
+    // Wayland, and X11 where no window manager lists _NET_WM_STATE_ABOVE as supported (sway's
+    // XWayland, no window manager at all).
     virtual bool canPinWindows() const = 0;
     // False where neither a tray shows the window's icon nor a window manager can iconify the
-    // window: a window hidden there has no way back but the program's own.
+    // window: a window hidden there has no way back but the program's own. A window manager
+    // iconifies where it lists _NET_WM_ACTION_MINIMIZE as supported; native Wayland gives
+    // no way to know, so there only a tray counts.
     virtual bool canBringBack() const = 0;
     // True where a tray shows icons now, so that a window may start hidden behind its icon.
     virtual bool trayShowsIcons() const = 0;

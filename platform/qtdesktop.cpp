@@ -31,6 +31,16 @@ namespace {
 
 constexpr const char *kPlaced = "zibPlaced";
 
+bool nativeWayland() {
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
+// Without a tray Qt's own tray code connects by name to a signal only its X11 platform has,
+// and warns at every start on Wayland: there an icon is shown only where a tray is found.
+bool mayShowIcon() {
+    return !nativeWayland() || QSystemTrayIcon::isSystemTrayAvailable();
+}
+
 TrayEvent trayEventOf(QSystemTrayIcon::ActivationReason reason, bool *known) {
     *known = true;
     switch (reason) {
@@ -82,8 +92,11 @@ QtDesktop::QtDesktop(Clock *clock)
     // An icon that a panel covers whole is a tray gone for the user.
     connect(m_cover, &TrayIconCover::coveredChanged, this, &QtDesktop::trayChanged);
     // Qt's X11 platform says when a tray comes or goes (it docks its icons again itself);
-    // the signal is not public API, so it is found by name and left alone where missing.
-    if (auto *native = reinterpret_cast<QObject *>(QGuiApplication::platformNativeInterface())) {
+    // the signal is not public API, so it is looked up by name on that platform alone.
+    auto *native = QGuiApplication::platformName() == QLatin1String("xcb")
+                       ? reinterpret_cast<QObject *>(QGuiApplication::platformNativeInterface())
+                       : nullptr;
+    if (native) {
         const int changed =
             native->metaObject()->indexOfSignal("systemTrayWindowChanged(QScreen*)");
         if (changed >= 0)
@@ -134,7 +147,12 @@ bool QtDesktop::trayShowsIcons() const {
 }
 
 bool QtDesktop::canBringBack() const {
-    return QSystemTrayIcon::isSystemTrayAvailable() || x11::windowManagerRuns();
+    return QSystemTrayIcon::isSystemTrayAvailable() || windowManagerIconifies();
+}
+
+bool QtDesktop::windowManagerIconifies() const {
+    // sway's XWayland lists _NET_WM_STATE_HIDDEN and ignores every request to iconify.
+    return !nativeWayland() && x11::windowManagerSupports("_NET_WM_ACTION_MINIMIZE", true);
 }
 
 void QtDesktop::iconify(QWidget &window) {
@@ -144,7 +162,7 @@ void QtDesktop::iconify(QWidget &window) {
 }
 
 void QtDesktop::hideWindow(QWidget &window) {
-    if (window.isVisible() && !trayShows(&window) && x11::windowManagerRuns()) {
+    if (window.isVisible() && !trayShows(&window) && windowManagerIconifies()) {
         // Hidden behind an icon nobody can see, the program could never be reached again.
         iconify(window);
         return;
@@ -158,7 +176,7 @@ void QtDesktop::trayChanged() {
         QWidget *window = icon->window;
         if (!icon->wanted)
             continue;
-        if (!available && !window->isVisible() && x11::windowManagerRuns()) {
+        if (!available && !window->isVisible() && windowManagerIconifies()) {
             // The tray went away with the window behind its icon: the window list takes over.
             iconify(*window);
         } else if (available && m_iconified == window && window->isMinimized()) {
@@ -203,7 +221,7 @@ void QtDesktop::activate(QWidget &window) {
 }
 
 bool QtDesktop::canPinWindows() const {
-    return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+    return !nativeWayland() && x11::windowManagerSupports("_NET_WM_STATE_ABOVE", true);
 }
 
 void QtDesktop::onRestoredByDesktop(QWidget &window, std::function<void()> command) {
@@ -269,8 +287,10 @@ bool QtDesktop::addTrayIcon(const TrayIcon &data) {
     icon->tray->setIcon(data.icon);
     icon->tray->setToolTip(data.toolTip);
     icon->wanted = true;
-    icon->tray->show();
-    m_cover->watchShownIcons();
+    if (mayShowIcon()) {
+        icon->tray->show();
+        m_cover->watchShownIcons();
+    }
     return true;
 }
 

@@ -66,6 +66,7 @@ private slots:
 
 private:
     void iconify(QWidget &window);
+    bool windowManagerIconifies() const;
     struct Icon;
     Icon *iconOf(const TrayIcon &key) const;
     bool trayShows(const QWidget *window) const;
