@@ -6,6 +6,7 @@
 #include "catalogs/acronyms.h"
 #include "catalogs/emoticons.h"
 #include "catalogs/palette.h"
+#include "catalogs/userpaths.h"
 #include "paint/gradient.h"
 #include "paint/titlestrip.h"
 #include "platform/autostart.h"
@@ -21,12 +22,23 @@
 #include <QPainter>
 #include <QSignalBlocker>
 
+#include <cstdio>
+
 namespace zib {
 
 static_assert(MainWindow::kPaletteCells == kPaletteCount);
 static_assert(layout::kCellColumns == kPaletteColumns);
 
 namespace {
+
+const QString kInsertItem = QStringLiteral("Escribir en la ventana activa");
+const QString kInsertTip = QStringLiteral(
+    "Cada clic pega además lo copiado en la ventana en la que escribes. Mientras está "
+    "activo, esta ventana no recibe el teclado (Ctrl+E lo activa)");
+const QString kInsertX11Only =
+    QStringLiteral(". Con Wayland solo llega a las ventanas de X11 (XWayland)");
+const QString kInsertNowhere =
+    QStringLiteral("Wayland no permite que un programa escriba en la ventana de otro");
 
 const QString kTitle = QStringLiteral("ZIB");
 const QString kToAcronyms = QStringLiteral("Acronimos"); // the page switch's two captions
@@ -113,8 +125,6 @@ MainWindow::MainWindow(platform::Desktop &desktop)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint),
       background(new widgets::Surface(this, QGuiApplication::palette().color(QPalette::Button))),
       titleStrip(new widgets::Surface(background, kStripRed)), tray(desktop, *this),
-      windowMenu(new QMenu(this)),
-      startWithSessionAction(windowMenu->addAction(QStringLiteral("Iniciar con la sesión"))),
       m_desktop(desktop), m_canPin(desktop.canPinWindows()), m_icon(desktopIcon()) {
     setFixedSize(layout::kWindow);
     background->setGeometry(layout::kClient);
@@ -122,6 +132,13 @@ MainWindow::MainWindow(platform::Desktop &desktop)
     setWindowIcon(m_icon);
     buildTitleStrip();
     buildPage();
+    buildWindowMenu();
+    startWithSessionAction = windowMenu.addAction(QStringLiteral("Iniciar con la sesión"));
+    startWithSessionAction->setCheckable(true);
+    // Read each time the menu opens: the desktop's session settings may have changed it.
+    connect(&windowMenu, &QMenu::aboutToShow, this,
+            [this] { startWithSessionAction->setChecked(platform::startsWithSession()); });
+    connect(startWithSessionAction, &QAction::triggered, this, &MainWindow::startWithSession);
 
     // Keyboard order: the box, the names, the palette, the meanings, the acronyms; labels
     // and pictures never take the focus, and neither does the strip.
@@ -142,11 +159,6 @@ MainWindow::MainWindow(platform::Desktop &desktop)
     connect(closeButton, &widgets::Label::clicked, this, &MainWindow::sayGoodbyeAndExit);
     connect(tray.showAction, &QAction::triggered, this, &MainWindow::showFromTray);
     connect(tray.minimiseAction, &QAction::triggered, this, &MainWindow::hideInTray);
-    startWithSessionAction->setCheckable(true);
-    // Read each time the menu opens: the desktop's session settings may have changed it.
-    connect(windowMenu, &QMenu::aboutToShow, this,
-            [this] { startWithSessionAction->setChecked(platform::startsWithSession()); });
-    connect(startWithSessionAction, &QAction::triggered, this, &MainWindow::startWithSession);
     connect(tray.exitAction, &QAction::triggered, this, &MainWindow::sayGoodbyeAndExit);
     desktop.onRestoredByDesktop(*this, [this] { showFromTray(); });
     nameForScreenReaders();
@@ -310,6 +322,7 @@ void MainWindow::fillLists(bool copyFirst) {
     }
     acronymList->setEntries(acronyms);
     meaningList->setEntries(meanings);
+    m_started = true;
 }
 
 void MainWindow::paintEvent(QPaintEvent *) {
@@ -329,7 +342,47 @@ void MainWindow::mousePressEvent(QMouseEvent *event) {
     if (event->button() == Qt::LeftButton)
         m_desktop.startMove(*this);
     else if (event->button() == Qt::RightButton)
-        windowMenu->popup(event->globalPosition().toPoint());
+        windowMenu.popup(event->globalPosition().toPoint());
+}
+
+void MainWindow::buildWindowMenu() {
+    insertAction = windowMenu.addAction(kInsertItem);
+    insertAction->setCheckable(true);
+    insertAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+    insertAction->setShortcutContext(Qt::WindowShortcut);
+    windowMenu.setToolTipsVisible(true);
+    addAction(insertAction); // the key works with the menu closed
+    connect(insertAction, &QAction::triggered, this,
+            [this](bool on) { setInsertIntoFocusedWindow(on); });
+
+    const platform::PasteReach reach = m_desktop.pasteReach();
+    if (reach == platform::PasteReach::Nowhere) {
+        insertAction->setEnabled(false);
+        insertAction->setToolTip(kInsertNowhere);
+        return;
+    }
+    insertAction->setToolTip(kInsertTip + (reach == platform::PasteReach::X11WindowsOnly
+                                               ? kInsertX11Only
+                                               : QStringLiteral(".")));
+    m_settings = settings::Settings::forUser(processEnvironment());
+    if (m_settings && m_settings->insertIntoFocusedWindow()) {
+        m_inserting = true;
+        insertAction->setChecked(true);
+        m_desktop.setTakesFocus(*this, false);
+    }
+}
+
+void MainWindow::setInsertIntoFocusedWindow(bool on) {
+    if (!insertAction->isEnabled())
+        return;
+    insertAction->setChecked(on);
+    if (on == m_inserting)
+        return;
+    m_inserting = on;
+    m_desktop.setTakesFocus(*this, !on);
+    std::string error;
+    if (m_settings && !m_settings->setInsertIntoFocusedWindow(on, error))
+        std::fprintf(stderr, "zib: the choice is not kept for the next run: %s\n", error.c_str());
 }
 
 void MainWindow::closeEvent(QCloseEvent *event) {
@@ -408,6 +461,8 @@ void MainWindow::showAndCopy(const QString &text, double points) {
     setPointSize(preview, points);
     preview->setText(text);
     m_desktop.clipboard().setText(text);
+    if (m_inserting && m_started)
+        m_desktop.pasteIntoFocusedWindow(text);
 }
 
 void MainWindow::copyEmoticon(int row) {

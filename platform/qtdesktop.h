@@ -44,6 +44,9 @@ public:
     bool canPinWindows() const override;
     bool canBringBack() const override;
     bool trayShowsIcons() const override;
+    PasteReach pasteReach() const override;
+    void setTakesFocus(QWidget &window, bool on) override;
+    bool pasteIntoFocusedWindow(const QString &text) override;
     void onRestoredByDesktop(QWidget &window, std::function<void()> command) override;
 
     void setTrayMenu(QMenu *menu) override;

@@ -52,6 +52,8 @@ public:
     bool pinnable = true;
     bool reachable = true; // a tray or a window manager can bring a hidden window back
     bool trayShows = true; // a tray shows icons now
+    platform::PasteReach reach = platform::PasteReach::Everywhere;
+    bool pasteSends = true; // what pasteIntoFocusedWindow answers
     Clock fakeClock;
     RecordingClipboard fakeClipboard;
     platform::IClipboard *realClipboard = nullptr; // used in place of fakeClipboard when set
@@ -74,6 +76,9 @@ public:
     bool canPinWindows() const override { return pinnable; }
     bool canBringBack() const override { return reachable; }
     bool trayShowsIcons() const override { return trayShows; }
+    platform::PasteReach pasteReach() const override { return reach; }
+    void setTakesFocus(QWidget &window, bool on) override;
+    bool pasteIntoFocusedWindow(const QString &text) override;
     void onRestoredByDesktop(QWidget &window, std::function<void()> command) override;
     void setTrayMenu(QMenu *menu) override;
     bool addTrayIcon(const platform::TrayIcon &icon) override;

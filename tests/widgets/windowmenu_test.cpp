@@ -28,7 +28,7 @@ struct WindowMenu : ::testing::Test {
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     }
     void TearDown() override {
-        w.windowMenu->hide();
+        w.windowMenu.hide();
         qunsetenv("XDG_CONFIG_HOME");
     }
 
@@ -41,16 +41,16 @@ struct WindowMenu : ::testing::Test {
         return {-1, -1};
     }
     bool menuOpens() {
-        return QTest::qWaitFor([&] { return w.windowMenu->isVisible(); }, 2000);
+        return QTest::qWaitFor([&] { return w.windowMenu.isVisible(); }, 2000);
     }
     // Opens the menu with a right press on the strip and picks the item with the left button.
     void pickItem() {
         QTest::mousePress(w.titleStrip, Qt::RightButton, {}, bare(w.titleStrip));
         QTest::mouseRelease(w.titleStrip, Qt::RightButton, {}, bare(w.titleStrip));
         ASSERT_TRUE(menuOpens());
-        QTest::mouseClick(w.windowMenu, Qt::LeftButton, {},
-                          w.windowMenu->actionGeometry(w.startWithSessionAction).center());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !w.windowMenu->isVisible(); }, 2000));
+        QTest::mouseClick(&w.windowMenu, Qt::LeftButton, {},
+                          w.windowMenu.actionGeometry(w.startWithSessionAction).center());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !w.windowMenu.isVisible(); }, 2000));
     }
 };
 
@@ -67,7 +67,7 @@ TEST_F(WindowMenu, ARightPressOnTheStripOrTheBackgroundOpensIt) {
         QTest::mousePress(surface, Qt::RightButton, {}, at);
         EXPECT_TRUE(menuOpens());
         EXPECT_TRUE(api.calls.filter(QStringLiteral("move")).isEmpty()) << "a right press moved";
-        w.windowMenu->hide();
+        w.windowMenu.hide();
     }
 }
 
@@ -87,7 +87,7 @@ TEST_F(WindowMenu, TheItemWritesTheAutostartEntryAndRemovesIt) {
     QTest::mousePress(w.background, Qt::RightButton, {}, bare(w.background));
     ASSERT_TRUE(menuOpens());
     EXPECT_FALSE(w.startWithSessionAction->isChecked());
-    w.windowMenu->hide();
+    w.windowMenu.hide();
 
     ASSERT_NO_FATAL_FAILURE(pickItem()); // checks it again: a fresh entry
     EXPECT_TRUE(platform::startsWithSession());
