@@ -4,12 +4,16 @@
 #include "app/layout.h"
 #include "app/searchpanel.h"
 #include "app/wait.h"
+#include "assets/desktopicon.h"
+#include "catalogs/acronyms.h"
+#include "catalogs/emoticons.h"
 #include "catalogs/palette.h"
 #include "catalogs/search.h"
 #include "catalogs/userdata.h"
 #include "catalogs/userpaths.h"
 #include "paint/gradient.h"
 #include "paint/titlestrip.h"
+#include "platform/autostart.h"
 #include "platform/errors.h"
 
 #include <QAction>
@@ -20,6 +24,7 @@
 #include <QImageReader>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QShortcut>
@@ -108,20 +113,6 @@ void setTextColour(QWidget *widget, QPalette::ColorRole role, const QColor &text
     widget->setPalette(palette);
 }
 
-// QIcon(picture) would open the MIME database to type a name without a suffix; this reader
-// adds every image in the file, as QIcon does, the last of a size winning.
-QIcon readIcon(const QString &picture) {
-    QImageReader reader(picture, "ico");
-    QIcon icon;
-    do {
-        const QImage image = reader.read();
-        if (image.isNull())
-            break;
-        icon.addPixmap(QPixmap::fromImage(image));
-    } while (reader.jumpToNextImage());
-    return icon;
-}
-
 // A picture at its own size, its first frame still. At a scale factor above 1 each pixel
 // becomes a block: QLabel would smooth a picture it has to scale.
 QLabel *pictureLabel(QLabel *label, const QString &picture, QPoint at) {
@@ -142,8 +133,7 @@ MainWindow::MainWindow(platform::Desktop &desktop, UserData *userData)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint),
       background(new widgets::Surface(this, QGuiApplication::palette().color(QPalette::Button))),
       titleStrip(new widgets::Surface(background, kStripRed)), tray(desktop, *this),
-      m_desktop(desktop), m_canPin(desktop.canPinWindows()),
-      m_icon(readIcon(QStringLiteral(":/icon"))),
+      m_desktop(desktop), m_canPin(desktop.canPinWindows()), m_icon(desktopIcon()),
       m_ownUserData(userData ? nullptr
                              : std::make_unique<UserData>(std::nullopt, search::builtinTables())),
       m_userData(userData ? *userData : *m_ownUserData) {
@@ -154,6 +144,12 @@ MainWindow::MainWindow(platform::Desktop &desktop, UserData *userData)
     buildTitleStrip();
     buildPage();
     buildWindowMenu();
+    startWithSessionAction = windowMenu.addAction(QStringLiteral("Iniciar con la sesión"));
+    startWithSessionAction->setCheckable(true);
+    // Read each time the menu opens: the desktop's session settings may have changed it.
+    connect(&windowMenu, &QMenu::aboutToShow, this,
+            [this] { startWithSessionAction->setChecked(platform::startsWithSession()); });
+    connect(startWithSessionAction, &QAction::triggered, this, &MainWindow::startWithSession);
 
     // Keyboard order: the box, the names, the palette, the meanings, the acronyms; labels
     // and pictures never take the focus, and neither does the strip.
@@ -353,11 +349,7 @@ void MainWindow::nameForScreenReaders() {
 }
 
 void MainWindow::start() {
-    // Painted into the kept images before the window is first shown.
-    paint::paintGradient(background->image(), kSky, kNavy);
-    background->update();
-    paint::paintTitleStrip(titleStrip->image(), 100, titleStrip->background());
-    titleStrip->repaint();
+    paintSurfaces();
     tray.listen();
     tray.showIcon(m_icon.cacheKey(), m_icon, kTitle);
     m_desktop.hideWindow(*this);
@@ -366,16 +358,28 @@ void MainWindow::start() {
     waitSeconds(1.0, m_desktop.clock(), [this] { return tray.menuOpen(); });
     showFromTray();
     setPinned(true);
+    fillLists(true);
+}
 
-    fillLists();
-    emoticonList->pick(0); // shows and copies the first code
-    m_recordCopies = true;
-    m_started = true;
+void MainWindow::startInTray() {
+    if (!m_desktop.trayShowsIcons())
+        return start();
+    paintSurfaces();
+    fillLists(false);
+    hideInTray();
+}
+
+void MainWindow::paintSurfaces() {
+    // Painted into the kept images before the window is first shown.
+    paint::paintGradient(background->image(), kSky, kNavy);
+    background->update();
+    paint::paintTitleStrip(titleStrip->image(), 100, titleStrip->background());
+    titleStrip->repaint();
 }
 
 MainWindow::~MainWindow() = default;
 
-void MainWindow::fillLists() {
+void MainWindow::fillLists(bool copyFirst) {
     const Catalogs &catalogs = m_userData.catalogs();
     QStringList names, acronyms, meanings;
     for (const CatalogRow &emoticon : catalogs.emoticons)
@@ -385,8 +389,12 @@ void MainWindow::fillLists() {
     for (const int row : catalogs.meaningOrder)
         meanings << QString::fromStdString(catalogs.acronyms[std::size_t(row)].text);
     emoticonList->setEntries(names);
+    if (copyFirst)
+        emoticonList->pick(0); // shows and copies the first code
     acronymList->setEntries(acronyms);
     meaningList->setEntries(meanings);
+    m_recordCopies = true; // the startup copy above is no user's
+    m_started = true;
 }
 
 void MainWindow::readUserFilesAgain() {
@@ -401,7 +409,7 @@ void MainWindow::readUserFilesAgain() {
         const QString meaning = meaningList->entry(meaningList->pickedRow());
         const QSignalBlocker quietNames(emoticonList), quietAcronyms(acronymList),
             quietMeanings(meaningList);
-        fillLists();
+        fillLists(false);
         emoticonList->pick(emoticon < int(catalogs.emoticons.size()) ? emoticon : -1);
         acronymList->pick(acronym < int(catalogs.acronyms.size()) ? acronym : -1);
         int place = -1;
@@ -432,7 +440,7 @@ void MainWindow::paintEvent(QPaintEvent *) {
 
 void MainWindow::mousePressEvent(QMouseEvent *event) {
     event->accept();
-    // The frame itself is no handle.
+    // The frame itself is no handle, and opens no menu.
     if (!layout::kClient.contains(event->position().toPoint()))
         return;
     if (event->button() == Qt::LeftButton)
@@ -540,6 +548,17 @@ void MainWindow::sayGoodbyeAndExit() {
     m_exiting = true;
     close();
     m_desktop.endProgram();
+}
+
+void MainWindow::startWithSession(bool on) {
+    QString error;
+    if (!platform::setStartsWithSession(on, &error))
+        m_desktop.messageBox((on ? QStringLiteral("No se pudo iniciar ZIB con la sesión:\r\n")
+                                 : QStringLiteral("No se pudo dejar de iniciar ZIB con la "
+                                                  "sesión:\r\n")) +
+                                 error,
+                             platform::MessageIcon::None, {});
+    startWithSessionAction->setChecked(platform::startsWithSession());
 }
 
 void MainWindow::showAndCopy(const QString &text, double points) {
