@@ -71,6 +71,8 @@ public slots:
     void copyAcronymOfMeaning(int row);
     void copyPaletteCode(int cell);
     void switchPage();
+    void showAcronymPage();
+    void showEmoticonPage();
     void pinAsTheBoxSays();
     void minimise();
     void hideInTray();
@@ -82,18 +84,23 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    // The arrows, Home and End move the focus through the palette's cells in their grid.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void buildTitleStrip();
     void buildPage();
     void buildPalette();
     void nameForScreenReaders();
+    void bindKeys();
+    void focusPaletteCell(int cell);
     void showAndCopy(const QString &text, double points);
-    void takeFocusOnlyInSight();
+    void showOnlyThePageInSight();
 
     platform::Desktop &m_desktop;
     QIcon m_icon;
     bool m_exiting = false;
+    int m_paletteFocus = 0; // the cell the Tab key reaches
 };
 
 } // namespace zib

@@ -3,8 +3,6 @@
 #include <QListView>
 #include <QStringList>
 
-class QStringListModel;
-
 namespace zib::widgets {
 
 // A list of texts with one entry always picked once one has been. Qt's single selection lets
@@ -16,7 +14,8 @@ class ListView : public QListView {
 public:
     explicit ListView(QWidget *parent);
 
-    void setEntries(const QStringList &entries);
+    // `spoken`, row by row, is what a screen reader says of an entry in place of its text.
+    void setEntries(const QStringList &entries, const QStringList &spoken = {});
     QString entry(int row) const;              // empty outside the entries
     int pickedRow() const { return m_picked; } // -1 before any
     void pick(int row);
@@ -32,7 +31,8 @@ protected:
 private:
     void selectionMoved();
 
-    QStringListModel *m_entries;
+    class Entries;
+    Entries *m_entries;
     int m_picked = -1;
 };
 

@@ -178,8 +178,9 @@ TEST_F(Shown, MeaningsReadInSpanishAlphabeticalOrder) {
 }
 
 TEST_F(Shown, TabStopsOnlyAtTheControlsInSightInTheirOrder) {
-    const QList<QWidget *> palette{w.onTopBox, w.emoticonList, w.paletteBox};
-    const QList<QWidget *> acronyms{w.onTopBox, w.emoticonList, w.meaningList, w.acronymList};
+    const QList<QWidget *> palette{w.onTopBox, w.emoticonList, w.pageSwitch, w.paletteCells[0]};
+    const QList<QWidget *> acronyms{w.onTopBox, w.emoticonList, w.pageSwitch, w.meaningList,
+                                    w.acronymList};
     EXPECT_EQ(tabStops(w), palette);
     QTest::mouseClick(w.pageSwitch, Qt::LeftButton);
     EXPECT_EQ(tabStops(w), acronyms);
@@ -191,9 +192,10 @@ TEST_F(Shown, TabStopsOnlyAtTheControlsInSightInTheirOrder) {
     ASSERT_TRUE(w.focusWidget());
     EXPECT_LT(w.focusWidget()->y(), w.background->height()) << "the focus stayed out of sight";
 
-    // The box, the names, the palette, the box, the names: Down moves the names, no hidden list.
+    // The box, the names, the switch, the palette, the box, the names: Down moves the names, no
+    // hidden list.
     w.onTopBox->setFocus();
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 5; ++i)
         QTest::keyClick(w.focusWidget(), Qt::Key_Tab);
     EXPECT_EQ(w.focusWidget(), w.emoticonList);
     QTest::keyClick(w.focusWidget(), Qt::Key_Down);
