@@ -331,7 +331,9 @@ void MainWindow::start() {
     tray.listen();
     tray.showIcon(m_icon.cacheKey(), m_icon, kTitle);
     m_desktop.hideWindow(*this);
-    waitSeconds(1.0, m_desktop.clock());
+    // A menu opened from the icon in this second holds the wait until it closes; its command
+    // has run by then (QMenu hides before it triggers, in the same event).
+    waitSeconds(1.0, m_desktop.clock(), [this] { return tray.menuOpen(); });
     showFromTray();
     setPinned(true);
 

@@ -12,6 +12,8 @@ Tray::Tray(platform::Desktop &desktop, QWidget &window)
       exitAction(menu.addAction(QStringLiteral("E&xit"))), m_desktop(desktop), m_window(window) {
     m_desktop.setTrayMenu(&menu);
     m_desktop.onTrayEvent([this](platform::TrayEvent event) { iconPressed(event); });
+    connect(&menu, &QMenu::aboutToShow, this, [this] { m_menuOpen = true; });
+    connect(&menu, &QMenu::aboutToHide, this, [this] { m_menuOpen = false; });
 }
 
 void Tray::offerItemsFor(bool windowHidden) {

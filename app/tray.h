@@ -33,6 +33,8 @@ public:
     void listen() { m_listening = true; }
     void stopListening() { m_listening = false; }
     bool listening() const { return m_listening; }
+    // From the menu's aboutToShow to its aboutToHide, however the tray shows it.
+    bool menuOpen() const { return m_menuOpen; }
 
     // Shows the icon with `picture` and a tooltip of `title`, cut to kTipLength characters.
     // A second icon for the same window and identifier is refused without a word.
@@ -49,6 +51,7 @@ private:
     QWidget &m_window;
     platform::TrayIcon m_icon;
     bool m_listening = false;
+    bool m_menuOpen = false;
 };
 
 } // namespace zib

@@ -9,10 +9,11 @@ namespace zib {
 namespace {
 
 constexpr double kSecondsPerDay = 86400;
+constexpr double kHoldStep = 0.25; // how long each run of the loop may wait while held
 
 } // namespace
 
-void waitSeconds(double seconds, platform::Clock &clock) {
+void waitSeconds(double seconds, platform::Clock &clock, const std::function<bool()> &holding) {
     // The elapsed time is summed from reading to reading, in double precision, so that a
     // fall back to 0 at midnight adds the rest of the day instead of making it negative.
     float previous = clock.secondsSinceMidnight();
@@ -24,9 +25,12 @@ void waitSeconds(double seconds, platform::Clock &clock) {
             step += kSecondsPerDay;
         elapsed += step;
         previous = reading;
-        if (std::isnan(seconds) || elapsed >= seconds)
+        if (std::isnan(seconds))
             return;
-        clock.processEvents(seconds - elapsed);
+        const bool due = elapsed >= seconds;
+        if (due && !(holding && holding()))
+            return;
+        clock.processEvents(due ? kHoldStep : seconds - elapsed);
     }
 }
 

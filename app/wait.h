@@ -1,14 +1,16 @@
 #pragma once
 
+#include <functional>
+
 namespace zib::platform {
 class Clock;
 }
 
 namespace zib {
 
-// Keeps events flowing until `seconds` have passed on the clock; 0 or less, or not a number,
-// returns at once without dispatching anything. The clock's fall back to 0 at midnight counts
-// as the time it is.
-void waitSeconds(double seconds, platform::Clock &clock);
+// Keeps events flowing until `seconds` have passed on the clock and `holding`, when given,
+// answers false; 0 or less, or not a number, returns at once without dispatching anything.
+// The clock's fall back to 0 at midnight counts as the time it is.
+void waitSeconds(double seconds, platform::Clock &clock, const std::function<bool()> &holding = {});
 
 } // namespace zib

@@ -1,5 +1,6 @@
 #include "widgets/listview.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QStringListModel>
 
@@ -27,6 +28,7 @@ ListView::ListView(QWidget *parent) : QListView(parent), m_entries(new Entries(t
     setUniformItemSizes(true);
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &ListView::selectionMoved);
+    connect(this, &QAbstractItemView::clicked, this, &ListView::clickedOn);
 }
 
 void ListView::setEntries(const QStringList &entries, const QStringList &spoken) {
@@ -63,10 +65,42 @@ void ListView::selectionMoved() {
     emit entryPicked(row);
 }
 
+void ListView::mousePressEvent(QMouseEvent *event) {
+    m_pickedAtPress = m_picked;
+    QListView::mousePressEvent(event);
+}
+
+void ListView::clickedOn(const QModelIndex &index) {
+    // A press that picked another entry has reported it already.
+    if (index.row() == m_picked && index.row() == m_pickedAtPress)
+        emit entryPicked(m_picked);
+}
+
 void ListView::keyPressEvent(QKeyEvent *event) {
     // Only a pick puts text on the clipboard, never the entry's own text.
     if (event->matches(QKeySequence::Copy)) {
         event->accept();
+        return;
+    }
+    // A space typed within a search is part of what is searched for.
+    const bool searching =
+        m_typing.isValid() && m_typing.elapsed() < QApplication::keyboardInputInterval();
+    const bool typed = !event->text().isEmpty() && event->text().at(0).isPrint() &&
+                       !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+    if (typed && (event->key() != Qt::Key_Space || searching)) {
+        m_typing.start();
+        QListView::keyPressEvent(event);
+        return;
+    }
+    const bool choose = event->key() == Qt::Key_Space || event->key() == Qt::Key_Return ||
+                        event->key() == Qt::Key_Enter;
+    const int row = currentIndex().isValid() ? currentIndex().row() : m_picked;
+    if (choose && !(event->modifiers() & ~Qt::KeypadModifier) && row >= 0) {
+        event->accept();
+        if (row == m_picked)
+            emit entryPicked(row);
+        else
+            pick(row);
         return;
     }
     QListView::keyPressEvent(event);

@@ -1,13 +1,16 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QListView>
 #include <QStringList>
 
 namespace zib::widgets {
 
 // A list of texts with one entry always picked once one has been. Qt's single selection lets
-// a Ctrl+click or a drag off the entries empty it, and copies an entry's text on Ctrl+C; here
-// neither happens, and every change of the picked entry, by the user or by code, is reported.
+// a Ctrl+click or a drag off the entries empty it, copies an entry's text on Ctrl+C, and says
+// nothing when the entry already selected is clicked again. Here the pick stays, and every
+// change of it (by the user or by code) is reported, and so are a click on the picked entry
+// and Space or Return on it.
 class ListView : public QListView {
     Q_OBJECT
 
@@ -27,13 +30,17 @@ protected:
     QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex &index,
                                                          const QEvent *event) const override;
     void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
 
 private:
     void selectionMoved();
+    void clickedOn(const QModelIndex &index);
 
     class Entries;
     Entries *m_entries;
     int m_picked = -1;
+    int m_pickedAtPress = -1; // what was picked when the last press came
+    QElapsedTimer m_typing;   // since the last key of a search typed into the list
 };
 
 } // namespace zib::widgets

@@ -77,12 +77,30 @@ TEST_F(MainWindow, ArrowsMoveTheNameListRightAfterStartupWithoutAClick) {
     EXPECT_TRUE(clipboardBecomes(*x, QStringLiteral("0:-)")));
 }
 
+// Another program copied since the name was picked: a click on that name, or Return, copies
+// its code again, though its selection does not change.
+TEST_F(MainWindow, TheNameShownIsCopiedAgainByAClickOrReturnAfterAnotherProgramCopied) {
+    launch();
+    ASSERT_TRUE(clipboardBecomes(*x, QStringLiteral("(A)")));
+    x->setClipboard(QStringLiteral("otro programa"));
+    ASSERT_TRUE(clipboardBecomes(*x, QStringLiteral("otro programa")));
+    x->click(window, clientToWindow({5 + 40, 30 + 8})); // "Angel 1", picked since startup
+    EXPECT_TRUE(clipboardBecomes(*x, QStringLiteral("(A)")));
+
+    ASSERT_TRUE(waitFor([&] { return x->focusedWindow() == window; }))
+        << "focus is on " << hexId(x->focusedWindow()).toStdString();
+    x->setClipboard(QStringLiteral("otra vez"));
+    ASSERT_TRUE(clipboardBecomes(*x, QStringLiteral("otra vez")));
+    x->pressKeys({QStringLiteral("Return")});
+    EXPECT_TRUE(clipboardBecomes(*x, QStringLiteral("(A)")));
+}
+
 TEST_F(MainWindow, ArrowKeysCopyTheCodeOfEachNameTheyReach) {
     launch();
     ASSERT_TRUE(waitFor([&] { return x->clipboard() == QStringLiteral("(A)"); }));
 
-    // The first row of Lista1 (client 5, 30; 166 x 82) is already selected: a click
-    // there gives the list the focus and copies nothing new.
+    // The first row of the name list (client 5, 30; 166 x 82) is already selected: a
+    // click there gives the list the focus and copies its code again.
     x->click(window, clientToWindow({5 + 40, 30 + 8}));
     ASSERT_TRUE(waitFor([&] { return x->focusedWindow() == window; }))
         << "focus is on " << hexId(x->focusedWindow()).toStdString();

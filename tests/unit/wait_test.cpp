@@ -80,6 +80,20 @@ TEST_F(Wait, AHandlerThatOutlastsTheWaitEndsItWhenItReturns) {
     EXPECT_FLOAT_EQ(clock.now, 15.2f);
 }
 
+TEST_F(Wait, AHoldKeepsTheWaitGoingPastItsTimeAndEndsWhenReleased) {
+    FakeClock clock(100.0f, 0.25f);
+    bool held = false;
+    clock.handler = [&] { held = clock.pumps >= 2 && clock.pumps < 9; };
+    waitSeconds(1.0, clock, [&] { return held; });
+    EXPECT_EQ(clock.pumps, 9) << "held from the second run to the ninth";
+    EXPECT_FALSE(held);
+
+    FakeClock early(100.0f, 0.25f);
+    early.handler = [&] { held = early.pumps == 2; };
+    waitSeconds(1.0, early, [&] { return held; });
+    EXPECT_EQ(early.pumps, 4) << "a hold released before the time changes nothing";
+}
+
 TEST(QtClockTest, DispatchesPendingEventsAndReadsTheTimeOfDay) {
     int argc = 1;
     char name[] = "wait_test";

@@ -4,6 +4,7 @@
 #include "platform/clipboard.h"
 
 #include <QAction>
+#include <QSystemTrayIcon>
 
 using namespace zib;
 using platform::TrayEvent;
@@ -225,4 +226,46 @@ TEST_F(ChoiceDuringStartup, ExitEndsFromInsideTheWait) {
     ASSERT_EQ(api.calls.count("end"), 1);
     const int end = int(api.calls.indexOf("end"));
     EXPECT_LT(end, int(api.calls.indexOf("tray remove"))) << "before the restore";
+}
+
+// The tray menu opened during the startup second, on the real desktop: the wait holds while
+// it is open, and startup goes on once it was dismissed or its command has run.
+TEST(MenuDuringStartup, HoldsTheWaitUntilTheMenuClosesThenStartupGoesOn) {
+    const struct {
+        const char *name;
+        bool choose; // "Minimizar", or dismissed
+    } ways[] = {{"dismissed", false}, {"Minimizar chosen", true}};
+    for (const auto &way : ways) {
+        SCOPED_TRACE(way.name);
+        TestDesktop test;
+        MainWindow w(test.desktop);
+        int chosen = 0;
+        QObject::connect(w.tray.minimiseAction, &QAction::triggered, [&] { ++chosen; });
+        bool shownWhileOpen = false, menuStayed = true;
+        test.clock.handler = [&] {
+            const int pump = test.clock.pumps;
+            if (pump == 2) {
+                QSystemTrayIcon *icon = test.desktop.findChildren<QSystemTrayIcon *>().value(0);
+                ASSERT_TRUE(icon);
+                emit icon->activated(QSystemTrayIcon::Context);
+            } else if (pump > 2 && pump < 10) {
+                shownWhileOpen |= w.isVisible();
+                menuStayed &= w.tray.menu.isVisible();
+            } else if (pump == 10) {
+                if (way.choose)
+                    QTest::mouseClick(&w.tray.menu, Qt::LeftButton, {},
+                                      w.tray.menu.actionGeometry(w.tray.minimiseAction).center());
+                else
+                    w.tray.menu.hide();
+            }
+        };
+        w.start();
+        EXPECT_FALSE(shownWhileOpen) << "the second ended under the open menu";
+        EXPECT_TRUE(menuStayed);
+        EXPECT_EQ(test.clock.pumps, 10) << "startup goes on as the menu closes";
+        EXPECT_EQ(chosen, way.choose ? 1 : 0);
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_FALSE(w.tray.menu.isVisible());
+        EXPECT_EQ(clipboardText(), QStringLiteral("(A)"));
+    }
 }

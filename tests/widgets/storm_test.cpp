@@ -286,7 +286,6 @@ struct Storm : ::testing::Test {
         if (list && aimed == list->viewport()) {
             rowUnder = list->indexAt(aimed->mapFrom(&w, e.at)).row();
         }
-        const int selectedBefore = list ? list->pickedRow() : -1;
 
         deliver(e);
 
@@ -340,8 +339,8 @@ struct Storm : ::testing::Test {
         if (list && rowUnder >= 0 && e.kind == Kind::Click && plainLeft) {
             EXPECT_EQ(list->pickedRow(), rowUnder)
                 << "the row clicked is the row selected" << trail();
-            // A click on the row already selected may raise no click event.
-            if (list == w.emoticonList && rowUnder != selectedBefore) {
+            // Whether it was selected before or not, the clicked name is copied.
+            if (list == w.emoticonList) {
                 EXPECT_EQ(preview, QString::fromUtf8(zib::kEmoticons[rowUnder].code)) << trail();
             }
         }

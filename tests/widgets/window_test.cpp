@@ -183,6 +183,8 @@ TEST_F(Shown, AListNeverLosesItsSelectionOrCopiesANameByItself) {
     // Qt would unpick the entry on a Ctrl+click or Ctrl+Space, and copy its name on Ctrl+C.
     QTest::mouseClick(w.emoticonList->viewport(), Qt::LeftButton, Qt::ControlModifier,
                       rowCentre(w.emoticonList, 12));
+    EXPECT_EQ(clipboardText(), QStringLiteral("(&&)")) << "a click copies, whatever it holds";
+    QGuiApplication::clipboard()->setText(QStringLiteral("kept"));
     QTest::keyClick(w.emoticonList, Qt::Key_C, Qt::ControlModifier);
     QTest::keyClick(w.emoticonList, Qt::Key_Space, Qt::ControlModifier);
     EXPECT_EQ(w.emoticonList->pickedRow(), 12);
@@ -195,4 +197,41 @@ TEST_F(Window, TheIconIsTheSameIconEveryTime) {
     EXPECT_FALSE(w.icon().isNull());
     EXPECT_EQ(w.icon().cacheKey(), w.icon().cacheKey());
     EXPECT_EQ(w.windowIcon().cacheKey(), w.icon().cacheKey());
+}
+
+// Another program copied since: the entry shown is copied again by a click on it, by Space
+// and by Return, though its selection does not change.
+TEST_F(Shown, AClickSpaceOrReturnOnThePickedEntryCopiesItAgain) {
+    QTest::mouseClick(w.pageSwitch, Qt::LeftButton);
+    const int besos = rowsOf(w.meaningList, QStringLiteral("Besos y abrazos")).value(1, -1);
+    ASSERT_GE(besos, 0);
+    const struct {
+        const char *name;
+        widgets::ListView *list;
+        int row;
+        const char *text;
+    } cases[] = {
+        {"the first name, picked at start", w.emoticonList, 0, "(A)"},
+        {"an acronym", w.acronymList, 59, "Nos vemos"},
+        {"a meaning two rows share", w.meaningList, besos, "H&K"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.list->pickedRow() != c.row)
+            clickRow(c.list, c.row);
+        ASSERT_EQ(clipboardText(), QString::fromUtf8(c.text));
+        const std::function<void()> ways[] = {
+            [&] { clickRow(c.list, c.row); },
+            [&] { QTest::keyClick(c.list, Qt::Key_Space); },
+            [&] { QTest::keyClick(c.list, Qt::Key_Return); },
+            [&] { QTest::keyClick(c.list, Qt::Key_Enter, Qt::KeypadModifier); },
+        };
+        for (const auto &copyAgain : ways) {
+            QGuiApplication::clipboard()->setText(QStringLiteral("otro programa"));
+            copyAgain();
+            EXPECT_EQ(clipboardText(), QString::fromUtf8(c.text));
+            EXPECT_EQ(w.preview->text(), QString::fromUtf8(c.text));
+            EXPECT_EQ(c.list->pickedRow(), c.row);
+        }
+    }
 }
