@@ -98,6 +98,10 @@ INSTANTIATE_TEST_SUITE_P(
                 {QStringLiteral("End")},
                 Effect::Copies,
                 QStringLiteral("(D)")},
+        KeyCase{"ReturnCopiesTheFocusedEntry",
+                {QStringLiteral("Return")},
+                Effect::Copies,
+                QStringLiteral("(A)")},
         // Tab: the list, the page switch, the palette's first picture, the box.
         KeyCase{"SpaceOnTheBoxUnpins",
                 {QStringLiteral("shift+Tab"), QStringLiteral("space")},
