@@ -5,6 +5,7 @@
 #include "catalogs/acronyms.h"
 #include "catalogs/emoticons.h"
 #include "catalogs/palette.h"
+#include "catalogs/userpaths.h"
 #include "paint/gradient.h"
 #include "paint/titlestrip.h"
 #include "platform/errors.h"
@@ -21,7 +22,10 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QShortcut>
+#include <QSignalBlocker>
 #include <QTimer>
+
+#include <cstdio>
 
 namespace zib {
 
@@ -29,6 +33,15 @@ static_assert(MainWindow::kPaletteCells == kPaletteCount);
 static_assert(layout::kCellColumns == kPaletteColumns);
 
 namespace {
+
+const QString kInsertItem = QStringLiteral("Escribir en la ventana activa");
+const QString kInsertTip = QStringLiteral(
+    "Cada clic pega además lo copiado en la ventana en la que escribes. Mientras está "
+    "activo, esta ventana no recibe el teclado (Ctrl+E lo activa)");
+const QString kInsertX11Only =
+    QStringLiteral(". Con Wayland solo llega a las ventanas de X11 (XWayland)");
+const QString kInsertNowhere =
+    QStringLiteral("Wayland no permite que un programa escriba en la ventana de otro");
 
 const QString kTitle = QStringLiteral("ZIB");
 const QString kToAcronyms = QStringLiteral("Acronimos"); // the page switch's two captions
@@ -129,13 +142,15 @@ MainWindow::MainWindow(platform::Desktop &desktop)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint),
       background(new widgets::Surface(this, QGuiApplication::palette().color(QPalette::Button))),
       titleStrip(new widgets::Surface(background, kStripRed)), tray(desktop, *this),
-      m_desktop(desktop), m_icon(readIcon(QStringLiteral(":/icon"))) {
+      m_desktop(desktop), m_canPin(desktop.canPinWindows()),
+      m_icon(readIcon(QStringLiteral(":/icon"))) {
     setFixedSize(layout::kWindow);
     background->setGeometry(layout::kClient);
     titleStrip->setGeometry(layout::kTitleStrip);
     setWindowIcon(m_icon);
     buildTitleStrip();
     buildPage();
+    buildWindowMenu();
 
     // Keyboard order: the box, the names, the page switch, the palette, the meanings, the
     // acronyms. Of the palette only one cell is a stop, the one the arrows left the focus on;
@@ -170,9 +185,13 @@ MainWindow::MainWindow(platform::Desktop &desktop)
     desktop.onRestoredByDesktop(*this, [this] { showFromTray(); });
     nameForScreenReaders();
     bindKeys();
-    if (!desktop.canPinWindows())
+    if (!m_canPin) {
+        const QSignalBlocker quiet(onTopBox); // nothing to unpin
+        onTopBox->setChecked(false);
+        onTopBox->setEnabled(false);
         onTopBox->setToolTip(
             QStringLiteral("Este escritorio no permite mantener la ventana encima"));
+    }
 }
 
 void MainWindow::buildTitleStrip() {
@@ -359,6 +378,7 @@ void MainWindow::start() {
     }
     acronymList->setEntries(acronyms, spokenAcronyms);
     meaningList->setEntries(meanings, spokenMeanings);
+    m_started = true;
 }
 
 void MainWindow::paintEvent(QPaintEvent *) {
@@ -373,8 +393,52 @@ void MainWindow::paintEvent(QPaintEvent *) {
 void MainWindow::mousePressEvent(QMouseEvent *event) {
     event->accept();
     // The frame itself is no handle.
-    if (event->button() == Qt::LeftButton && layout::kClient.contains(event->position().toPoint()))
+    if (!layout::kClient.contains(event->position().toPoint()))
+        return;
+    if (event->button() == Qt::LeftButton)
         m_desktop.startMove(*this);
+    else if (event->button() == Qt::RightButton)
+        windowMenu.popup(event->globalPosition().toPoint());
+}
+
+void MainWindow::buildWindowMenu() {
+    insertAction = windowMenu.addAction(kInsertItem);
+    insertAction->setCheckable(true);
+    insertAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+    insertAction->setShortcutContext(Qt::WindowShortcut);
+    windowMenu.setToolTipsVisible(true);
+    addAction(insertAction); // the key works with the menu closed
+    connect(insertAction, &QAction::triggered, this,
+            [this](bool on) { setInsertIntoFocusedWindow(on); });
+
+    const platform::PasteReach reach = m_desktop.pasteReach();
+    if (reach == platform::PasteReach::Nowhere) {
+        insertAction->setEnabled(false);
+        insertAction->setToolTip(kInsertNowhere);
+        return;
+    }
+    insertAction->setToolTip(kInsertTip + (reach == platform::PasteReach::X11WindowsOnly
+                                               ? kInsertX11Only
+                                               : QStringLiteral(".")));
+    m_settings = settings::Settings::forUser(processEnvironment());
+    if (m_settings && m_settings->insertIntoFocusedWindow()) {
+        m_inserting = true;
+        insertAction->setChecked(true);
+        m_desktop.setTakesFocus(*this, false);
+    }
+}
+
+void MainWindow::setInsertIntoFocusedWindow(bool on) {
+    if (!insertAction->isEnabled())
+        return;
+    insertAction->setChecked(on);
+    if (on == m_inserting)
+        return;
+    m_inserting = on;
+    m_desktop.setTakesFocus(*this, !on);
+    std::string error;
+    if (m_settings && !m_settings->setInsertIntoFocusedWindow(on, error))
+        std::fprintf(stderr, "zib: the choice is not kept for the next run: %s\n", error.c_str());
 }
 
 void MainWindow::closeEvent(QCloseEvent *event) {
@@ -435,6 +499,8 @@ void MainWindow::focusPaletteCell(int cell) {
 }
 
 void MainWindow::setPinned(bool on) {
+    if (on && !m_canPin)
+        return;
     try {
         m_desktop.setPinned(*this, on);
     } catch (const platform::RuntimeError &) {
@@ -466,7 +532,8 @@ void MainWindow::showFromTray() {
     m_desktop.showWindow(*this);
     tray.hideIcon();
     setPinned(true);
-    onTopBox->setChecked(true); // pins once more only when the box was clear
+    if (m_canPin)
+        onTopBox->setChecked(true); // pins once more only when the box was clear
 }
 
 QString MainWindow::goodbyeText() {
@@ -494,6 +561,8 @@ void MainWindow::showAndCopy(const QString &text, double points) {
         QAccessibleEvent copied(preview, QAccessible::NameChanged);
         QAccessible::updateAccessibility(&copied);
     }
+    if (m_inserting && m_started)
+        m_desktop.pasteIntoFocusedWindow(text);
 }
 
 void MainWindow::copyEmoticon(int row) {

@@ -8,7 +8,7 @@
 #include "cli/encoding.h"
 #include "cli/programs.h"
 #include "clipkeeper/handoff.h"
-#include "clipkeeper/launch.h"
+#include "clipkeeper/report.h"
 #include "instance/handover.h"
 #include "instance/place.h"
 #include "instance/runtimefolder.h"
@@ -35,17 +35,19 @@ using zib::cli::LocaleEncoding;
 constexpr char kWindowProgram[] = "zib-window";
 constexpr char kKeeperProgram[] = "zib-clipkeeper";
 constexpr char kPasteProgram[] = "zib-paste";
-// How long a running zib may take to answer, and the keeper to own the clipboard.
+// How long a running zib may take to answer, and the keeper to report on each clipboard (two
+// round trips to each display at most; generous for a loaded machine).
 constexpr auto kHandOverWait = 3s;
-constexpr auto kKeeperWait = 2s;
+constexpr auto kKeeperWait = 5s;
 
 std::string environment(const char *name) {
     const char *value = std::getenv(name);
     return value ? value : "";
 }
 
-// zib --copy: the keeper takes the clipboard and serves the text after zib has ended; it also
-// hands the text to a running clipboard manager.
+// zib --copy: the keeper puts the text on every clipboard of the session and serves it after
+// zib has ended (it also hands it to a running X clipboard manager); the status is 0 only
+// when each clipboard has it, and each one that has not is named.
 int copy(std::string_view text, const LocaleEncoding &encoding) {
     const std::string display = environment("DISPLAY");
     if (display.empty()) {
@@ -63,16 +65,22 @@ int copy(std::string_view text, const LocaleEncoding &encoding) {
         }
     }
     const std::string keeper = zib::cli::privateProgram(kKeeperProgram);
+    if (keeper.empty()) {
+        complain(stderr, "cannot find zib-clipkeeper: the text is on no clipboard", encoding);
+        return EXIT_FAILURE;
+    }
     const zib::clipkeeper::Launch launch =
-        keeper.empty() ? zib::clipkeeper::Launch{}
-                       : zib::clipkeeper::launchKeeper(keeper, 0, text, kKeeperWait);
-    if (launch.outcome == zib::clipkeeper::Launch::Kept)
-        return EXIT_SUCCESS;
-    if (!display.empty() && launch.exitStatus == zib::clipkeeper::kNoDisplay)
-        complain(stderr, "cannot open display " + display, encoding);
+        zib::clipkeeper::launchKeeper(keeper, {0, std::string(text)}, kKeeperWait);
+    std::vector<std::string> failures;
+    if (!launch.started)
+        failures = {"cannot start zib-clipkeeper: the text is on no clipboard"};
+    else if (!launch.report)
+        failures = {"zib-clipkeeper did not say whether the clipboard has the text"};
     else
-        complain(stderr, "the text could not be kept on the clipboard", encoding);
-    return EXIT_FAILURE;
+        failures = zib::clipkeeper::describeFailures(*launch.report);
+    for (const std::string &line : failures)
+        complain(stderr, line, encoding);
+    return failures.empty() ? EXIT_SUCCESS : EXIT_FAILURE;
 }
 
 // zib --copy KEY --paste: once the keeper serves the text, zib-paste presses the paste keys

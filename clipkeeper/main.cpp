@@ -1,16 +1,23 @@
-// zib-clipkeeper: keeps the text zib last copied on the X clipboard after zib has ended.
+// zib-clipkeeper: keeps the text zib last copied on the clipboard after zib has ended, on
+// the X side (CLIPBOARD, XWayland's too) and on the Wayland side, wherever each is reachable.
 //
-// zib starts it at its end, and `zib --copy` with its text, with the hand-off (handoff.h) on
-// standard input and standard output on a pipe. The keeper starts a session of its own, takes
-// CLIPBOARD over from zib's window (or, for `zib --copy`, from whoever holds it),
-// writes "owned" to the pipe so that zib may end, and puts its standard streams on /dev/null.
-// Then it asks a running clipboard manager to save the text (CLIPBOARD_MANAGER, SAVE_TARGETS)
-// and serves the text itself until another client, the manager or any other program, owns
-// the clipboard, or for a day at most. A manager's answer alone proves nothing: a bridge to a
-// Wayland compositor may report the save done and keep nothing.
+// zib starts it at its end, and zib --copy at once, with the hand-off (handoff.h) on standard
+// input and standard output on a pipe. The keeper starts a session of its own, takes CLIPBOARD
+// over from zib's window (or outright when it names none), makes the text the Wayland
+// compositor's selection, writes what became of each side (report.h) so that zib may end,
+// and puts its standard streams on /dev/null. On X it asks a running clipboard manager to
+// save the text (CLIPBOARD_MANAGER, SAVE_TARGETS). It serves the text until every side it
+// holds is owned by another client, or for a day at most. A manager's answer alone proves
+// nothing: a bridge to a Wayland compositor may report the save done and keep nothing. Under
+// XWayland the compositor's bridge takes CLIPBOARD from the keeper as soon as the Wayland side
+// holds the text, and serves X programs from the keeper's Wayland side.
 
 #include "clipkeeper/handoff.h"
+#include "clipkeeper/report.h"
 #include "clipkeeper/selectionreply.h"
+#if ZIB_KEEPER_WAYLAND
+#include "clipkeeper/wayland.h"
+#endif
 
 #include <xcb/xcb.h>
 
@@ -37,6 +44,20 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
+
+#if ZIB_KEEPER_WAYLAND
+using Wayland = zib::clipkeeper::WaylandSide;
+#else
+// Built without libwayland-client: the keeper serves X alone.
+struct Wayland {
+    bool holds() const { return false; }
+    Clock::time_point lastTaken() const { return {}; }
+    void settle() {}
+    void before() {}
+    int fd() const { return -1; }
+    void after(bool) {}
+};
+#endif
 
 // How long a clipboard manager may take over the save before the keeper serves the text itself.
 constexpr auto kManagerWait = 5s;
@@ -135,24 +156,44 @@ bool notBefore(xcb_timestamp_t time, xcb_timestamp_t reference) {
     return std::int32_t(time - reference) >= 0;
 }
 
-class Keeper {
+// The keeper's X side: CLIPBOARD, served from a window of its own.
+class XSide {
 public:
-    explicit Keeper(std::string text) : m_utf8(std::move(text)) {
+    explicit XSide(std::string text) : m_utf8(std::move(text)) {
         m_latin1 = zib::clipkeeper::latin1FromUtf8(m_utf8);
     }
-    ~Keeper() {
+    ~XSide() {
         if (m_connection)
             xcb_disconnect(m_connection);
     }
-    Keeper(const Keeper &) = delete;
-    Keeper &operator=(const Keeper &) = delete;
+    XSide(const XSide &) = delete;
+    XSide &operator=(const XSide &) = delete;
 
     bool connect();
-    // Takes CLIPBOARD, only while `owner` still holds it; from whoever holds it for none.
+    // Offers the target `name` too, with no data: the keeper's mark (see WaylandSide).
+    void setMark(const std::string &name) { m_mark = intern(name.c_str()); }
+    // Takes CLIPBOARD, only while `owner` still holds it; outright when owner is 0.
     bool takeOver(xcb_window_t owner);
-    Exit serve();
+    // Asks a running clipboard manager to save the text; the keeper serves it meanwhile.
+    void startServing();
+    // True until another client, a clipboard manager done saving included, owns CLIPBOARD,
+    // or the display goes.
+    bool holds() const { return m_holds; }
+    bool lostDisplay() const { return xcb_connection_has_error(m_connection) != 0; }
+    // True when the window zib handed the clipboard over from owns it again: zib copied anew.
+    bool zibCopiedAgain();
+    // True while a window has the X input focus.
+    bool xWindowFocused();
+
+    // One turn of a poll loop: flush(), poll on fd() for reading, dispatch(); the turn ends
+    // no later than deadline().
+    int fd() const { return xcb_get_file_descriptor(m_connection); }
+    bool flush() { return xcb_flush(m_connection) > 0; }
+    void dispatch();
+    std::optional<Clock::time_point> deadline() const;
 
 private:
+    xcb_atom_t intern(const char *name);
     std::optional<xcb_timestamp_t> serverTime();
     bool waitForEvent(Clock::time_point deadline);
     void askManagerToSave();
@@ -169,15 +210,27 @@ private:
     std::size_t m_maxBytes = 0;
     std::string m_utf8;
     std::optional<std::string> m_latin1;
+    bool m_holds = false;
+    xcb_window_t m_handedFrom = XCB_NONE;
+    bool m_owner = false;  // CLIPBOARD is still the keeper's own
+    bool m_saving = false; // a clipboard manager was asked and has not answered
+    Clock::time_point m_saveDeadline;
 
     xcb_atom_t m_clipboard = XCB_NONE, m_manager = XCB_NONE, m_saveTargets = XCB_NONE,
                m_targets = XCB_NONE, m_timestamp = XCB_NONE, m_multiple = XCB_NONE,
                m_atomPair = XCB_NONE, m_utf8String = XCB_NONE, m_text = XCB_NONE,
                m_mimeText = XCB_NONE, m_mimeUtf8 = XCB_NONE, m_saveProperty = XCB_NONE,
-               m_timeProperty = XCB_NONE;
+               m_timeProperty = XCB_NONE, m_mark = XCB_NONE;
 };
 
-bool Keeper::connect() {
+xcb_atom_t XSide::intern(const char *name) {
+    const auto r = reply(xcb_intern_atom_reply(
+        m_connection, xcb_intern_atom(m_connection, 0, uint16_t(std::strlen(name)), name),
+        nullptr));
+    return r ? r->atom : xcb_atom_t(XCB_NONE);
+}
+
+bool XSide::connect() {
     m_connection = xcb_connect(nullptr, nullptr);
     if (xcb_connection_has_error(m_connection))
         return false;
@@ -232,7 +285,7 @@ bool Keeper::connect() {
     return xcb_flush(m_connection) > 0;
 }
 
-bool Keeper::waitForEvent(Clock::time_point deadline) {
+bool XSide::waitForEvent(Clock::time_point deadline) {
     if (xcb_flush(m_connection) <= 0)
         return false;
     const auto left =
@@ -246,7 +299,7 @@ bool Keeper::waitForEvent(Clock::time_point deadline) {
 
 // A timestamp from the server, as ICCCM wants for taking a selection: the time of a
 // zero-length append to a property of our own window.
-std::optional<xcb_timestamp_t> Keeper::serverTime() {
+std::optional<xcb_timestamp_t> XSide::serverTime() {
     xcb_change_property(m_connection, XCB_PROP_MODE_APPEND, m_window, m_timeProperty,
                         XCB_ATOM_INTEGER, 32, 0, nullptr);
     const auto deadline = Clock::now() + kStartWait;
@@ -264,7 +317,7 @@ std::optional<xcb_timestamp_t> Keeper::serverTime() {
     }
 }
 
-bool Keeper::takeOver(xcb_window_t owner) {
+bool XSide::takeOver(xcb_window_t owner) {
     const auto time = serverTime();
     if (!time)
         return false;
@@ -290,17 +343,21 @@ bool Keeper::takeOver(xcb_window_t owner) {
     xcb_flush(m_connection);
     if (owned)
         m_ownedSince = *time;
+    if (owner != XCB_NONE)
+        m_handedFrom = owner;
+    m_holds = m_owner = owned;
+    m_saving = false;
     return owned;
 }
 
-std::vector<xcb_atom_t> Keeper::textTargets() const {
+std::vector<xcb_atom_t> XSide::textTargets() const {
     std::vector<xcb_atom_t> targets{m_utf8String, m_mimeText, m_mimeUtf8, m_text};
     if (m_latin1)
         targets.push_back(XCB_ATOM_STRING);
     return targets;
 }
 
-void Keeper::askManagerToSave() {
+void XSide::askManagerToSave() {
     // The property names the targets to save, so the manager needs no TARGETS round trip.
     const std::vector<xcb_atom_t> targets = textTargets();
     xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, m_window, m_saveProperty,
@@ -310,68 +367,78 @@ void Keeper::askManagerToSave() {
     xcb_flush(m_connection);
 }
 
-Exit Keeper::serve() {
-    const auto start = Clock::now();
-    auto deadline = start + kLongestStay;
-    bool saving = false;
-    bool owner = true;
-    if (m_manager != XCB_NONE && m_saveTargets != XCB_NONE) {
-        const auto manager = reply(xcb_get_selection_owner_reply(
-            m_connection, xcb_get_selection_owner(m_connection, m_manager), nullptr));
-        if (manager && manager->owner != XCB_NONE) {
-            askManagerToSave();
-            saving = true;
-            deadline = start + kManagerWait;
-        }
-    }
+bool XSide::zibCopiedAgain() {
+    if (m_handedFrom == XCB_NONE)
+        return false;
+    const auto current = reply(xcb_get_selection_owner_reply(
+        m_connection, xcb_get_selection_owner(m_connection, m_clipboard), nullptr));
+    return current && current->owner == m_handedFrom;
+}
 
-    for (;;) {
-        while (xcb_generic_event_t *raw = xcb_poll_for_event(m_connection)) {
-            const auto event = reply(raw);
-            switch (event->response_type & 0x7F) {
-            case XCB_SELECTION_REQUEST:
-                answer(*reinterpret_cast<xcb_selection_request_event_t *>(raw));
-                break;
-            case XCB_SELECTION_CLEAR:
-                if (reinterpret_cast<xcb_selection_clear_event_t *>(raw)->selection != m_clipboard)
-                    break;
-                // Another program, or the manager, has the clipboard now. A manager still
-                // saving may want the window until it says it is done.
-                if (!saving)
-                    return kDone;
-                owner = false;
-                break;
-            case XCB_SELECTION_NOTIFY: {
-                const auto *notify = reinterpret_cast<xcb_selection_notify_event_t *>(raw);
-                if (!saving || notify->selection != m_manager || notify->target != m_saveTargets)
-                    break;
-                if (!owner)
-                    return kDone; // the manager, or someone else, owns the clipboard now
-                // Done or refused, the keeper serves the text until another client owns it.
-                saving = false;
-                deadline = start + kLongestStay;
-                break;
-            }
-            default: // X errors from requestors that went away, property changes
-                break;
-            }
-        }
-        if (xcb_connection_has_error(m_connection))
-            return kLostDisplay;
-        if (!waitForEvent(deadline)) {
-            if (xcb_connection_has_error(m_connection))
-                return kLostDisplay;
-            if (Clock::now() < deadline)
-                continue;
-            if (!saving || !owner)
-                return kDone;
-            saving = false; // the manager did not answer in time: serve the text ourselves
-            deadline = start + kLongestStay;
-        }
+bool XSide::xWindowFocused() {
+    const auto focus =
+        reply(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
+    return focus && focus->focus != XCB_NONE && focus->focus != XCB_INPUT_FOCUS_POINTER_ROOT &&
+           focus->focus != root;
+}
+
+void XSide::startServing() {
+    if (m_manager == XCB_NONE || m_saveTargets == XCB_NONE)
+        return;
+    const auto manager = reply(xcb_get_selection_owner_reply(
+        m_connection, xcb_get_selection_owner(m_connection, m_manager), nullptr));
+    if (manager && manager->owner != XCB_NONE) {
+        askManagerToSave();
+        m_saving = true;
+        m_saveDeadline = Clock::now() + kManagerWait;
     }
 }
 
-void Keeper::answer(const xcb_selection_request_event_t &request) {
+std::optional<Clock::time_point> XSide::deadline() const {
+    return m_saving ? std::optional<Clock::time_point>(m_saveDeadline) : std::nullopt;
+}
+
+void XSide::dispatch() {
+    while (m_holds) {
+        xcb_generic_event_t *raw = xcb_poll_for_event(m_connection);
+        if (!raw)
+            break;
+        const auto event = reply(raw);
+        switch (event->response_type & 0x7F) {
+        case XCB_SELECTION_REQUEST:
+            answer(*reinterpret_cast<xcb_selection_request_event_t *>(raw));
+            break;
+        case XCB_SELECTION_CLEAR:
+            if (reinterpret_cast<xcb_selection_clear_event_t *>(raw)->selection != m_clipboard)
+                break;
+            // Another program, or the manager, has the clipboard now. A manager still
+            // saving may want the window until it says it is done.
+            m_owner = false;
+            m_holds = m_saving;
+            break;
+        case XCB_SELECTION_NOTIFY: {
+            const auto *notify = reinterpret_cast<xcb_selection_notify_event_t *>(raw);
+            if (!m_saving || notify->selection != m_manager || notify->target != m_saveTargets)
+                break;
+            // Done or refused, the keeper serves the text until another client owns it.
+            m_saving = false;
+            m_holds = m_owner;
+            break;
+        }
+        default: // X errors from requestors that went away, property changes
+            break;
+        }
+    }
+    if (m_saving && Clock::now() >= m_saveDeadline) {
+        m_saving = false; // the manager did not answer in time: the keeper serves the text
+        m_holds = m_owner;
+    }
+    if (xcb_connection_has_error(m_connection))
+        m_holds = false;
+}
+
+void XSide::answer(const xcb_selection_request_event_t &request) {
     // Requestors from before ICCCM 2.0 name no property; the target then names it.
     const xcb_atom_t property = request.property != XCB_NONE ? request.property : request.target;
     bool done = false;
@@ -387,8 +454,8 @@ void Keeper::answer(const xcb_selection_request_event_t &request) {
                                             done ? property : xcb_atom_t(XCB_NONE));
 }
 
-bool Keeper::putText(xcb_window_t requestor, xcb_atom_t property, xcb_atom_t type,
-                     const std::string &bytes) {
+bool XSide::putText(xcb_window_t requestor, xcb_atom_t property, xcb_atom_t type,
+                    const std::string &bytes) {
     if (bytes.size() > m_maxBytes)
         return false;
     xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, requestor, property, type, 8,
@@ -396,13 +463,15 @@ bool Keeper::putText(xcb_window_t requestor, xcb_atom_t property, xcb_atom_t typ
     return true;
 }
 
-bool Keeper::convert(xcb_window_t requestor, xcb_atom_t target, xcb_atom_t property) {
+bool XSide::convert(xcb_window_t requestor, xcb_atom_t target, xcb_atom_t property) {
     if (target == XCB_NONE || property == XCB_NONE)
         return false;
     if (target == m_targets) {
         std::vector<xcb_atom_t> targets{m_targets, m_timestamp, m_multiple};
         const std::vector<xcb_atom_t> text = textTargets();
         targets.insert(targets.end(), text.begin(), text.end());
+        if (m_mark != XCB_NONE)
+            targets.push_back(m_mark);
         xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, requestor, property, XCB_ATOM_ATOM,
                             32, uint32_t(targets.size()), targets.data());
         return true;
@@ -424,7 +493,7 @@ bool Keeper::convert(xcb_window_t requestor, xcb_atom_t target, xcb_atom_t prope
 
 // MULTIPLE: the requestor's property lists (target, property) pairs. Each is converted in
 // turn; a pair that cannot be has its property replaced by None, and the list goes back.
-bool Keeper::convertMultiple(xcb_window_t requestor, xcb_atom_t property) {
+bool XSide::convertMultiple(xcb_window_t requestor, xcb_atom_t property) {
     const auto pairs = reply(xcb_get_property_reply(
         m_connection,
         xcb_get_property(m_connection, 0, requestor, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 1024),
@@ -446,9 +515,72 @@ bool Keeper::convertMultiple(xcb_window_t requestor, xcb_atom_t property) {
     return true;
 }
 
+// How soon after the keeper's Wayland side took the selection a loss of CLIPBOARD is the
+// compositor's bridge answering it, and how often the keeper takes CLIPBOARD back then.
+constexpr auto kBridgeAnswer = 2s;
+constexpr int kMostXRetakes = 5;
+// How often the keeper looks whether an X window still has the focus meanwhile.
+constexpr auto kFocusLook = 100ms;
+
+// Serves the sides that hold the text until none does, or for a day at most.
+Exit serve(XSide *x, Wayland *wayland) {
+    const auto end = Clock::now() + kLongestStay;
+    int xRetakes = 0;
+    for (;;) {
+        // Under XWayland the compositor's bridge takes CLIPBOARD as soon as the Wayland side
+        // holds the text, and then lets X programs read it only while one of them has the
+        // focus: once none has, the keeper's X side serves them itself again. (While one
+        // has, the bridge would hand CLIPBOARD back to the Wayland side at once.)
+        const bool bridgeAnswering = x && !x->holds() && wayland && wayland->holds() &&
+                                     Clock::now() - wayland->lastTaken() < kBridgeAnswer &&
+                                     !x->lostDisplay();
+        if (bridgeAnswering && xRetakes < kMostXRetakes && !x->xWindowFocused() &&
+            !x->zibCopiedAgain()) {
+            ++xRetakes;
+            x->takeOver(XCB_NONE);
+        }
+        const bool xHolds = x && x->holds();
+        const bool waylandHolds = wayland && wayland->holds();
+        if (!xHolds && !waylandHolds)
+            return kDone;
+        pollfd fds[2];
+        nfds_t n = 0;
+        auto deadline = end;
+        if (xHolds) {
+            if (!x->flush())
+                return kLostDisplay;
+            fds[n++] = {x->fd(), POLLIN, 0};
+            if (const auto save = x->deadline())
+                deadline = std::min(deadline, *save);
+        }
+        if (bridgeAnswering)
+            deadline = std::min(deadline, Clock::now() + kFocusLook);
+        if (waylandHolds) {
+            wayland->before();
+            fds[n++] = {wayland->fd(), POLLIN, 0};
+        }
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        const int ready = poll(fds, n, int(std::clamp<long long>(left.count(), 0, INT_MAX)));
+        if (ready < 0 && errno != EINTR)
+            return kLostDisplay;
+        nfds_t i = 0;
+        if (xHolds)
+            ++i, x->dispatch();
+        if (waylandHolds) {
+            wayland->after(ready > 0 && (fds[i].revents & (POLLIN | POLLHUP | POLLERR)));
+            if (!wayland->holds())
+                wayland->settle();
+        }
+        if (Clock::now() >= end)
+            return kDone;
+    }
+}
+
 } // namespace
 
 int main() {
+    using zib::clipkeeper::SideState;
     std::signal(SIGPIPE, SIG_IGN); // zib may be gone before it reads the answer
     closeInheritedDescriptors();
     if (!startSession())
@@ -458,15 +590,50 @@ int main() {
     if (!handOff)
         return kBadInput;
 
-    Keeper keeper(handOff->text);
-    if (!keeper.connect())
-        return kNoDisplay;
-    if (!keeper.takeOver(handOff->owner))
-        return kNotOwner;
+    zib::clipkeeper::Report report;
+    // Under XWayland the compositor's bridge may hand either side's text back to the other.
+    const bool waylandNamed = zib::clipkeeper::waylandSessionNamed();
+    const std::string mark = "application/x-zib-clipkeeper-" + std::to_string(getpid());
+    std::optional<XSide> x;
+    const char *display = std::getenv("DISPLAY");
+    if (display && *display) {
+        x.emplace(handOff->text);
+        const bool connected = x->connect();
+        if (connected && waylandNamed)
+            x->setMark(mark);
+        if (!connected)
+            report.x = {SideState::Failed, std::string("cannot reach the X display ") + display};
+        else if (!x->takeOver(handOff->owner))
+            report.x = {SideState::Refused, {}};
+        else
+            report.x = {SideState::Held, {}};
+    } else if (handOff->owner != 0) {
+        report.x = {SideState::Failed, "no X display to take the clipboard over on"};
+    }
 
-    static const char owned[] = "owned\n";
-    writeAll(STDOUT_FILENO, owned, sizeof owned - 1);
+    std::optional<Wayland> wayland;
+    if (report.x.state == SideState::Refused) {
+        // Another program copied after zib: its text stands on both sides.
+        report.wayland = {SideState::Refused, {}};
+    } else if (waylandNamed) {
+#if ZIB_KEEPER_WAYLAND
+        wayland.emplace(handOff->text, zib::clipkeeper::latin1FromUtf8(handOff->text), mark);
+        const auto failure = wayland->take();
+        report.wayland = failure ? zib::clipkeeper::SideReport{SideState::Failed, *failure}
+                                 : zib::clipkeeper::SideReport{SideState::Held, {}};
+#else
+        report.wayland = {SideState::Failed, "this keeper was built without Wayland"};
+#endif
+    }
+
+    const std::string lines = zib::clipkeeper::formatReport(report);
+    writeAll(STDOUT_FILENO, lines.data(), lines.size());
     quietStandardStreams();
+    if (report.x.state != SideState::Held && report.wayland.state != SideState::Held)
+        return report.x.state == SideState::Refused ? kNotOwner : kNoDisplay;
     (void)!chdir("/"); // so a day's stay keeps no mount point busy
-    return keeper.serve();
+    if (report.x.state == SideState::Held)
+        x->startServing();
+    return serve(report.x.state == SideState::Held ? &*x : nullptr,
+                 report.wayland.state == SideState::Held ? &*wayland : nullptr);
 }

@@ -1,6 +1,6 @@
 #include "platform/clipboard.h"
 
-#include "clipkeeper/launch.h"
+#include "clipkeeper/report.h"
 
 #include <QClipboard>
 #include <QCoreApplication>
@@ -8,8 +8,10 @@
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QTimer>
+#include <QWindow>
 
 #include <cstdlib>
+#include <string>
 
 #if ZIB_HAVE_XCB
 #include <xcb/xcb.h>
@@ -19,7 +21,8 @@ namespace zib::platform {
 
 namespace {
 
-constexpr auto kKeeperWait = std::chrono::milliseconds(500);
+// The keeper's X side answers in a few milliseconds; its Wayland side makes two round trips.
+constexpr auto kKeeperWait = std::chrono::milliseconds(2000);
 
 QString &copiedText() {
     static QString text;
@@ -28,6 +31,44 @@ QString &copiedText() {
 
 // An emptying not yet passed on to the clipboard: a text put there in the same step replaces it.
 bool emptyingPending = false;
+
+// The copied text waits for a window of the program to have the focus: natively it is not on
+// the clipboard yet; under XWayland it is, but not yet on the Wayland side.
+bool waitingForFocus = false;
+
+bool nativeWayland() {
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
+bool underXWayland() {
+    return QGuiApplication::platformName() == QLatin1String("xcb") &&
+           !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
+
+void putOnClipboard(const QString &text) {
+    // Qt offers text/plain as UTF8_STRING, STRING and TEXT too; the keeper offers the same.
+    auto *data = new QMimeData;
+    data->setText(text);
+    data->setData(QStringLiteral("text/plain;charset=utf-8"), text.toUtf8());
+    QGuiApplication::clipboard()->setMimeData(data, QClipboard::Clipboard);
+}
+
+void putAgainOnFocus() {
+    static bool connected = false;
+    waitingForFocus = true;
+    if (connected)
+        return;
+    connected = true;
+    QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged, qGuiApp, [](QWindow *focus) {
+        if (!focus || !waitingForFocus)
+            return;
+        waitingForFocus = false;
+        const QString &text = copiedText();
+        // Under XWayland only while the text is still ours: another program may have copied.
+        if (!text.isEmpty() && (nativeWayland() || QGuiApplication::clipboard()->ownsClipboard()))
+            putOnClipboard(text);
+    });
+}
 
 // The window of this program that owns CLIPBOARD, asked of the server itself: Qt learns of a
 // loss only once its event loop has run. 0 when another client owns it, or none does.
@@ -60,6 +101,30 @@ quint32 ownClipboardWindow() {
 
 } // namespace
 
+namespace {
+
+HandOff startKeeper(const QString &text) {
+    // Natively on Wayland no window is named: the keeper sets the compositor's selection.
+    quint32 owner = 0;
+    if (!nativeWayland()) {
+        owner = ownClipboardWindow();
+        if (owner == 0)
+            return HandOff::NotOwned;
+    }
+    const clipkeeper::Launch launch = clipkeeper::launchKeeper(
+        clipkeeper::keeperBesideExecutable(),
+        clipkeeper::HandOff{owner, text.toUtf8().toStdString()}, kKeeperWait);
+    if (!launch.started)
+        return HandOff::NoKeeper;
+    if (!launch.report)
+        return HandOff::Failed;
+    if (launch.report->x.state == clipkeeper::SideState::Refused)
+        return HandOff::NotOwned;
+    return clipkeeper::holdsEverywhere(*launch.report) ? HandOff::Kept : HandOff::Failed;
+}
+
+} // namespace
+
 void QtClipboard::clear() {
     // On X11 an emptying and a text are two changes of owner, and a reader that asks between
     // them finds nothing. The emptying waits for the end of the step: a text that follows
@@ -78,34 +143,25 @@ void QtClipboard::clear() {
 
 void QtClipboard::setText(const QString &text) {
     emptyingPending = false;
-    // Qt offers text/plain as UTF8_STRING, STRING and TEXT too; the keeper offers the same.
-    auto *data = new QMimeData;
-    data->setText(text);
-    data->setData(QStringLiteral("text/plain;charset=utf-8"), text.toUtf8());
-    QGuiApplication::clipboard()->setMimeData(data, QClipboard::Clipboard);
     copiedText() = text;
+    waitingForFocus = false;
+    // Natively a copy without the focus has no input serial, and the compositor ignores it.
+    const bool focused = QGuiApplication::focusWindow() != nullptr;
+    if (!nativeWayland() || focused)
+        putOnClipboard(text);
+    if (focused || !(nativeWayland() || underXWayland()))
+        return;
+    // The keeper sets the Wayland side without a window, and under XWayland takes the X side
+    // over, until the program copies again. Where it cannot, the copy waits for the focus.
+    if (startKeeper(text) != HandOff::Kept)
+        putAgainOnFocus();
 }
 
 HandOff handOffClipboard() {
     const QString &text = copiedText();
     if (!qGuiApp || text.isEmpty() || !QGuiApplication::clipboard()->ownsClipboard())
         return HandOff::NotOwned;
-    const quint32 owner = ownClipboardWindow();
-    if (owner == 0)
-        return HandOff::NotOwned;
-    const QString keeper =
-        QCoreApplication::applicationDirPath() + QStringLiteral("/zib-clipkeeper");
-    switch (clipkeeper::launchKeeper(QFile::encodeName(keeper).toStdString(), owner,
-                                     text.toUtf8().toStdString(), kKeeperWait)
-                .outcome) {
-    case clipkeeper::Launch::Kept:
-        return HandOff::Kept;
-    case clipkeeper::Launch::Failed:
-        return HandOff::Failed;
-    case clipkeeper::Launch::NotStarted:
-        break;
-    }
-    return HandOff::NoKeeper;
+    return startKeeper(text);
 }
 
 } // namespace zib::platform

@@ -6,8 +6,12 @@
 
 namespace zib::platform {
 
-// The system clipboard through Qt: the CLIPBOARD selection on X11. The last text put there
-// is kept for the hand-off at the end of the program.
+// The system clipboard through Qt: the CLIPBOARD selection on X11, the seat's selection on
+// Wayland. The last text put there is kept for the hand-off at the end of the program.
+// A compositor takes a selection only from a client that has the focus: natively a text put
+// there before the first activation waits for it, and under XWayland a text put there while
+// no window of the program has the focus is put there again once one has it, so that
+// Wayland programs get it too.
 class QtClipboard : public IClipboard {
 public:
     void clear() override;
@@ -18,12 +22,13 @@ public:
 enum class HandOff {
     NotOwned, // nothing of ours on the clipboard: nothing copied, or another program copied since
     NoKeeper, // the keeper could not be started
-    Failed,   // it started but did not report owning the clipboard in time
-    Kept,     // the keeper owns CLIPBOARD now and serves the text
+    Failed,   // it started, but did not report in time that every clipboard has the text
+    Kept,     // the keeper serves the text on every clipboard of the session
 };
 
-// At the end of the program: when CLIPBOARD still holds the text the program last put there,
-// hands it to zib-clipkeeper from the executable's own directory, so it stays pasteable.
+// At the end of the program: when the clipboard still holds the text the program last put
+// there, hands it to zib-clipkeeper from the executable's own directory, so it stays
+// pasteable on the X side and the Wayland side alike.
 HandOff handOffClipboard();
 
 } // namespace zib::platform

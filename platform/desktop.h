@@ -4,6 +4,8 @@
 // clock and the end of the process. One implementation speaks to Qt (qtdesktop.h); the tests
 // pass a recording fake.
 
+#include "platform/insertion.h"
+
 #include <QIcon>
 #include <QString>
 
@@ -54,8 +56,9 @@ public:
     // Shows the window: centred on the primary screen the first time, where it was after,
     // kept out of the taskbar and the pager, focused.
     virtual void showWindow(QWidget &window) = 0;
-    // Hides the window; where no tray can show its icon, iconifies it instead, so that the
-    // desktop can still bring it back (see onRestoredByDesktop).
+    // Hides the window; where no tray can show its icon but the window manager can iconify,
+    // iconifies it instead, so that the desktop can still bring it back (see
+    // onRestoredByDesktop). Elsewhere the window is withdrawn: the program brings it back.
     virtual void hideWindow(QWidget &window) = 0;
     // Keeps the window above the others, or not, where it stands and at its size. Throws
     // RuntimeError when the desktop cannot.
@@ -65,14 +68,26 @@ public:
     virtual void startMove(QWidget &window) = 0;
     // Raises the window and gives it the keyboard focus.
     virtual void activate(QWidget &window) = 0;
-    // False on desktops that let no program keep its window above the others (native
-    // Wayland).
+    // False on desktops that let no program keep its window above the others: native
+    // Wayland, and X11 where no window manager lists _NET_WM_STATE_ABOVE as supported (sway's
+    // XWayland, no window manager at all).
     virtual bool canPinWindows() const = 0;
     // False where neither a tray shows the window's icon nor a window manager can iconify the
-    // window: a window hidden there has no way back but the program's own.
+    // window: a window hidden there has no way back but the program's own. A window manager
+    // iconifies where it lists _NET_WM_ACTION_MINIMIZE as supported; native Wayland gives
+    // no way to know, so there only a tray counts.
     virtual bool canBringBack() const = 0;
     // Runs `command` when the desktop brings back a window that hideWindow iconified.
     virtual void onRestoredByDesktop(QWidget &window, std::function<void()> command) = 0;
+
+    // Where a paste into another program's window reaches (platform/insertion.h).
+    virtual PasteReach pasteReach() const = 0;
+    // Lets the window take the keyboard focus, or keeps the focus where the user types:
+    // while kept away, showWindow and activate raise the window without focusing it.
+    virtual void setTakesFocus(QWidget &window, bool on) = 0;
+    // Presses the paste keys of the window that has the focus, unless it is this program's;
+    // text is what the clipboard holds. False when nothing was sent.
+    virtual bool pasteIntoFocusedWindow(const QString &text) = 0;
 
     // The menu every kind of tray shows for the icon.
     virtual void setTrayMenu(QMenu *menu) = 0;

@@ -31,6 +31,16 @@ namespace {
 
 constexpr const char *kPlaced = "zibPlaced";
 
+bool nativeWayland() {
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
+// Without a tray Qt's own tray code connects by name to a signal only its X11 platform has,
+// and warns at every start on Wayland: there an icon is shown only where a tray is found.
+bool mayShowIcon() {
+    return !nativeWayland() || QSystemTrayIcon::isSystemTrayAvailable();
+}
+
 TrayEvent trayEventOf(QSystemTrayIcon::ActivationReason reason, bool *known) {
     *known = true;
     switch (reason) {
@@ -82,8 +92,11 @@ QtDesktop::QtDesktop(Clock *clock)
     // An icon that a panel covers whole is a tray gone for the user.
     connect(m_cover, &TrayIconCover::coveredChanged, this, &QtDesktop::trayChanged);
     // Qt's X11 platform says when a tray comes or goes (it docks its icons again itself);
-    // the signal is not public API, so it is found by name and left alone where missing.
-    if (auto *native = reinterpret_cast<QObject *>(QGuiApplication::platformNativeInterface())) {
+    // the signal is not public API, so it is looked up by name on that platform alone.
+    auto *native = QGuiApplication::platformName() == QLatin1String("xcb")
+                       ? reinterpret_cast<QObject *>(QGuiApplication::platformNativeInterface())
+                       : nullptr;
+    if (native) {
         const int changed =
             native->metaObject()->indexOfSignal("systemTrayWindowChanged(QScreen*)");
         if (changed >= 0)
@@ -130,7 +143,12 @@ bool QtDesktop::trayReachable() const {
 }
 
 bool QtDesktop::canBringBack() const {
-    return QSystemTrayIcon::isSystemTrayAvailable() || x11::windowManagerRuns();
+    return QSystemTrayIcon::isSystemTrayAvailable() || windowManagerIconifies();
+}
+
+bool QtDesktop::windowManagerIconifies() const {
+    // sway's XWayland lists _NET_WM_STATE_HIDDEN and ignores every request to iconify.
+    return !nativeWayland() && x11::windowManagerSupports("_NET_WM_ACTION_MINIMIZE", true);
 }
 
 void QtDesktop::iconify(QWidget &window) {
@@ -140,7 +158,7 @@ void QtDesktop::iconify(QWidget &window) {
 }
 
 void QtDesktop::hideWindow(QWidget &window) {
-    if (window.isVisible() && !trayShows(&window) && x11::windowManagerRuns()) {
+    if (window.isVisible() && !trayShows(&window) && windowManagerIconifies()) {
         // Hidden behind an icon nobody can see, the program could never be reached again.
         iconify(window);
         return;
@@ -154,7 +172,7 @@ void QtDesktop::trayChanged() {
         QWidget *window = icon->window;
         if (!icon->wanted)
             continue;
-        if (!available && !window->isVisible() && x11::windowManagerRuns()) {
+        if (!available && !window->isVisible() && windowManagerIconifies()) {
             // The tray went away with the window behind its icon: the window list takes over.
             iconify(*window);
         } else if (available && m_iconified == window && window->isMinimized()) {
@@ -181,8 +199,10 @@ void QtDesktop::setPinned(QWidget &window, bool on) {
 void QtDesktop::startMove(QWidget &window) {
     if (QWidget *grabber = QWidget::mouseGrabber())
         grabber->releaseMouse();
+    // The window manager's move grabs the keyboard, which the window the user types in takes
+    // as a loss of the focus: a window that leaves the focus there moves itself.
     QWindow *handle = window.windowHandle();
-    if (handle && handle->startSystemMove())
+    if (takesFocus(window) && handle && handle->startSystemMove())
         return;
     // No window manager to ask: follow the pointer until the button is released.
     m_following = &window;
@@ -195,11 +215,24 @@ void QtDesktop::activate(QWidget &window) {
     if (!window.isVisible())
         return;
     window.raise();
-    window.activateWindow();
+    if (takesFocus(window))
+        window.activateWindow();
+}
+
+PasteReach QtDesktop::pasteReach() const {
+    return platform::pasteReach();
+}
+
+void QtDesktop::setTakesFocus(QWidget &window, bool on) {
+    platform::setTakesFocus(window, on);
+}
+
+bool QtDesktop::pasteIntoFocusedWindow(const QString &text) {
+    return platform::pasteIntoFocusedWindow(text);
 }
 
 bool QtDesktop::canPinWindows() const {
-    return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+    return !nativeWayland() && x11::windowManagerSupports("_NET_WM_STATE_ABOVE", true);
 }
 
 void QtDesktop::onRestoredByDesktop(QWidget &window, std::function<void()> command) {
@@ -265,8 +298,10 @@ bool QtDesktop::addTrayIcon(const TrayIcon &data) {
     icon->tray->setIcon(data.icon);
     icon->tray->setToolTip(data.toolTip);
     icon->wanted = true;
-    icon->tray->show();
-    m_cover->watchShownIcons();
+    if (mayShowIcon()) {
+        icon->tray->show();
+        m_cover->watchShownIcons();
+    }
     return true;
 }
 

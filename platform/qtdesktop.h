@@ -43,6 +43,9 @@ public:
     void activate(QWidget &window) override;
     bool canPinWindows() const override;
     bool canBringBack() const override;
+    PasteReach pasteReach() const override;
+    void setTakesFocus(QWidget &window, bool on) override;
+    bool pasteIntoFocusedWindow(const QString &text) override;
     void onRestoredByDesktop(QWidget &window, std::function<void()> command) override;
 
     void setTrayMenu(QMenu *menu) override;
@@ -65,6 +68,7 @@ private slots:
 
 private:
     void iconify(QWidget &window);
+    bool windowManagerIconifies() const;
     struct Icon;
     Icon *iconOf(const TrayIcon &key) const;
     bool trayShows(const QWidget *window) const;

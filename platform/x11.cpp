@@ -123,6 +123,34 @@ bool windowManagerRuns() {
 #endif
 }
 
+bool windowManagerSupports(const char *atom, bool elsewhere) {
+#if ZIB_HAVE_XCB
+    auto *x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (!x11 || !x11->connection())
+        return elsewhere;
+    if (!windowManagerRuns())
+        return false;
+    xcb_connection_t *connection = x11->connection();
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    const xcb_atom_t supported = internAtom(connection, "_NET_SUPPORTED");
+    const xcb_atom_t wanted = internAtom(connection, atom);
+    xcb_get_property_reply_t *reply = xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, root, supported, XCB_ATOM_ATOM, 0, 4096),
+        nullptr);
+    bool found = false;
+    if (reply && reply->format == 32) {
+        const auto *atoms = static_cast<const xcb_atom_t *>(xcb_get_property_value(reply));
+        const int n = xcb_get_property_value_length(reply) / 4;
+        found = wanted != XCB_ATOM_NONE && std::find(atoms, atoms + n, wanted) != atoms + n;
+    }
+    std::free(reply);
+    return found;
+#else
+    (void)atom;
+    return elsewhere;
+#endif
+}
+
 void keepOutOfTaskbar(QWidget *window) {
     setNetWmStates(window, {"_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER"}, true);
 }

@@ -26,6 +26,10 @@ bool setAbove(QWidget *window, bool on);
 // _NET_SUPPORTING_WM_CHECK on the root): then nothing can iconify a window or list it.
 bool windowManagerRuns();
 
+// On X11, true when a window manager runs and lists `atom` in _NET_SUPPORTED on the root;
+// elsewhere (no X11 connection), `elsewhere`.
+bool windowManagerSupports(const char *atom, bool elsewhere);
+
 // True when the program will reach a display: Qt aborts with a core dump when it cannot.
 // Called before the application object exists; on false, `why` says what is missing.
 bool displayReachable(QString *why);

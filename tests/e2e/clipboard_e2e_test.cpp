@@ -142,7 +142,7 @@ TEST_F(ClipboardHandOff, KeeperServesTheCodeAfterZibEndsUntilAnotherProgramCopie
     ASSERT_NO_FATAL_FAILURE(copyFromPalette(0, QStringLiteral(":-)")));
     ASSERT_NO_FATAL_FAILURE(closeThroughTheGoodbyeBox());
 
-    // zib waited for the keeper's "owned": it runs, and serves the code, as zib has ended.
+    // zib waited for the keeper's report: it runs, and serves the code, as zib has ended.
     const std::vector<pid_t> running = keepers(*x);
     ASSERT_EQ(running.size(), 1u);
     EXPECT_EQ(readAll(starts).toStdString(), "started\n") << "the keeper beside zib, once";
@@ -332,7 +332,7 @@ TEST_F(ClipboardKeeper, ServesEachTextTargetInItsEncoding) {
     const WindowId xclip = otherProgramCopies(QStringLiteral("original"));
     const QByteArray utf8 = QStringLiteral("\u00BFQu\u00E9 pasa? \u00F1").toUtf8();
     Process &keeper = startKeeper(xclip, utf8);
-    ASSERT_TRUE(waitFor([&] { return keeper.output() == "owned\n"; }, 5s))
+    ASSERT_TRUE(waitFor([&] { return keeper.output() == "x held\nwayland absent\nend\n"; }, 5s))
         << "output: " << keeper.output().constData();
 
     const QByteArray latin1("\xBFQu\xE9 pasa? \xF1");
@@ -359,7 +359,7 @@ TEST_F(ClipboardKeeper, LeavesTheClipboardToAnOwnerItWasNotHandedFrom) {
     // The first process only starts the detached one, which is gone once it has looked.
     ASSERT_TRUE(keeper.waitForExit(10s));
     EXPECT_TRUE(waitFor([&] { return keepers(*x).empty(); })) << "the keeper stayed";
-    EXPECT_EQ(keeper.output().toStdString(), "");
+    EXPECT_EQ(keeper.output().toStdString(), "x refused\nwayland refused\nend\n");
     EXPECT_TRUE(clipboardBecomes(*x, QStringLiteral("original")));
 }
 

@@ -10,11 +10,15 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRect>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -673,6 +677,193 @@ TEST_P(Desktops, LastCopyOutlivesTerm) {
 
 INSTANTIATE_TEST_SUITE_P(Table, Desktops, ::testing::ValuesIn(kDesktops),
                          [](const ::testing::TestParamInfo<DesktopRow> &info) {
+                             return std::string(info.param.name);
+                         });
+
+// ---- sway with and without XWayland: what Wayland programs (wl-paste) and X programs
+// (xclip) read of zib's copies, and zib's window as the compositor shows it.
+
+struct WaylandRow {
+    const char *name;
+    bool xwayland;
+};
+
+void PrintTo(const WaylandRow &row, std::ostream *os) {
+    *os << row.name;
+}
+
+const WaylandRow kWaylandDesktops[] = {
+    {"SwayXwayland", true},
+    {"SwayNative", false},
+};
+
+const QString kAsap = QStringLiteral("Lo antes posible");
+
+class WaylandDesktops : public ::testing::TestWithParam<WaylandRow> {
+protected:
+    void SetUp() override {
+        SessionOptions options;
+        options.windowManager = false;
+        options.tray = false;
+        options.sway = true;
+        options.waylandOnly = !xwayland();
+        try {
+            x = std::make_unique<XSession>(options);
+        } catch (const std::exception &e) {
+            const std::string reason = std::string("sway cannot run here: ") + e.what();
+            std::cout << reason << '\n';
+            GTEST_SKIP() << reason;
+        }
+        if (!xwayland()) {
+            // Headless sway has no keyboard, and a compositor takes a copy only with an input
+            // serial, which a keyboard's focus brings: a virtual keyboard that only waits
+            // gives the seat one, as a real keyboard would.
+            x->start(QStringLiteral("wtype"),
+                     {QStringLiteral("wtype"), QStringLiteral("-s"), QStringLiteral("3600000")});
+            ASSERT_TRUE(waitFor([&] {
+                return sway({QStringLiteral("-t"), QStringLiteral("get_inputs")})
+                    .contains(QLatin1String("\"keyboard\""));
+            })) << "the virtual keyboard did not join the seat";
+        }
+    }
+
+    void TearDown() override { endSession(x.get(), HasFailure()); }
+
+    bool xwayland() const { return GetParam().xwayland; }
+
+    QString sway(const QStringList &arguments) {
+        const CommandResult r = x->run(QStringList{QStringLiteral("swaymsg")} + arguments);
+        return r.status.success() ? QString::fromUtf8(r.out) : QString();
+    }
+
+    // zib's views that sway shows, found in its tree by the process.
+    int visibleViews() {
+        const QJsonDocument tree = QJsonDocument::fromJson(
+            sway({QStringLiteral("-r"), QStringLiteral("-t"), QStringLiteral("get_tree")})
+                .toUtf8());
+        int n = 0;
+        std::function<void(const QJsonObject &)> walk = [&](const QJsonObject &node) {
+            if (node.value(QStringLiteral("pid")).toInt() == zib->pid() &&
+                node.value(QStringLiteral("visible")).toBool())
+                ++n;
+            for (const char *children : {"nodes", "floating_nodes"})
+                for (const QJsonValue &child : node.value(QLatin1String(children)).toArray())
+                    walk(child.toObject());
+        };
+        walk(tree.object());
+        return n;
+    }
+
+    bool shown() {
+        if (!xwayland())
+            return visibleViews() == 1;
+        const auto info = x->windowInfo(window);
+        return info && info->viewable;
+    }
+
+    void launch() {
+        zib = &startZib(*x);
+        if (xwayland()) {
+            window = waitForMainWindow(*x, *zib);
+        } else {
+            ASSERT_TRUE(waitFor([&] { return shown() || !zib->isRunning(); }, 15s) &&
+                        zib->isRunning())
+                << "sway shows no window of zib";
+        }
+    }
+
+    // What the programs of both sides paste, once they agree on `expected`; X programs only
+    // when `xToo` (sway lets them read a Wayland program's copy only while one has the focus).
+    ::testing::AssertionResult everyoneReads(const QString &expected, bool xToo = true) {
+        QString wayland, other;
+        const bool agree = waitFor([&] {
+            const CommandResult r =
+                x->run({QStringLiteral("wl-paste"), QStringLiteral("--no-newline")}, 5s);
+            wayland = r.status.success() ? QString::fromUtf8(r.out) : QStringLiteral("(nothing)");
+            other = xwayland() && xToo ? x->clipboard().value_or(QStringLiteral("(nothing)"))
+                                       : expected;
+            return wayland == expected && other == expected;
+        });
+        if (agree)
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure()
+               << "expected \"" << expected.toStdString() << "\"; wl-paste reads \""
+               << wayland.toStdString() << "\", xclip reads \"" << other.toStdString() << '"';
+    }
+
+    CommandResult zibCommand(const QStringList &arguments) {
+        return x->run(QStringList{QStringLiteral(ZIB_BINARY)} + arguments, 15s);
+    }
+
+    // A Wayland program copies, and keeps serving its text.
+    void waylandProgramCopies(const QString &text) {
+        x->start(QStringLiteral("wl-copy"),
+                 {QStringLiteral("wl-copy"), QStringLiteral("--foreground"), text});
+    }
+
+    std::unique_ptr<XSession> x;
+    Process *zib = nullptr;
+    WindowId window = 0;
+};
+
+TEST_P(WaylandDesktops, TheStartupCopyAndEveryClickReachBothSides) {
+    ASSERT_NO_FATAL_FAILURE(launch());
+    EXPECT_TRUE(everyoneReads(kFirstCode)) << "the startup copy";
+    if (!xwayland()) {
+        // XTEST reaches X clients only; headless sway gives a test no pointer of its own.
+        std::cout << GetParam().name << ": no click, headless sway has no pointer to click with\n";
+        return;
+    }
+    x->click(window, clientToWindow(paletteCell(0)));
+    EXPECT_TRUE(everyoneReads(QStringLiteral(":-)"))) << "a click";
+    x->click(window, clientToWindow(paletteCell(51)));
+    EXPECT_TRUE(everyoneReads(QStringLiteral(":-#"))) << "another click";
+}
+
+TEST_P(WaylandDesktops, CopyFromTheCommandLineReachesBothSidesAndStays) {
+    waylandProgramCopies(QStringLiteral("previo"));
+    ASSERT_TRUE(everyoneReads(QStringLiteral("previo"), false));
+    const CommandResult r = zibCommand({QStringLiteral("--copy"), QStringLiteral("ASAP")});
+    EXPECT_TRUE(r.status.success())
+        << r.status.toString().toStdString() << ": " << r.err.constData();
+    EXPECT_EQ(r.err.toStdString(), "");
+    EXPECT_TRUE(everyoneReads(kAsap));
+    std::this_thread::sleep_for(5s); // what a paste a little later finds
+    EXPECT_TRUE(everyoneReads(kAsap)) << "5 s after zib --copy";
+}
+
+TEST_P(WaylandDesktops, TheLastCopyOutlivesZibUntilAnotherProgramCopies) {
+    ASSERT_NO_FATAL_FAILURE(launch());
+    QString last = kFirstCode;
+    if (xwayland()) {
+        x->click(window, clientToWindow(paletteCell(51)));
+        last = QStringLiteral(":-#");
+    }
+    ASSERT_TRUE(everyoneReads(last));
+    ASSERT_EQ(kill(zib->pid(), SIGTERM), 0);
+    ASSERT_TRUE(zib->waitForExit(10s)) << "still running after TERM";
+    std::this_thread::sleep_for(5s); // what a paste a little later finds
+    EXPECT_TRUE(everyoneReads(last)) << "5 s after zib ended";
+    EXPECT_EQ(keepers(*x).size(), 1u);
+
+    waylandProgramCopies(QStringLiteral("otro"));
+    EXPECT_TRUE(waitFor([&] { return keepers(*x).empty(); }))
+        << "the keeper stayed after another program copied";
+}
+
+TEST_P(WaylandDesktops, ToggleWithdrawsTheWindowAndBringsItBack) {
+    ASSERT_NO_FATAL_FAILURE(launch());
+    for (const bool shownAfter : {false, true}) {
+        const CommandResult r = zibCommand({QStringLiteral("--toggle")});
+        EXPECT_TRUE(r.status.success()) << r.err.constData();
+        EXPECT_TRUE(waitFor([&] { return shown() == shownAfter; }))
+            << (shownAfter ? "the second --toggle did not bring the window back"
+                           : "--toggle left the window shown");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, WaylandDesktops, ::testing::ValuesIn(kWaylandDesktops),
+                         [](const ::testing::TestParamInfo<WaylandRow> &info) {
                              return std::string(info.param.name);
                          });
 

@@ -293,10 +293,13 @@ QStringList XSession::environment() const {
         if (!isHostSessionVariable(entry.section(QLatin1Char('='), 0, 0)))
             env << entry;
     }
-    env << QStringLiteral("DISPLAY=") + m_display
-        << QStringLiteral("HOME=") + m_dir.filePath(QStringLiteral("home"))
+    if (!m_display.isEmpty())
+        env << QStringLiteral("DISPLAY=") + m_display;
+    env << QStringLiteral("HOME=") + m_dir.filePath(QStringLiteral("home"))
         << QStringLiteral("XDG_RUNTIME_DIR=") + m_dir.filePath(QStringLiteral("runtime"))
-        << QStringLiteral("QT_QPA_PLATFORM=xcb") << m_sessionEnvironment;
+        << (m_display.isEmpty() ? QStringLiteral("QT_QPA_PLATFORM=wayland")
+                                : QStringLiteral("QT_QPA_PLATFORM=xcb"))
+        << m_sessionEnvironment;
     return env;
 }
 
@@ -404,14 +407,18 @@ void XSession::startSway() {
         chown(QFile::encodeName(home).constData(), user->pw_uid, user->pw_gid) != 0 ||
         chown(QFile::encodeName(runtime).constData(), user->pw_uid, user->pw_gid) != 0)
         fail(QStringLiteral("cannot prepare sway's folders in %1").arg(m_dir.path()));
-    writeFile(config,
-              QStringLiteral("output HEADLESS-1 resolution %1x%2\n"
-                             "xwayland enable\n"
-                             "exec sh -c 'xhost +si:localuser:root && echo \"$DISPLAY\" > %3'\n")
-                  .arg(m_options.screen.width())
-                  .arg(m_options.screen.height())
-                  .arg(displayFile)
-                  .toUtf8());
+    // Without XWayland the file names the Wayland display instead, to say sway is ready.
+    const QString ready = m_options.waylandOnly
+                              ? QStringLiteral("xwayland disable\n"
+                                               "exec sh -c 'echo \"$WAYLAND_DISPLAY\" > %1'\n")
+                              : QStringLiteral("xwayland enable\n"
+                                               "exec sh -c 'xhost +si:localuser:root && echo "
+                                               "\"$DISPLAY\" > %1'\n");
+    writeFile(config, (QStringLiteral("output HEADLESS-1 resolution %1x%2\n")
+                           .arg(m_options.screen.width())
+                           .arg(m_options.screen.height()) +
+                       ready.arg(displayFile))
+                          .toUtf8());
     Process &sway = startDesktopProgram(
         QStringLiteral("sway"),
         {QStringLiteral("setpriv"), QStringLiteral("--reuid=%1").arg(user->pw_uid),
@@ -428,14 +435,18 @@ void XSession::startSway() {
         },
         m_options.startTimeout);
     if (!started || !sway.isRunning())
-        fail(QStringLiteral("sway did not start XWayland\n%1").arg(diagnostics()));
-    m_display = QString::fromLocal8Bit(display.trimmed());
+        fail(QStringLiteral("sway did not start%1\n%2")
+                 .arg(m_options.waylandOnly ? QString() : QStringLiteral(" XWayland"),
+                      diagnostics()));
+    if (!m_options.waylandOnly)
+        m_display = QString::fromLocal8Bit(display.trimmed());
     const QString socket =
         QDir(runtime).entryList({QStringLiteral("sway-ipc.*")}, QDir::System).value(0);
     m_sessionEnvironment << QStringLiteral("WAYLAND_DISPLAY=") + runtime +
                                 QStringLiteral("/wayland-1")
                          << QStringLiteral("SWAYSOCK=") + runtime + QLatin1Char('/') + socket;
-    openDisplay();
+    if (!m_options.waylandOnly)
+        openDisplay();
 }
 
 Process &XSession::startDesktopProgram(const QString &name, const QStringList &argv,

@@ -115,6 +115,9 @@ struct SessionOptions {
     // The display is XWayland under a headless sway run as an unprivileged user, in place
     // of Xvfb; WAYLAND_DISPLAY and SWAYSOCK name the compositor to every program.
     bool sway = false;
+    // With sway: no XWayland, so no X display at all; programs get no DISPLAY and Qt's
+    // Wayland platform (QT_QPA_PLATFORM=wayland). Only run() and start() work then.
+    bool waylandOnly = false;
     // WM_CLASS of the windows that dock tray icons.
     QString trayClass = QStringLiteral("trayer");
     QSize screen{1024, 768};

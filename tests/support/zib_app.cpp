@@ -142,7 +142,10 @@ QString linkTarget(const QString &link) {
 
 std::vector<pid_t> keepers(const XSession &x) {
     const QString keeper = QFileInfo(QStringLiteral(ZIB_KEEPER)).canonicalFilePath();
-    const QByteArray display = "DISPLAY=" + x.display().toLocal8Bit();
+    // Every session has a runtime folder of its own, with or without an X display.
+    const QByteArray runtime =
+        "XDG_RUNTIME_DIR=" +
+        QFile::encodeName(QDir(x.directory()).filePath(QStringLiteral("runtime")));
     std::vector<pid_t> found;
     for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
         bool numeric = false;
@@ -150,7 +153,7 @@ std::vector<pid_t> keepers(const XSession &x) {
         if (!numeric || linkTarget(QStringLiteral("/proc/%1/exe").arg(pid)) != keeper)
             continue;
         QFile environ(QStringLiteral("/proc/%1/environ").arg(pid));
-        if (environ.open(QIODevice::ReadOnly) && environ.readAll().split('\0').contains(display))
+        if (environ.open(QIODevice::ReadOnly) && environ.readAll().split('\0').contains(runtime))
             found.push_back(pid);
     }
     return found;

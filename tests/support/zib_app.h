@@ -61,9 +61,9 @@ std::string shown(const std::optional<QString> &text);
 // The target of a symbolic link such as /proc/PID/exe; empty when there is none.
 QString linkTarget(const QString &link);
 
-// Live keepers on this session's display. They leave the process groups the session ends,
-// so they are found by their executable and their DISPLAY; an ended one that nobody reaped
-// has no executable link any more.
+// Live keepers of this session. They leave the process groups the session ends, so they are
+// found by their executable and their XDG_RUNTIME_DIR; an ended one that nobody reaped has
+// no executable link any more.
 std::vector<pid_t> keepers(const XSession &x);
 
 // Prints the session's logs after a failed test, and ends the keepers it left.

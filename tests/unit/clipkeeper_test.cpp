@@ -1,8 +1,9 @@
 // The hand-off to zib-clipkeeper without a display: the format both sides share, the text
-// conversions the keeper serves, and the start of a keeper, played by small shell scripts.
+// conversions the keeper serves, its report, and the start of a keeper, played by small
+// shell scripts.
 
 #include "clipkeeper/handoff.h"
-#include "clipkeeper/launch.h"
+#include "clipkeeper/report.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -15,6 +16,7 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <signal.h>
 #include <sys/wait.h>
@@ -26,6 +28,9 @@ namespace {
 using namespace std::chrono_literals;
 using zib::clipkeeper::HandOff;
 using zib::clipkeeper::parseHandOff;
+using zib::clipkeeper::parseReport;
+using zib::clipkeeper::Report;
+using zib::clipkeeper::SideState;
 
 TEST(HandOffFormat, ReadsTheOwnerLineAndTheTextToTheEnd) {
     const auto h = parseHandOff("4194305\n\xC2\xBFQu\xC3\xA9 pasa?\nsegunda l\xC3\xADnea");
@@ -33,7 +38,7 @@ TEST(HandOffFormat, ReadsTheOwnerLineAndTheTextToTheEnd) {
     EXPECT_EQ(h->owner, 4194305u);
     EXPECT_EQ(h->text, "\xC2\xBFQu\xC3\xA9 pasa?\nsegunda l\xC3\xADnea"); // newlines kept
 
-    for (const std::uint32_t owner : {0xFFFFFFFFu, 0u}) { // 0: no window, the keeper takes it
+    for (const std::uint32_t owner : {0xFFFFFFFFu, 0u}) { // 0: no window, take it outright
         const auto back = parseHandOff(zib::clipkeeper::formatHandOff(owner, ":-)"));
         ASSERT_TRUE(back) << owner;
         EXPECT_EQ(back->owner, owner);
@@ -84,6 +89,70 @@ TEST(TextConversion, Latin1ForTheStringTarget) {
     EXPECT_FALSE(zib::clipkeeper::isUtf8("\xF0\x9F\x98"));
 }
 
+TEST(KeeperReport, ReadsEachSideBackAndWaitsForTheEnd) {
+    const Report report{{SideState::Held, {}},
+                        {SideState::Failed, "the compositor offers no\nclipboard control"}};
+    const std::string text = zib::clipkeeper::formatReport(report);
+    EXPECT_EQ(text, "x held\nwayland failed the compositor offers no clipboard control\nend\n");
+    const auto back = parseReport(text);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->x.state, SideState::Held);
+    EXPECT_EQ(back->wayland.state, SideState::Failed);
+    EXPECT_EQ(back->wayland.reason, "the compositor offers no clipboard control");
+    EXPECT_FALSE(parseReport(text.substr(0, text.size() - 4))) << "incomplete without its end";
+
+    const char *const malformed[] = {
+        "owned\n",                               // what an older keeper wrote
+        "x held\nend\n",                         // a side never named
+        "x held\nx absent\nwayland held\nend\n", // a side named twice
+        "x held\nwayland kept\nend\n",           // an unknown word
+        "x failed\nwayland held\nend\n",         // a failure without its reason
+        "x held because\nwayland held\nend\n",   // a reason where none belongs
+        "x held\nwayland held\nend",             // the end without its line end
+    };
+    for (const char *output : malformed)
+        EXPECT_FALSE(parseReport(output)) << output;
+}
+
+TEST(KeeperReport, HoldsOnlyWhenNoSideFallsShortAndSaysWhichDoes) {
+    using zib::clipkeeper::describeFailures;
+    using zib::clipkeeper::holdsEverywhere;
+    const auto side = [](SideState state) {
+        return zib::clipkeeper::SideReport{state, state == SideState::Failed ? "why" : ""};
+    };
+    const struct {
+        SideState x, wayland;
+        bool holds;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {SideState::Held, SideState::Held, true, {}},
+        {SideState::Held, SideState::Absent, true, {}},
+        {SideState::Absent, SideState::Held, true, {}},
+        {SideState::Held,
+         SideState::Failed,
+         false,
+         {"the Wayland clipboard does not have the text: why"}},
+        {SideState::Failed,
+         SideState::Held,
+         false,
+         {"the X clipboard does not have the text: why"}},
+        {SideState::Refused,
+         SideState::Refused,
+         false,
+         {"the X clipboard does not have the text: another program copied since",
+          "the Wayland clipboard does not have the text: another program copied since"}},
+        {SideState::Absent,
+         SideState::Absent,
+         false,
+         {"no clipboard to keep the text on: no X or Wayland display is named"}},
+    };
+    for (const auto &c : cases) {
+        const Report report{side(c.x), side(c.wayland)};
+        EXPECT_EQ(holdsEverywhere(report), c.holds) << zib::clipkeeper::formatReport(report);
+        EXPECT_EQ(describeFailures(report), c.lines) << zib::clipkeeper::formatReport(report);
+    }
+}
+
 // Fake keepers: shell scripts in a folder of their own.
 class KeeperStart : public ::testing::Test {
 protected:
@@ -97,8 +166,13 @@ protected:
         return path;
     }
 
+    zib::clipkeeper::Launch launch(const QString &program, std::uint32_t owner,
+                                   const std::string &text, std::chrono::milliseconds wait) {
+        return zib::clipkeeper::launchKeeper(program.toStdString(), HandOff{owner, text}, wait);
+    }
+
     // Reaps the fake, ending it first when it still runs.
-    void finish(const clipkeeper::Launch &start) {
+    void finish(const zib::clipkeeper::Launch &start) {
         if (start.pid <= 0 || start.exitStatus >= 0)
             return;
         kill(pid_t(start.pid), SIGKILL);
@@ -113,15 +187,19 @@ protected:
     QTemporaryDir dir;
 };
 
-TEST_F(KeeperStart, HandsTheTextOnStandardInputAndWaitsForOwned) {
+TEST_F(KeeperStart, HandsTheTextOnStandardInputAndReadsTheReport) {
     const QString keeper =
         script(QStringLiteral("keeper"),
-               QStringLiteral("echo $# > '%1/args'\ncat > '%1/input'\necho owned").arg(dir.path()));
-    const std::string text = "\xC2\xBFQu\xC3\xA9 pasa?";
-    const auto start = clipkeeper::launchKeeper(keeper.toStdString(), 4194305, text, 5s);
-    EXPECT_EQ(start.outcome, clipkeeper::Launch::Kept);
+               QStringLiteral("echo $# > '%1/args'\ncat > '%1/input'\necho 'x held'\n"
+                              "echo 'wayland failed no seat'\necho end")
+                   .arg(dir.path()));
+    const std::string text = QStringLiteral("\u00BFQu\u00E9 pasa?").toUtf8().toStdString();
+    const auto start = launch(keeper, 4194305, text, 5s);
+    EXPECT_TRUE(start.started);
     EXPECT_GT(start.pid, 0);
-    EXPECT_EQ(start.exitStatus, -1) << "a keeper that owns the clipboard is not waited for";
+    ASSERT_TRUE(start.report);
+    EXPECT_EQ(start.report->x.state, SideState::Held);
+    EXPECT_EQ(start.report->wayland.reason, "no seat");
     finish(start);
 
     EXPECT_EQ(read(QStringLiteral("args")), "0\n") << "the text must not be an argument";
@@ -132,7 +210,7 @@ TEST_F(KeeperStart, HandsTheTextOnStandardInputAndWaitsForOwned) {
     EXPECT_EQ(h->text, text);
 }
 
-TEST_F(KeeperStart, EndsWithoutAKeptClipboardWhenTheKeeperFails) {
+TEST_F(KeeperStart, NoReportWhenTheKeeperFails) {
     const std::string code(":-)");
     const std::string large(1 << 20, 'a'); // more than a pipe holds, so the write meets the close
     const struct {
@@ -141,20 +219,21 @@ TEST_F(KeeperStart, EndsWithoutAKeptClipboardWhenTheKeeperFails) {
         const std::string &text;
         int exitStatus; // -1: still running at the deadline
     } cases[] = {
-        // Ends without a word: its status tells why (2, say, for no display).
-        {"silent", "cat > /dev/null\nexit 2", code, 2},
-        {"refusing", "cat > /dev/null\necho refused\nsleep 60", code, -1},
-        {"owned without a line end", "cat > /dev/null\nprintf owned\nsleep 60", code, -1},
+        // Ends without a word: it is reaped, and its status tells why.
+        {"silent", "cat > /dev/null\nexit 3", code, 3},
+        {"the old word", "cat > /dev/null\necho owned\nsleep 60", code, -1},
+        {"no end", "cat > /dev/null\necho 'x held'\necho 'wayland held'\nexec sleep 60", code, -1},
         // Never reads nor answers: the wait is bounded.
         {"stuck", "exec sleep 60", large, -1},
-        // Closes its input unread while the program still writes: no SIGPIPE may end the
-        // program, which is about to end properly.
+        // Closes its input unread while the caller still writes: no SIGPIPE may end the
+        // caller, which is about to end properly.
         {"closing", "exec 0<&-\nsleep 60", large, -1},
     };
     for (const auto &c : cases) {
         const QString keeper = script(QString::fromLatin1(c.name), QString::fromLatin1(c.body));
-        const auto start = clipkeeper::launchKeeper(keeper.toStdString(), 4194305, c.text, 500ms);
-        EXPECT_EQ(start.outcome, clipkeeper::Launch::Failed) << c.name;
+        const auto start = launch(keeper, 4194305, c.text, 500ms);
+        EXPECT_TRUE(start.started) << c.name;
+        EXPECT_FALSE(start.report) << c.name;
         EXPECT_GT(start.pid, 0) << c.name;
         EXPECT_EQ(start.exitStatus, c.exitStatus) << c.name;
         finish(start);
@@ -166,13 +245,13 @@ TEST_F(KeeperStart, NoKeeperWhereNoneCanRun) {
     const QString plain = dir.filePath(QStringLiteral("plain"));
     QFile file(plain);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("#!/bin/sh\necho owned\n");
+    file.write("#!/bin/sh\necho 'x held'\necho 'wayland absent'\necho end\n");
     file.close();
     ASSERT_TRUE(file.setPermissions(QFile::ReadOwner | QFile::WriteOwner)); // not executable
 
-    for (const QString &program : {missing, plain}) {
-        const auto start = clipkeeper::launchKeeper(program.toStdString(), 4194305, ":-)", 500ms);
-        EXPECT_EQ(start.outcome, clipkeeper::Launch::NotStarted) << program.toStdString();
+    for (const QString &program : {missing, plain, QString()}) {
+        const auto start = launch(program, 4194305, ":-)", 500ms);
+        EXPECT_FALSE(start.started) << program.toStdString();
         EXPECT_EQ(start.pid, 0);
         finish(start);
     }

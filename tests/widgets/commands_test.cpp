@@ -43,6 +43,18 @@ struct Commands : OnFakeDesktop {
     }
 };
 
+// A desktop that keeps no window above the others (sway, native Wayland), made before the
+// window asks it.
+struct UnpinnableDesktop {
+    fakes::Desktop api;
+    UnpinnableDesktop() { api.pinnable = false; }
+};
+struct OnAnUnpinnableDesktop : UnpinnableDesktop, ::testing::Test {
+    platform::QtClipboard clipboard;
+    MainWindow w{api};
+    OnAnUnpinnableDesktop() { api.realClipboard = &clipboard; }
+};
+
 } // namespace
 
 TEST_F(Commands, MinimiseHidesBehindTheIconAndRestorePinsAgain) {
@@ -226,6 +238,26 @@ TEST_F(ChoiceDuringStartup, ExitEndsFromInsideTheWait) {
     ASSERT_EQ(api.calls.count("end"), 1);
     const int end = int(api.calls.indexOf("end"));
     EXPECT_LT(end, int(api.calls.indexOf("tray remove"))) << "before the restore";
+}
+
+TEST_F(OnAnUnpinnableDesktop, OnTopClaimsNoPinningThroughStartHidingAndRestore) {
+    const auto claimsNothing = [&](const char *when) {
+        EXPECT_EQ(w.onTopBox->checkState(), Qt::Unchecked) << when;
+        EXPECT_FALSE(w.onTopBox->isEnabled()) << when;
+        EXPECT_EQ(w.onTopBox->toolTip(),
+                  QStringLiteral("Este escritorio no permite mantener la ventana encima"))
+            << when;
+        EXPECT_FALSE(api.calls.contains(QStringLiteral("pin"))) << when;
+    };
+    claimsNothing("built");
+    w.start();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    claimsNothing("started");
+    QTest::mouseClick(w.onTopBox, Qt::LeftButton, {}, {8, 9});
+    claimsNothing("clicked");
+    w.hideInTray();
+    w.showFromTray();
+    claimsNothing("back from the tray");
 }
 
 // The tray menu opened during the startup second, on the real desktop: the wait holds while

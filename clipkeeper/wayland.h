@@ -1,0 +1,92 @@
+#pragma once
+
+// The keeper's Wayland side: the compositor's selection, set and served without a window
+// through the clipboard-control protocol (ext_data_control_manager_v1, or the wlroots one it
+// grew from, zwlr_data_control_manager_v1). Compositors that offer neither (GNOME's) let a
+// client set the selection only from a focused window; the keeper has none, so there the
+// side fails with that reason.
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct wl_display;
+struct wl_proxy;
+
+namespace zib::clipkeeper {
+
+// True when the environment names a Wayland display (WAYLAND_DISPLAY or WAYLAND_SOCKET).
+bool waylandSessionNamed();
+
+class WaylandSide {
+public:
+    // Serves `utf8` as text; STRING only when `latin1` holds it. `mark` is a type no other
+    // program offers; a selection that carries it is the keeper's own text coming back.
+    WaylandSide(std::string utf8, std::optional<std::string> latin1, std::string mark);
+    ~WaylandSide();
+    WaylandSide(const WaylandSide &) = delete;
+    WaylandSide &operator=(const WaylandSide &) = delete;
+
+    // Connects and makes the text the seat's selection. Nothing once the compositor has it;
+    // otherwise why it does not, in a few words.
+    std::optional<std::string> take();
+
+    // True while the selection is the keeper's: until another client sets one, the
+    // compositor ends the device, or the connection goes.
+    bool holds() const { return m_holds; }
+    // When the keeper last made its text the selection.
+    std::chrono::steady_clock::time_point lastTaken() const { return m_lastTaken; }
+
+    // Takes in whatever the compositor sent before now: after a loss, an echo may follow.
+    void settle();
+
+    // One turn of a poll loop: before(), then poll on fd() for reading, then after().
+    int fd() const;
+    void before();
+    void after(bool readable);
+
+    // The interfaces of one of the two clipboard-control protocols; they share their
+    // requests and events, in the same order.
+    struct Protocol;
+
+    // For the protocol's callbacks.
+    void sendText(const char *mimeType, int fd);
+    void cancelled(wl_proxy *source);
+    void end();
+    void newOffer(wl_proxy *offer);
+    void offered(wl_proxy *offer, const char *mimeType);
+    void selection(wl_proxy *offer);
+    void dropOffer(wl_proxy *offer);
+
+private:
+    void destroy();
+    // A new source with the text's types and the keeper's own mark, made the selection.
+    void offerSource();
+
+    struct Offer {
+        wl_proxy *offer;
+        bool echo; // it carries the keeper's mark: the bridge's copy of the keeper's text
+    };
+
+    std::string m_utf8;
+    std::optional<std::string> m_latin1;
+    std::string m_marker; // a type no other program offers: this keeper's own
+    std::vector<Offer> m_offers;
+    int m_retakes = 0;
+    std::chrono::steady_clock::time_point m_lastTaken;
+    bool m_ended = false; // the device or the connection is gone
+    wl_display *m_display = nullptr;
+    wl_proxy *m_registry = nullptr;
+    wl_proxy *m_seat = nullptr;
+    wl_proxy *m_manager = nullptr;
+    wl_proxy *m_device = nullptr;
+    wl_proxy *m_source = nullptr;
+    const Protocol *m_protocol = nullptr;
+    bool m_holds = false;
+    bool m_reading = false;
+
+    friend struct Registry;
+};
+
+} // namespace zib::clipkeeper
