@@ -286,6 +286,8 @@ struct Storm : ::testing::Test {
         if (list && aimed == list->viewport()) {
             rowUnder = list->indexAt(aimed->mapFrom(&w, e.at)).row();
         }
+        // An open pop-up menu takes the keys; the window's shortcuts wait until it closes.
+        const bool popupOpen = QApplication::activePopupWidget() != nullptr;
 
         deliver(e);
 
@@ -317,7 +319,7 @@ struct Storm : ::testing::Test {
                                   (e.key == Qt::Key_Return || e.key == Qt::Key_Space);
         const bool toAcronyms = pageBefore.caption == QLatin1String("Acronimos");
         const bool pageKey =
-            e.kind == Kind::Key &&
+            e.kind == Kind::Key && !popupOpen &&
             ((e.key == Qt::Key_Tab && e.modifiers == Qt::ControlModifier) ||
              (e.modifiers == Qt::AltModifier && e.key == (toAcronyms ? Qt::Key_A : Qt::Key_E)));
         const bool switches = pageKey || (aimed == w.pageSwitch && (clicked || pressedByKey));
