@@ -2,12 +2,14 @@
 
 #include "app/layout.h"
 #include "app/wait.h"
+#include "assets/desktopicon.h"
 #include "catalogs/acronyms.h"
 #include "catalogs/emoticons.h"
 #include "catalogs/palette.h"
 #include "catalogs/userpaths.h"
 #include "paint/gradient.h"
 #include "paint/titlestrip.h"
+#include "platform/autostart.h"
 #include "platform/errors.h"
 #include "widgets/accessible.h"
 
@@ -19,6 +21,7 @@
 #include <QHash>
 #include <QImageReader>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QShortcut>
@@ -108,20 +111,6 @@ void setTextColour(QWidget *widget, QPalette::ColorRole role, const QColor &text
     widget->setPalette(palette);
 }
 
-// QIcon(picture) would open the MIME database to type a name without a suffix; this reader
-// adds every image in the file, as QIcon does, the last of a size winning.
-QIcon readIcon(const QString &picture) {
-    QImageReader reader(picture, "ico");
-    QIcon icon;
-    do {
-        const QImage image = reader.read();
-        if (image.isNull())
-            break;
-        icon.addPixmap(QPixmap::fromImage(image));
-    } while (reader.jumpToNextImage());
-    return icon;
-}
-
 // A picture at its own size, its first frame still. At a scale factor above 1 each pixel
 // becomes a block: QLabel would smooth a picture it has to scale.
 QLabel *pictureLabel(QLabel *label, const QString &picture, QPoint at) {
@@ -142,8 +131,7 @@ MainWindow::MainWindow(platform::Desktop &desktop)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint),
       background(new widgets::Surface(this, QGuiApplication::palette().color(QPalette::Button))),
       titleStrip(new widgets::Surface(background, kStripRed)), tray(desktop, *this),
-      m_desktop(desktop), m_canPin(desktop.canPinWindows()),
-      m_icon(readIcon(QStringLiteral(":/icon"))) {
+      m_desktop(desktop), m_canPin(desktop.canPinWindows()), m_icon(desktopIcon()) {
     setFixedSize(layout::kWindow);
     background->setGeometry(layout::kClient);
     titleStrip->setGeometry(layout::kTitleStrip);
@@ -151,6 +139,12 @@ MainWindow::MainWindow(platform::Desktop &desktop)
     buildTitleStrip();
     buildPage();
     buildWindowMenu();
+    startWithSessionAction = windowMenu.addAction(QStringLiteral("Iniciar con la sesión"));
+    startWithSessionAction->setCheckable(true);
+    // Read each time the menu opens: the desktop's session settings may have changed it.
+    connect(&windowMenu, &QMenu::aboutToShow, this,
+            [this] { startWithSessionAction->setChecked(platform::startsWithSession()); });
+    connect(startWithSessionAction, &QAction::triggered, this, &MainWindow::startWithSession);
 
     // Keyboard order: the box, the names, the page switch, the palette, the meanings, the
     // acronyms. Of the palette only one cell is a stop, the one the arrows left the focus on;
@@ -342,11 +336,7 @@ void MainWindow::bindKeys() {
 }
 
 void MainWindow::start() {
-    // Painted into the kept images before the window is first shown.
-    paint::paintGradient(background->image(), kSky, kNavy);
-    background->update();
-    paint::paintTitleStrip(titleStrip->image(), 100, titleStrip->background());
-    titleStrip->repaint();
+    paintSurfaces();
     tray.listen();
     tray.showIcon(m_icon.cacheKey(), m_icon, kTitle);
     m_desktop.hideWindow(*this);
@@ -355,7 +345,26 @@ void MainWindow::start() {
     waitSeconds(1.0, m_desktop.clock(), [this] { return tray.menuOpen(); });
     showFromTray();
     setPinned(true);
+    fillLists(true);
+}
 
+void MainWindow::startInTray() {
+    if (!m_desktop.trayShowsIcons())
+        return start();
+    paintSurfaces();
+    fillLists(false);
+    hideInTray();
+}
+
+void MainWindow::paintSurfaces() {
+    // Painted into the kept images before the window is first shown.
+    paint::paintGradient(background->image(), kSky, kNavy);
+    background->update();
+    paint::paintTitleStrip(titleStrip->image(), 100, titleStrip->background());
+    titleStrip->repaint();
+}
+
+void MainWindow::fillLists(bool copyFirst) {
     // A screen reader says each entry with what a click on it copies: "Angel 1, (A)".
     const auto spoken = [](const QString &entry, const char *copied) {
         return entry + QStringLiteral(", ") + QString::fromUtf8(copied);
@@ -366,7 +375,8 @@ void MainWindow::start() {
         spokenNames << spoken(names.back(), emoticon.code);
     }
     emoticonList->setEntries(names, spokenNames);
-    emoticonList->pick(0); // shows and copies the first code
+    if (copyFirst)
+        emoticonList->pick(0); // shows and copies the first code
     QStringList acronyms, meanings, spokenAcronyms, spokenMeanings;
     for (int row = 0; row < kAcronymCount; ++row) {
         acronyms << QString::fromUtf8(kAcronymRows[row].acronym);
@@ -392,7 +402,7 @@ void MainWindow::paintEvent(QPaintEvent *) {
 
 void MainWindow::mousePressEvent(QMouseEvent *event) {
     event->accept();
-    // The frame itself is no handle.
+    // The frame itself is no handle, and opens no menu.
     if (!layout::kClient.contains(event->position().toPoint()))
         return;
     if (event->button() == Qt::LeftButton)
@@ -549,6 +559,17 @@ void MainWindow::sayGoodbyeAndExit() {
     m_exiting = true;
     close();
     m_desktop.endProgram();
+}
+
+void MainWindow::startWithSession(bool on) {
+    QString error;
+    if (!platform::setStartsWithSession(on, &error))
+        m_desktop.messageBox((on ? QStringLiteral("No se pudo iniciar ZIB con la sesión:\r\n")
+                                 : QStringLiteral("No se pudo dejar de iniciar ZIB con la "
+                                                  "sesión:\r\n")) +
+                                 error,
+                             platform::MessageIcon::None, {});
+    startWithSessionAction->setChecked(platform::startsWithSession());
 }
 
 void MainWindow::showAndCopy(const QString &text, double points) {
