@@ -100,6 +100,8 @@ public slots:
     void copyAcronymOfMeaning(int row);
     void copyPaletteCode(int cell);
     void switchPage();
+    void showAcronymPage();
+    void showEmoticonPage();
     void pinAsTheBoxSays();
     void minimise();
     void hideInTray();
@@ -119,6 +121,7 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    // The arrows, Home and End move the focus through the palette's cells in their grid.
 
 private:
     void paintSurfaces();
@@ -128,17 +131,20 @@ private:
     void buildPalette();
     void buildSearch();
     void nameForScreenReaders();
+    void bindKeys();
+    void focusPaletteCell(int cell);
     void buildWindowMenu();
     // Shows and copies the text; once started, when inserting, pastes it too.
     void showAndCopy(const QString &text, double points);
     // Shows and copies what a click on the result's entry copies, and remembers it.
     void copyResult(const SearchResult &result);
-    void fillLists();
     void listResults(const QString &query);
     void offerFavoriteMenu(const SearchResult &entry, const QPoint &globalPosition);
+    // The menu key, or Shift+F10, on a list: true when it opened the picked entry's menu.
+    bool openMenuByKey(QObject *watched, QEvent *event);
     void offerMenuOfList(widgets::ListView *list, SearchResult::Kind kind, const QPoint &at);
     void tell(const std::vector<std::string> &problems) const;
-    void takeFocusOnlyInSight();
+    void showOnlyThePageInSight();
 
     platform::Desktop &m_desktop;
     // Whether the desktop keeps a window above the others: where it cannot, "On Top" shows
@@ -146,6 +152,7 @@ private:
     const bool m_canPin;
     QIcon m_icon;
     bool m_exiting = false;
+    int m_paletteFocus = 0; // the cell the Tab key reaches
     std::optional<settings::Settings> m_settings;
     bool m_inserting = false;
     bool m_started = false;                  // past the startup copy, which is never pasted

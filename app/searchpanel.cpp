@@ -94,6 +94,12 @@ void SearchPanel::requestMenu(int row, const QPoint &inPanel) {
 }
 
 bool SearchPanel::eventFilter(QObject *watched, QEvent *event) {
+    // Escape closes the search before any shortcut of the window's takes it.
+    if (watched == m_field && event->type() == QEvent::ShortcutOverride &&
+        static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+        event->accept();
+        return true;
+    }
     if (watched != m_field || event->type() != QEvent::KeyPress)
         return QWidget::eventFilter(watched, event);
     auto *key = static_cast<QKeyEvent *>(event);
