@@ -131,15 +131,15 @@ TEST_F(MainWindow, ArrowKeysCopyTheCodeOfEachNameTheyReach) {
     }
 }
 
-// The caption "ZIB v1.0": yellow Label1(0) at barra (60, -1) over the black Label1(1)
+// The caption "ZIB v1.0": the yellow caption at strip (60, -1) over its black shadow
 // at (61, -1), both 96 x 21, both drawn without antialiasing.
 TEST_F(MainWindow, CaptionIsYellowOverABlackShadowOnePixelRight) {
     launch();
     const QRgb yellow = qRgb(255, 255, 0);
     const QRgb black = qRgb(0, 0, 0);
-    // barra starts at client (0, 0) and is 24 pixels high; the labels' top row lies above it.
+    // The strip starts at client (0, 0) and is 24 pixels high; the labels' top row lies above it.
     const QRect captions(clientToWindow({60, 0}), clientToWindow({61 + 96 - 1, 24 - 1}));
-    // The strip between the logo (ending at barra x 28) and the glyphs (from 295).
+    // The strip between the logo (ending at strip x 28) and the glyphs (from 295).
     const QRect strip(clientToWindow({30, 0}), clientToWindow({290, 23}));
 
     const auto count = [](const QImage &image, const QRect &area, QRgb colour) {

@@ -45,7 +45,7 @@ QString describe(QRgb p) {
 // Differences from the painting in a screenshot of the window, empty when all is in place.
 QStringList paintingFaults(const QImage &shot) {
     QStringList faults;
-    // The bare background left of Lista1: client x 0..4, every row below the strip.
+    // The bare background left of the emoticon list: client x 0..4, every row below the strip.
     for (int y = kStripHeight; y < kClientHeight; ++y)
         for (int x = 0; x < 5; ++x) {
             const QRgb p = shot.pixel(clientToWindow({x, y}));

@@ -21,10 +21,10 @@ namespace zib::e2e {
 namespace {
 
 // Client rectangles.
-constexpr QRect kPaletteInner(7, 122, 337, 107); // Picture1 (5, 120) inside its 2-pixel border
-constexpr QRect kListaA(5, 120, 166, 108);
-constexpr QRect kListaB(180, 120, 166, 108);
-constexpr QRect kLabel(180, 95, 81, 19); // lbl_X
+constexpr QRect kPaletteInner(7, 122, 337, 107); // the palette (5, 120) inside its 2-pixel border
+constexpr QRect kAcronymList(5, 120, 166, 108);
+constexpr QRect kMeaningList(180, 120, 166, 108);
+constexpr QRect kLabel(180, 95, 81, 19); // the page switch
 // Between the two lists, where the palette's white was: the window's background once they show.
 constexpr QRect kBetweenLists(172, 122, 7, 104);
 
@@ -84,7 +84,8 @@ bool paletteShown(const QImage &shot) {
 
 bool acronymPageShown(const QImage &shot) {
     return countPixels(shot, kPaletteInner, isYellow) == 0 &&
-           inkLines(shot, kListaA, isRedInk) >= 40 && inkLines(shot, kListaB, isBlueInk) >= 40;
+           inkLines(shot, kAcronymList, isRedInk) >= 40 &&
+           inkLines(shot, kMeaningList, isBlueInk) >= 40;
 }
 
 bool sameArea(const QImage &a, const QImage &b, const QRect &client) {
@@ -231,11 +232,13 @@ TEST_F(PalettePages, FirstSwitchShowsTheAcronymListsWhereThePaletteWas) {
     EXPECT_EQ(countPixels(after, kPaletteInner, isYellow), 0) << "palette pictures still show";
     EXPECT_EQ(countPixels(after, kBetweenLists, isWhite), 0)
         << "the palette's white still shows between the lists";
-    EXPECT_GE(inkLines(after, kListaA, isRedInk), 40) << "no red acronyms in ListaA's place";
-    EXPECT_GE(inkLines(after, kListaB, isBlueInk), 40) << "no blue meanings in ListaB's place";
+    EXPECT_GE(inkLines(after, kAcronymList, isRedInk), 40)
+        << "no red acronyms in the acronym list's place";
+    EXPECT_GE(inkLines(after, kMeaningList, isBlueInk), 40)
+        << "no blue meanings in the meaning list's place";
     // Nothing of the one list's ink in the other.
-    EXPECT_EQ(countPixels(after, kListaA, isBlueInk), 0);
-    EXPECT_EQ(countPixels(after, kListaB, isRedInk), 0);
+    EXPECT_EQ(countPixels(after, kAcronymList, isBlueInk), 0);
+    EXPECT_EQ(countPixels(after, kMeaningList, isRedInk), 0);
 
     EXPECT_GT(countPixels(after, kLabel, isBlueInk), 0) << "no caption on the label";
     EXPECT_FALSE(sameArea(before, after, kLabel)) << "the label's caption did not change";
@@ -250,7 +253,7 @@ TEST_F(PalettePages, AcronymRowsCopyTheirOwnMeanings) {
     switchPage();
     QImage shot;
     ASSERT_TRUE(screenShows(acronymPageShown, "acronyms", shot));
-    ASSERT_TRUE(focusList(kListaA));
+    ASSERT_TRUE(focusList(kAcronymList));
     ASSERT_TRUE(clipboardBecomes(*x, QStringLiteral("Diferente"))); // row 0, "!="
     press("Home");
 
@@ -291,14 +294,14 @@ TEST_F(PalettePages, AcronymRowsCopyTheirOwnMeanings) {
 
 // Each acronym below stands on one row only, so a meaning entry that copies it
 // can only be a copy of that row's meaning: counting the neighbouring entries
-// that copy it counts that meaning's entries in ListaB.
+// that copy it counts that meaning's entries in the meaning list.
 TEST_F(PalettePages, MeaningsCopyTheAcronymOfTheirFirstRow) {
     launch();
     switchPage();
     QImage shot;
     ASSERT_TRUE(screenShows(acronymPageShown, "acronyms", shot));
     keepOtherText();
-    ASSERT_TRUE(focusList(kListaB));
+    ASSERT_TRUE(focusList(kMeaningList));
     ASSERT_TRUE(nextCopy()) << "a click on the first entry copied nothing";
 
     const struct {

@@ -34,8 +34,8 @@ constexpr int kDefaultSeconds = 60;
 constexpr int kEventsPerBatch = 10;
 constexpr long kAllowedGrowthKb = 2048;
 
-// The hit areas over the minimise and close glyphs, lbl_minimo (4425, 0, 240 x 315 twips)
-// and lbl_salir (4950, 0, 315 x 315) at the strip's top, in window pixels with a margin.
+// The hit areas over the minimise glyph (295, 0, 16 x 21) and the close glyph (330, 0, 21 x 21)
+// at the strip's top, in window pixels with a margin.
 const QRect kSpared[] = {
     QRect(clientToWindow({295, 0}), QSize(16, 21)).adjusted(-2, -3, 2, 2),
     QRect(clientToWindow({330, 0}), QSize(21, 21)).adjusted(-2, -3, 3, 2),

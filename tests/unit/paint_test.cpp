@@ -182,7 +182,7 @@ TEST(StripScale, UserUnitsBecomeTheNearestPixelTiesToEven) {
         QPoint pixel;
     } table[] = {
         {1, 1, 10, 5, {10, 10}},       // 10 x 5 over 100 x 50
-        {150, 75, 1500, 750, {10, 5}}, // twips over the same pixels
+        {150, 75, 1500, 750, {10, 5}}, // a scale 15 times finer over the same pixels
         {0.25f, 0, 50, 25, {0, 0}},    // 0.5 pixel: to the even 0
         {0.75f, 0, 50, 25, {2, 0}},    // 1.5 pixels: to the even 2
         {1, 1, 0, 0, {0, 0}},          // an empty scale maps everything to the origin

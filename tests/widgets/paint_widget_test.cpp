@@ -44,11 +44,11 @@ int lineRed(int i) {
 
 struct Painting : ::testing::Test {};
 
-// ---- FadeBox
+// ---- The gradient
 
-class FadeBoxPixels : public Painting, public ::testing::WithParamInterface<int> {};
+class GradientPixels : public Painting, public ::testing::WithParamInterface<int> {};
 
-TEST_P(FadeBoxPixels, EveryRowShowsItsBandAcrossTheWholeWidth) {
+TEST_P(GradientPixels, EveryRowShowsItsBandAcrossTheWholeWidth) {
     const int height = GetParam();
     widgets::Surface surface(nullptr);
     surface.resize(353, height);
@@ -64,7 +64,7 @@ TEST_P(FadeBoxPixels, EveryRowShowsItsBandAcrossTheWholeWidth) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Heights, FadeBoxPixels, ::testing::Values(239, 32, 0),
+INSTANTIATE_TEST_SUITE_P(Heights, GradientPixels, ::testing::Values(239, 32, 0),
                          [](const auto &info) { return "Height" + std::to_string(info.param); });
 
 TEST_F(Painting, ASurface32PixelsHighShowsOnlyTheBandsThatReachARow) {
@@ -233,7 +233,8 @@ TEST_F(Startup, TheBackgroundAndTheStripArePaintedBeforeTheWindowShows) {
         for (int x = 0; x < 359; ++x)
             ASSERT_EQ(strip.pixel(x, y), stripColourOfRow(y, 24)) << "(" << x << ", " << y << ")";
 
-    // On screen: the bare background left of Lista1, and the strip between logo and caption.
+    // On screen: the bare background left of the emoticon list, and the strip between logo and
+    // caption.
     const QImage shown = w.background->grab().toImage().convertToFormat(QImage::Format_RGB32);
     for (int y = 24; y < 239; ++y)
         for (int x = 0; x < 5; ++x)

@@ -134,7 +134,7 @@ TEST_F(Shown, OffPageListsAreHiddenBelowTheClientArea) {
     }
 }
 
-TEST_F(Shown, KeyboardAndMouseSelectionShowAndCopyTheCode) {
+TEST_F(Shown, KeyboardAndMouseSelectionShowsAndCopiesTheCode) {
     w.emoticonList->setFocus();
     const struct {
         int position;
