@@ -5,6 +5,7 @@
 #include "catalogs/acronyms.h"
 #include "catalogs/emoticons.h"
 #include "catalogs/palette.h"
+#include "catalogs/userpaths.h"
 #include "paint/gradient.h"
 #include "paint/titlestrip.h"
 #include "platform/errors.h"
@@ -19,12 +20,23 @@
 #include <QPainter>
 #include <QSignalBlocker>
 
+#include <cstdio>
+
 namespace zib {
 
 static_assert(MainWindow::kPaletteCells == kPaletteCount);
 static_assert(layout::kCellColumns == kPaletteColumns);
 
 namespace {
+
+const QString kInsertItem = QStringLiteral("Escribir en la ventana activa");
+const QString kInsertTip = QStringLiteral(
+    "Cada clic pega además lo copiado en la ventana en la que escribes. Mientras está "
+    "activo, esta ventana no recibe el teclado (Ctrl+E lo activa)");
+const QString kInsertX11Only =
+    QStringLiteral(". Con Wayland solo llega a las ventanas de X11 (XWayland)");
+const QString kInsertNowhere =
+    QStringLiteral("Wayland no permite que un programa escriba en la ventana de otro");
 
 const QString kTitle = QStringLiteral("ZIB");
 const QString kToAcronyms = QStringLiteral("Acronimos"); // the page switch's two captions
@@ -133,6 +145,7 @@ MainWindow::MainWindow(platform::Desktop &desktop)
     setWindowIcon(m_icon);
     buildTitleStrip();
     buildPage();
+    buildWindowMenu();
 
     // Keyboard order: the box, the names, the palette, the meanings, the acronyms; labels
     // and pictures never take the focus, and neither does the strip.
@@ -300,6 +313,7 @@ void MainWindow::start() {
     }
     acronymList->setEntries(acronyms);
     meaningList->setEntries(meanings);
+    m_started = true;
 }
 
 void MainWindow::paintEvent(QPaintEvent *) {
@@ -314,8 +328,52 @@ void MainWindow::paintEvent(QPaintEvent *) {
 void MainWindow::mousePressEvent(QMouseEvent *event) {
     event->accept();
     // The frame itself is no handle.
-    if (event->button() == Qt::LeftButton && layout::kClient.contains(event->position().toPoint()))
+    if (!layout::kClient.contains(event->position().toPoint()))
+        return;
+    if (event->button() == Qt::LeftButton)
         m_desktop.startMove(*this);
+    else if (event->button() == Qt::RightButton)
+        windowMenu.popup(event->globalPosition().toPoint());
+}
+
+void MainWindow::buildWindowMenu() {
+    insertAction = windowMenu.addAction(kInsertItem);
+    insertAction->setCheckable(true);
+    insertAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+    insertAction->setShortcutContext(Qt::WindowShortcut);
+    windowMenu.setToolTipsVisible(true);
+    addAction(insertAction); // the key works with the menu closed
+    connect(insertAction, &QAction::triggered, this,
+            [this](bool on) { setInsertIntoFocusedWindow(on); });
+
+    const platform::PasteReach reach = m_desktop.pasteReach();
+    if (reach == platform::PasteReach::Nowhere) {
+        insertAction->setEnabled(false);
+        insertAction->setToolTip(kInsertNowhere);
+        return;
+    }
+    insertAction->setToolTip(kInsertTip + (reach == platform::PasteReach::X11WindowsOnly
+                                               ? kInsertX11Only
+                                               : QStringLiteral(".")));
+    m_settings = settings::Settings::forUser(processEnvironment());
+    if (m_settings && m_settings->insertIntoFocusedWindow()) {
+        m_inserting = true;
+        insertAction->setChecked(true);
+        m_desktop.setTakesFocus(*this, false);
+    }
+}
+
+void MainWindow::setInsertIntoFocusedWindow(bool on) {
+    if (!insertAction->isEnabled())
+        return;
+    insertAction->setChecked(on);
+    if (on == m_inserting)
+        return;
+    m_inserting = on;
+    m_desktop.setTakesFocus(*this, !on);
+    std::string error;
+    if (m_settings && !m_settings->setInsertIntoFocusedWindow(on, error))
+        std::fprintf(stderr, "zib: the choice is not kept for the next run: %s\n", error.c_str());
 }
 
 void MainWindow::closeEvent(QCloseEvent *event) {
@@ -383,6 +441,8 @@ void MainWindow::showAndCopy(const QString &text, double points) {
     setPointSize(preview, points);
     preview->setText(text);
     m_desktop.clipboard().setText(text);
+    if (m_inserting && m_started)
+        m_desktop.pasteIntoFocusedWindow(text);
 }
 
 void MainWindow::copyEmoticon(int row) {

@@ -4,6 +4,8 @@
 // clock and the end of the process. One implementation speaks to Qt (qtdesktop.h); the tests
 // pass a recording fake.
 
+#include "platform/insertion.h"
+
 #include <QIcon>
 #include <QString>
 
@@ -77,6 +79,15 @@ public:
     virtual bool canBringBack() const = 0;
     // Runs `command` when the desktop brings back a window that hideWindow iconified.
     virtual void onRestoredByDesktop(QWidget &window, std::function<void()> command) = 0;
+
+    // Where a paste into another program's window reaches (platform/insertion.h).
+    virtual PasteReach pasteReach() const = 0;
+    // Lets the window take the keyboard focus, or keeps the focus where the user types:
+    // while kept away, showWindow and activate raise the window without focusing it.
+    virtual void setTakesFocus(QWidget &window, bool on) = 0;
+    // Presses the paste keys of the window that has the focus, unless it is this program's;
+    // text is what the clipboard holds. False when nothing was sent.
+    virtual bool pasteIntoFocusedWindow(const QString &text) = 0;
 
     // The menu every kind of tray shows for the icon.
     virtual void setTrayMenu(QMenu *menu) = 0;

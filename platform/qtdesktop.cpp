@@ -199,8 +199,10 @@ void QtDesktop::setPinned(QWidget &window, bool on) {
 void QtDesktop::startMove(QWidget &window) {
     if (QWidget *grabber = QWidget::mouseGrabber())
         grabber->releaseMouse();
+    // The window manager's move grabs the keyboard, which the window the user types in takes
+    // as a loss of the focus: a window that leaves the focus there moves itself.
     QWindow *handle = window.windowHandle();
-    if (handle && handle->startSystemMove())
+    if (takesFocus(window) && handle && handle->startSystemMove())
         return;
     // No window manager to ask: follow the pointer until the button is released.
     m_following = &window;
@@ -213,7 +215,20 @@ void QtDesktop::activate(QWidget &window) {
     if (!window.isVisible())
         return;
     window.raise();
-    window.activateWindow();
+    if (takesFocus(window))
+        window.activateWindow();
+}
+
+PasteReach QtDesktop::pasteReach() const {
+    return platform::pasteReach();
+}
+
+void QtDesktop::setTakesFocus(QWidget &window, bool on) {
+    platform::setTakesFocus(window, on);
+}
+
+bool QtDesktop::pasteIntoFocusedWindow(const QString &text) {
+    return platform::pasteIntoFocusedWindow(text);
 }
 
 bool QtDesktop::canPinWindows() const {

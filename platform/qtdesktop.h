@@ -43,6 +43,9 @@ public:
     void activate(QWidget &window) override;
     bool canPinWindows() const override;
     bool canBringBack() const override;
+    PasteReach pasteReach() const override;
+    void setTakesFocus(QWidget &window, bool on) override;
+    bool pasteIntoFocusedWindow(const QString &text) override;
     void onRestoredByDesktop(QWidget &window, std::function<void()> command) override;
 
     void setTrayMenu(QMenu *menu) override;

@@ -59,6 +59,15 @@ void Desktop::activate(QWidget &) {
     log(QStringLiteral("activate"));
 }
 
+void Desktop::setTakesFocus(QWidget &, bool on) {
+    log(on ? QStringLiteral("takes focus") : QStringLiteral("refuses focus"));
+}
+
+bool Desktop::pasteIntoFocusedWindow(const QString &text) {
+    log(QStringLiteral("paste ") + text);
+    return pasteSends;
+}
+
 void Desktop::onRestoredByDesktop(QWidget &, std::function<void()> command) {
     restoreCommand = std::move(command);
 }

@@ -51,6 +51,8 @@ public:
     std::function<void()> onMessageBox; // runs while the box would be open
     bool pinnable = true;
     bool reachable = true; // a tray or a window manager can bring a hidden window back
+    platform::PasteReach reach = platform::PasteReach::Everywhere;
+    bool pasteSends = true; // what pasteIntoFocusedWindow answers
     Clock fakeClock;
     RecordingClipboard fakeClipboard;
     platform::IClipboard *realClipboard = nullptr; // used in place of fakeClipboard when set
@@ -72,6 +74,9 @@ public:
     void activate(QWidget &window) override;
     bool canPinWindows() const override { return pinnable; }
     bool canBringBack() const override { return reachable; }
+    platform::PasteReach pasteReach() const override { return reach; }
+    void setTakesFocus(QWidget &window, bool on) override;
+    bool pasteIntoFocusedWindow(const QString &text) override;
     void onRestoredByDesktop(QWidget &window, std::function<void()> command) override;
     void setTrayMenu(QMenu *menu) override;
     bool addTrayIcon(const platform::TrayIcon &icon) override;

@@ -1,0 +1,160 @@
+// The insert mode: with it on, zib's window never takes the keyboard focus, and a click on
+// an entry copies its text and pastes it into the window the user types in. Switched by a
+// key and by an item of the window's own menu, and kept for the next run.
+
+#include "paste_targets.h"
+#include "xsession.h"
+#include "zib_app.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace zib::e2e {
+namespace {
+
+// Client points: a bare part of the title strip, of the background, and the page switch.
+constexpr QPoint kStrip(200, 12);
+constexpr QPoint kBackground(250, 36);
+constexpr QPoint kPageSwitch(220, 104);
+// The lists' first rows, 13 pixels apart below a 2-pixel frame.
+constexpr QPoint kEmoticonList(5, 30);
+constexpr QPoint kAcronymList(5, 120);
+constexpr QPoint kMeaningList(180, 120);
+constexpr int kRowHeight = 13;
+
+QPoint row(QPoint list, int visibleRow) {
+    return clientToWindow(list + QPoint(40, 2 + kRowHeight * visibleRow + 6));
+}
+
+// The centre of palette cell n.
+QPoint paletteCell(int n) {
+    return clientToWindow(QPoint(7 + 5 + 25 * (n % 13) + 9, 122 + 5 + 25 * (n / 13) + 9));
+}
+
+class InsertMode : public SessionTest {
+protected:
+    // WM_HINTS' input field, as xprop prints it.
+    bool acceptsFocus() {
+        const auto hints = x->property(window, QStringLiteral("WM_HINTS"));
+        return !hints || !hints->contains(QStringLiteral("input focus: False"));
+    }
+
+    QString settingsFile() const {
+        QFile file(QDir(x->directory()).filePath(QStringLiteral("home/.config/zib/settings")));
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+
+    // Ctrl+E while the window has the focus, as startup leaves it.
+    void switchOnByKey() {
+        ASSERT_TRUE(x->activate(window));
+        x->pressKeys({QStringLiteral("ctrl+e")});
+        ASSERT_TRUE(waitFor([&] { return !acceptsFocus(); })) << statesText(*x, window);
+    }
+
+    // A right press on `at` opens the window's menu; a click on its insert item.
+    void pickInsertItem(QPoint at) {
+        x->click(window, clientToWindow(at), 3);
+        std::vector<WindowId> menus;
+        ASSERT_TRUE(waitFor([&] { return (menus = popupWindows(*x, *zib)).size() == 1; }))
+            << menus.size() << " pop-ups";
+        x->click(menus.front(), QPoint(30, 12));
+        ASSERT_TRUE(waitFor([&] { return popupWindows(*x, *zib).empty(); }));
+    }
+
+    // Clicks at `at` in the window and waits for the field to hold `expected`.
+    ::testing::AssertionResult clickArrives(TextFieldWindow &field, QPoint at,
+                                            const QString &expected) {
+        x->click(window, at);
+        if (!waitFor([&] { return field.text() == expected; }))
+            return ::testing::AssertionFailure()
+                   << "field holds \"" << field.text().toStdString() << "\", expected \""
+                   << expected.toStdString() << '"';
+        if (x->focusedWindow() != field.window())
+            return ::testing::AssertionFailure()
+                   << "the focus went to " << hexId(x->focusedWindow()).toStdString();
+        return ::testing::AssertionSuccess();
+    }
+};
+
+TEST_F(InsertMode, ClicksOnEveryKindOfEntryArriveInTheFocusedFieldInOrder) {
+    launch();
+    switchOnByKey();
+    TextFieldWindow field(*x, QStringLiteral("chat"));
+    ASSERT_TRUE(x->activate(field.window()));
+
+    QString expected = QStringLiteral("0:-)");
+    EXPECT_TRUE(clickArrives(field, row(kEmoticonList, 1), expected)); // "Angel 2"
+    expected += QStringLiteral("(L)");
+    EXPECT_TRUE(clickArrives(field, paletteCell(22), expected));
+    // The page switch copies nothing and pastes nothing; a drag leaves the focus too.
+    x->click(window, clientToWindow(kPageSwitch));
+    const QPoint before = x->windowInfo(window)->geometry.topLeft();
+    x->drag(window, clientToWindow(kStrip), clientToWindow(kStrip) + QPoint(30, 20));
+    EXPECT_TRUE(waitFor([&] {
+        return x->windowInfo(window)->geometry.topLeft() == before + QPoint(30, 20);
+    })) << "the drag moved the window to "
+        << x->windowInfo(window)->geometry.x() << "," << x->windowInfo(window)->geometry.y();
+    EXPECT_EQ(x->focusedWindow(), field.window());
+    expected += QStringLiteral("WFM"); // the acronym of "A mi me funciona"
+    EXPECT_TRUE(clickArrives(field, row(kMeaningList, 0), expected));
+    // Three rows down with the wheel: the ninth acronym, 411, shows on the sixth line.
+    x->click(window, row(kAcronymList, 3), 5);
+    expected += QStringLiteral("Información");
+    EXPECT_TRUE(clickArrives(field, row(kAcronymList, 5), expected));
+
+    EXPECT_FALSE(field.lostFocus());
+    EXPECT_TRUE(clipboardBecomes(*x, QStringLiteral("Información")));
+}
+
+TEST_F(InsertMode, AClickTypesIntoXterm) {
+    launch();
+    switchOnByKey();
+    TerminalWindow terminal(*x, QStringLiteral("terminal"));
+    ASSERT_TRUE(x->activate(terminal.window()));
+    x->click(window, row(kEmoticonList, 1));
+    EXPECT_TRUE(waitFor([&] { return terminal.received() == QStringLiteral("0:-)"); }))
+        << "cat got \"" << terminal.received().toStdString() << '"';
+    x->click(window, paletteCell(22));
+    EXPECT_TRUE(waitFor([&] { return terminal.received() == QStringLiteral("0:-)(L)"); }))
+        << "cat got \"" << terminal.received().toStdString() << '"';
+    EXPECT_EQ(x->focusedWindow(), terminal.window());
+    EXPECT_TRUE(clipboardBecomes(*x, QStringLiteral("(L)")));
+}
+
+TEST_F(InsertMode, TheMenuItemSwitchesItAndTheChoiceOutlivesTheRun) {
+    launch();
+    EXPECT_TRUE(acceptsFocus());
+    pickInsertItem(kStrip);
+    EXPECT_TRUE(waitFor([&] { return !acceptsFocus(); }));
+    EXPECT_TRUE(waitFor([&] { return settingsFile().contains(QStringLiteral("=on")); }))
+        << settingsFile().toStdString();
+
+    zib->stop();
+    launch();
+    EXPECT_FALSE(acceptsFocus()) << "the next run starts with the mode on";
+    pickInsertItem(kBackground);
+    EXPECT_TRUE(waitFor([&] { return acceptsFocus(); }));
+    EXPECT_TRUE(waitFor([&] { return settingsFile().contains(QStringLiteral("=off")); }))
+        << settingsFile().toStdString();
+}
+
+TEST_F(InsertMode, OffAClickCopiesAndPastesNothing) {
+    launch();
+    TextFieldWindow field(*x, QStringLiteral("chat"));
+    ASSERT_TRUE(x->activate(field.window()));
+    x->click(window, paletteCell(22));
+    ASSERT_TRUE(clipboardBecomes(*x, QStringLiteral("(L)")));
+    // The click took the focus, as it always did; a key typed into the field now arrives
+    // alone.
+    ASSERT_TRUE(x->activate(field.window()));
+    x->pressKeys({QStringLiteral("x")});
+    EXPECT_TRUE(waitFor([&] { return !field.text().isEmpty(); }));
+    EXPECT_EQ(field.text(), QStringLiteral("x"));
+}
+
+} // namespace
+} // namespace zib::e2e
