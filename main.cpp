@@ -44,7 +44,8 @@ int main(int argc, char **argv) {
     std::signal(SIGPIPE, SIG_IGN);
     // zib passes exactly one of these; the options are all zib's own.
     const bool toggle = argc == 2 && std::strcmp(argv[1], "--toggle") == 0;
-    if (argc != 2 || (!toggle && std::strcmp(argv[1], "--show") != 0)) {
+    const bool hidden = argc == 2 && std::strcmp(argv[1], "--hidden") == 0;
+    if (argc != 2 || (!toggle && !hidden && std::strcmp(argv[1], "--show") != 0)) {
         std::fprintf(stderr, "zib: the window program is started by zib; run zib --help\n");
         return 2;
     }
@@ -105,7 +106,10 @@ int main(int argc, char **argv) {
         zib::MainWindow window(desktop);
         running = &window;
         zib::platform::handOffClipboardOnSignals();
-        window.start();
+        if (hidden)
+            window.startInTray();
+        else
+            window.start();
         return app.exec();
     } catch (const std::exception &error) {
         std::fprintf(stderr, "zib: run-time error: %s\n", error.what());

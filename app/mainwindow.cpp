@@ -2,12 +2,14 @@
 
 #include "app/layout.h"
 #include "app/wait.h"
+#include "assets/desktopicon.h"
 #include "catalogs/acronyms.h"
 #include "catalogs/emoticons.h"
 #include "catalogs/palette.h"
 #include "catalogs/userpaths.h"
 #include "paint/gradient.h"
 #include "paint/titlestrip.h"
+#include "platform/autostart.h"
 #include "platform/errors.h"
 
 #include <QAction>
@@ -15,7 +17,7 @@
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QHash>
-#include <QImageReader>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QSignalBlocker>
@@ -103,20 +105,6 @@ void setTextColour(QWidget *widget, QPalette::ColorRole role, const QColor &text
     widget->setPalette(palette);
 }
 
-// QIcon(picture) would open the MIME database to type a name without a suffix; this reader
-// adds every image in the file, as QIcon does, the last of a size winning.
-QIcon readIcon(const QString &picture) {
-    QImageReader reader(picture, "ico");
-    QIcon icon;
-    do {
-        const QImage image = reader.read();
-        if (image.isNull())
-            break;
-        icon.addPixmap(QPixmap::fromImage(image));
-    } while (reader.jumpToNextImage());
-    return icon;
-}
-
 // A picture at its own size, its first frame still. At a scale factor above 1 each pixel
 // becomes a block: QLabel would smooth a picture it has to scale.
 QLabel *pictureLabel(QLabel *label, const QString &picture, QPoint at) {
@@ -137,8 +125,7 @@ MainWindow::MainWindow(platform::Desktop &desktop)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint),
       background(new widgets::Surface(this, QGuiApplication::palette().color(QPalette::Button))),
       titleStrip(new widgets::Surface(background, kStripRed)), tray(desktop, *this),
-      m_desktop(desktop), m_canPin(desktop.canPinWindows()),
-      m_icon(readIcon(QStringLiteral(":/icon"))) {
+      m_desktop(desktop), m_canPin(desktop.canPinWindows()), m_icon(desktopIcon()) {
     setFixedSize(layout::kWindow);
     background->setGeometry(layout::kClient);
     titleStrip->setGeometry(layout::kTitleStrip);
@@ -146,6 +133,12 @@ MainWindow::MainWindow(platform::Desktop &desktop)
     buildTitleStrip();
     buildPage();
     buildWindowMenu();
+    startWithSessionAction = windowMenu.addAction(QStringLiteral("Iniciar con la sesión"));
+    startWithSessionAction->setCheckable(true);
+    // Read each time the menu opens: the desktop's session settings may have changed it.
+    connect(&windowMenu, &QMenu::aboutToShow, this,
+            [this] { startWithSessionAction->setChecked(platform::startsWithSession()); });
+    connect(startWithSessionAction, &QAction::triggered, this, &MainWindow::startWithSession);
 
     // Keyboard order: the box, the names, the palette, the meanings, the acronyms; labels
     // and pictures never take the focus, and neither does the strip.
@@ -287,11 +280,7 @@ void MainWindow::nameForScreenReaders() {
 }
 
 void MainWindow::start() {
-    // Painted into the kept images before the window is first shown.
-    paint::paintGradient(background->image(), kSky, kNavy);
-    background->update();
-    paint::paintTitleStrip(titleStrip->image(), 100, titleStrip->background());
-    titleStrip->repaint();
+    paintSurfaces();
     tray.listen();
     tray.showIcon(m_icon.cacheKey(), m_icon, kTitle);
     m_desktop.hideWindow(*this);
@@ -300,12 +289,32 @@ void MainWindow::start() {
     waitSeconds(1.0, m_desktop.clock(), [this] { return tray.menuOpen(); });
     showFromTray();
     setPinned(true);
+    fillLists(true);
+}
 
+void MainWindow::startInTray() {
+    if (!m_desktop.trayShowsIcons())
+        return start();
+    paintSurfaces();
+    fillLists(false);
+    hideInTray();
+}
+
+void MainWindow::paintSurfaces() {
+    // Painted into the kept images before the window is first shown.
+    paint::paintGradient(background->image(), kSky, kNavy);
+    background->update();
+    paint::paintTitleStrip(titleStrip->image(), 100, titleStrip->background());
+    titleStrip->repaint();
+}
+
+void MainWindow::fillLists(bool copyFirst) {
     QStringList names;
     for (const Emoticon &emoticon : kEmoticons)
         names << QString::fromUtf8(emoticon.name);
     emoticonList->setEntries(names);
-    emoticonList->pick(0); // shows and copies the first code
+    if (copyFirst)
+        emoticonList->pick(0); // shows and copies the first code
     QStringList acronyms, meanings;
     for (int row = 0; row < kAcronymCount; ++row) {
         acronyms << QString::fromUtf8(kAcronymRows[row].acronym);
@@ -327,7 +336,7 @@ void MainWindow::paintEvent(QPaintEvent *) {
 
 void MainWindow::mousePressEvent(QMouseEvent *event) {
     event->accept();
-    // The frame itself is no handle.
+    // The frame itself is no handle, and opens no menu.
     if (!layout::kClient.contains(event->position().toPoint()))
         return;
     if (event->button() == Qt::LeftButton)
@@ -435,6 +444,17 @@ void MainWindow::sayGoodbyeAndExit() {
     m_exiting = true;
     close();
     m_desktop.endProgram();
+}
+
+void MainWindow::startWithSession(bool on) {
+    QString error;
+    if (!platform::setStartsWithSession(on, &error))
+        m_desktop.messageBox((on ? QStringLiteral("No se pudo iniciar ZIB con la sesión:\r\n")
+                                 : QStringLiteral("No se pudo dejar de iniciar ZIB con la "
+                                                  "sesión:\r\n")) +
+                                 error,
+                             platform::MessageIcon::None, {});
+    startWithSessionAction->setChecked(platform::startsWithSession());
 }
 
 void MainWindow::showAndCopy(const QString &text, double points) {

@@ -34,6 +34,9 @@ public:
     // Paints the window, shows the tray icon through a second of events (a tray command
     // chosen then runs inside it), then the window, on top, with its lists filled.
     void start();
+    // As the session's autostart starts it: painted and filled, but hidden behind the tray
+    // icon with nothing copied, until "Mostrar" brings it. Where no tray shows icons, start().
+    void startInTray();
 
     widgets::Surface *const background; // the client area, painted with the gradient
 
@@ -60,6 +63,8 @@ public:
     // The window's own menu, on a right press on the strip or the background.
     QMenu windowMenu;
     QAction *insertAction; // "Escribir en la ventana activa", checkable, also Ctrl+E
+    // "Iniciar con la sesión", checkable: writes or removes the session's autostart entry.
+    QAction *startWithSessionAction;
 
     // On: the window never takes the keyboard focus, and a click on an entry pastes what it
     // copied into the window that has the focus. Kept in the user's settings.
@@ -88,6 +93,7 @@ public slots:
     void hideInTray();
     void showFromTray();
     void sayGoodbyeAndExit();
+    void startWithSession(bool on);
 
 protected:
     // A left press on the background, the strip or the logo moves the window; a right press
@@ -97,6 +103,8 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    void paintSurfaces();
+    void fillLists(bool copyFirst);
     void buildTitleStrip();
     void buildPage();
     void buildPalette();

@@ -1,8 +1,9 @@
 // Measures zib's commands that show no window beside the least another program takes for
 // the same work, all in one interleaved run: each round runs every command and its floors
 // one after another, the order turned round every other round. Prints the medians of the
-// time from spawn to exit and of the peak resident memory (wait4's ru_maxrss), and the ratio
-// of each round: min, median, max. The exit status says only whether the measuring worked.
+// time from spawn to exit and of the peak resident memory (VmHWM as the process exits, read
+// in a second, traced run), and the ratio of each round: min, median, max. The exit status
+// says only whether the measuring worked.
 //
 //   zib_cli_bench ZIB LOOKUP_FLOOR HANDOVER_CLIENT FOLDER [--rounds N]
 //
@@ -25,7 +26,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/resource.h>
+#include <sys/ptrace.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -44,8 +45,8 @@ struct Run {
 };
 
 // Spawns argv with its standard streams on /dev/null (stdin from `input` when given) and
-// waits for it to end.
-Run run(const std::vector<std::string> &argv, const std::string &input = "/dev/null") {
+// waits for it to end; the time from spawn to exit.
+Run timed(const std::vector<std::string> &argv, const std::string &input = "/dev/null") {
     std::vector<char *> args;
     for (const std::string &a : argv)
         args.push_back(const_cast<char *>(a.c_str()));
@@ -63,12 +64,73 @@ Run run(const std::vector<std::string> &argv, const std::string &input = "/dev/n
     if (spawned != 0)
         return result;
     int status = 0;
-    rusage usage{};
-    if (wait4(pid, &status, 0, &usage) != pid)
+    if (waitpid(pid, &status, 0) != pid)
         return result;
     result.ms = std::chrono::duration<double, std::milli>(Clock::now() - started).count();
-    result.peakKiB = double(usage.ru_maxrss);
     result.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return result;
+}
+
+// VmHWM of a stopped process: the peak of its own memory since its exec.
+double peakOf(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::atof(line.c_str() + 6);
+    return std::nan("");
+}
+
+// The same run traced, to read its peak resident memory as it exits. wait4's ru_maxrss
+// would not do: an exec keeps the peak of the memory it replaced, the spawner's.
+Run measured(const std::vector<std::string> &argv, const std::string &input = "/dev/null") {
+    Run result;
+    const pid_t pid = fork();
+    if (pid < 0)
+        return result;
+    if (pid == 0) {
+        const int in = open(input.c_str(), O_RDONLY);
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(in, 0);
+        dup2(null, 1);
+        dup2(null, 2);
+        ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
+        std::vector<char *> args;
+        for (const std::string &a : argv)
+            args.push_back(const_cast<char *>(a.c_str()));
+        args.push_back(nullptr);
+        execvp(args[0], args.data());
+        _exit(127);
+    }
+    int status = 0;
+    // The first stop is the exec; from there on, a stop at the exit too.
+    if (waitpid(pid, &status, 0) != pid || !WIFSTOPPED(status))
+        return result;
+    ptrace(PTRACE_SETOPTIONS, pid, nullptr,
+           reinterpret_cast<void *>(long(PTRACE_O_TRACEEXIT | PTRACE_O_EXITKILL)));
+    ptrace(PTRACE_CONT, pid, nullptr, nullptr);
+    for (;;) {
+        if (waitpid(pid, &status, 0) != pid)
+            return result;
+        if (WIFEXITED(status) || WIFSIGNALED(status))
+            break;
+        int forward = 0;
+        if ((status >> 8) == (SIGTRAP | (PTRACE_EVENT_EXIT << 8)))
+            result.peakKiB = peakOf(pid);
+        else if (WIFSTOPPED(status) && WSTOPSIG(status) != SIGTRAP)
+            forward = WSTOPSIG(status);
+        ptrace(PTRACE_CONT, pid, nullptr, reinterpret_cast<void *>(long(forward)));
+    }
+    result.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return result;
+}
+
+// A timed run, then a traced one for its memory.
+Run run(const std::vector<std::string> &argv, const std::string &input = "/dev/null") {
+    Run result = timed(argv, input);
+    const Run traced = measured(argv, input);
+    result.peakKiB = traced.peakKiB;
+    result.ok = result.ok && traced.ok;
     return result;
 }
 
@@ -264,21 +326,27 @@ int main(int argc, char **argv) {
                 floorRuns();
                 zibRun();
             }
-            ok = ok && row.zibRuns.back().ok;
-            for (const auto &runs : row.floorRuns)
-                ok = ok && runs.back().ok;
+            const auto check = [&](const Run &r, const std::string &name) {
+                if (r.ok)
+                    return;
+                ok = false;
+                std::fprintf(stderr, "zib_cli_bench: round %d: %s failed\n", round + 1,
+                             name.c_str());
+            };
+            check(row.zibRuns.back(), row.zib.name);
+            for (size_t f = 0; f < row.floors.size(); ++f)
+                check(row.floorRuns[f].back(), row.floors[f].name);
         }
     }
     kill(*running, SIGTERM);
     waitpid(*running, nullptr, 0);
 
-    std::printf("\nThe commands that show no window, %d interleaved rounds: medians of spawn to"
-                "\nexit and of the peak resident memory (ru_maxrss), and the ratio zib / floor"
-                "\nof each round.\n",
-                rounds);
+    std::printf(
+        "\nThe commands that show no window, %d interleaved rounds: medians of spawn to"
+        "\nexit and of the peak resident memory (VmHWM at the exit), and the ratio zib / floor"
+        "\nof each round.\n",
+        rounds);
     for (const Row &row : table)
         printRow(row);
-    if (!ok)
-        std::fprintf(stderr, "zib_cli_bench: a command failed in some round\n");
     return ok ? 0 : 1;
 }

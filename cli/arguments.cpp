@@ -16,10 +16,11 @@ struct Option {
 };
 
 constexpr Option kOptions[] = {
-    {"--show", Command::Show, false},    {"--toggle", Command::Toggle, false},
-    {"--lookup", Command::Lookup, true}, {"--list", Command::List, true},
-    {"--copy", Command::Copy, true},     {"--help", Command::Help, false},
-    {"-h", Command::Help, false},        {"--version", Command::Version, false},
+    {"--show", Command::Show, false},       {"--toggle", Command::Toggle, false},
+    {"--hidden", Command::Hidden, false},   {"--lookup", Command::Lookup, true},
+    {"--list", Command::List, true},        {"--copy", Command::Copy, true},
+    {"--help", Command::Help, false},       {"-h", Command::Help, false},
+    {"--version", Command::Version, false},
 };
 
 Command invalid(std::string error) {
@@ -124,6 +125,9 @@ std::string_view usageText() {
            "\n"
            "  --show            bring the window back, starting ZIB when none runs\n"
            "  --toggle          the same when the window is hidden; into the tray when it shows\n"
+           "  --hidden          start with the icon alone in the tray, no window and nothing\n"
+           "                    copied (a normal start where no tray shows it); nothing when\n"
+           "                    ZIB already runs\n"
            "  --lookup TEXT     print the entries whose acronym, meaning or emoticon name is\n"
            "                    TEXT, then those that start with it, then those with a word\n"
            "                    that starts with it, then those that contain it, as\n"

@@ -14,6 +14,7 @@ struct Command {
         Window,  // no option: the window, or the running one brought back
         Show,    // --show
         Toggle,  // --toggle
+        Hidden,  // --hidden: the icon alone in the tray, as the session's autostart starts it
         Lookup,  // --lookup TEXT
         List,    // --list emoticons|pictures|acronyms|recent|favorites
         Copy,    // --copy KEY

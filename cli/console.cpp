@@ -104,6 +104,7 @@ std::optional<int> runWithoutDisplay(const Command &command, std::FILE *out, std
     case Command::Window:
     case Command::Show:
     case Command::Toggle:
+    case Command::Hidden:
         break;
     }
     return std::nullopt;

@@ -133,7 +133,7 @@ int paste(std::string_view text, const LocaleEncoding &encoding) {
 }
 
 // The window, --show or --toggle: a running zib takes the request, or this process becomes
-// the window program.
+// the window program. --hidden asks a running zib nothing: it stays as it is.
 int showWindow(zib::cli::Command::Kind kind, char *programName, const LocaleEncoding &encoding) {
     const auto request = kind == zib::cli::Command::Toggle ? zib::instance::Request::Toggle
                                                            : zib::instance::Request::Show;
@@ -144,7 +144,9 @@ int showWindow(zib::cli::Command::Kind kind, char *programName, const LocaleEnco
         runtime = zib::instance::privateRuntimeFolder().path;
     const zib::instance::Place place =
         zib::instance::placeFor(runtime, zib::instance::displayFromEnvironment());
-    if (!place.socket.empty()) {
+    if (kind == zib::cli::Command::Hidden && zib::instance::listening(place.socket))
+        return EXIT_SUCCESS;
+    if (!place.socket.empty() && kind != zib::cli::Command::Hidden) {
         switch (zib::instance::handOver(place.socket, request, kHandOverWait)) {
         case zib::instance::Delivery::Delivered:
             return EXIT_SUCCESS;
@@ -163,7 +165,12 @@ int showWindow(zib::cli::Command::Kind kind, char *programName, const LocaleEnco
     // The window program keeps the name zib was started by.
     char show[] = "--show";
     char toggle[] = "--toggle";
-    char *argv[] = {programName, kind == zib::cli::Command::Toggle ? toggle : show, nullptr};
+    char hidden[] = "--hidden";
+    char *argv[] = {programName,
+                    kind == zib::cli::Command::Toggle   ? toggle
+                    : kind == zib::cli::Command::Hidden ? hidden
+                                                        : show,
+                    nullptr};
     execv(window.c_str(), argv);
     complain(stderr, "cannot start " + window + ": " + std::strerror(errno), encoding);
     return EXIT_FAILURE;

@@ -268,8 +268,10 @@ bool XSide::connect() {
     if (m_clipboard == XCB_NONE || m_saveProperty == XCB_NONE || m_timeProperty == XCB_NONE)
         return false;
 
-    // Without the incremental protocol a reply must fit in one ChangeProperty request.
-    m_maxBytes = std::size_t(xcb_get_maximum_request_length(m_connection)) * 4 - 24;
+    // Without the incremental protocol a reply must fit in one ChangeProperty request. The
+    // core limit (256 KiB on common servers) holds the texts zib copies; asking for
+    // BIG-REQUESTS would cost two round trips more before the clipboard is ours.
+    m_maxBytes = std::size_t(xcb_get_setup(m_connection)->maximum_request_length) * 4 - 24;
 
     m_window = xcb_generate_id(m_connection);
     const uint32_t values[] = {1, XCB_EVENT_MASK_PROPERTY_CHANGE};

@@ -100,4 +100,20 @@ Delivery handOver(const std::string &socket, Request request, std::chrono::milli
     return reply == kAccepted ? Delivery::Delivered : Delivery::NoAnswer;
 }
 
+bool listening(const std::string &socket) {
+    sockaddr_un address;
+    if (!socketAddress(socket, &address))
+        return false;
+    const Descriptor client(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    if (client.get() < 0)
+        return false;
+    int status;
+    do
+        status =
+            ::connect(client.get(), reinterpret_cast<const sockaddr *>(&address), sizeof address);
+    while (status != 0 && errno == EINTR);
+    // A full queue is a busy zib; a refusal or no socket at all is none.
+    return status == 0 || errno == EAGAIN;
+}
+
 } // namespace zib::instance

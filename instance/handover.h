@@ -39,4 +39,7 @@ bool socketAddress(const std::string &socket, sockaddr_un *address);
 // Connects to socket, sends the request and waits for the answer, all within wait.
 Delivery handOver(const std::string &socket, Request request, std::chrono::milliseconds wait);
 
+// True when a zib listens at socket; it connects and hangs up, asking nothing.
+bool listening(const std::string &socket);
+
 } // namespace zib::instance

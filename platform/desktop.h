@@ -77,6 +77,8 @@ public:
     // iconifies where it lists _NET_WM_ACTION_MINIMIZE as supported; native Wayland gives
     // no way to know, so there only a tray counts.
     virtual bool canBringBack() const = 0;
+    // True where a tray shows icons now, so that a window may start hidden behind its icon.
+    virtual bool trayShowsIcons() const = 0;
     // Runs `command` when the desktop brings back a window that hideWindow iconified.
     virtual void onRestoredByDesktop(QWidget &window, std::function<void()> command) = 0;
 

@@ -142,6 +142,10 @@ bool QtDesktop::trayReachable() const {
     return QSystemTrayIcon::isSystemTrayAvailable() && !m_cover->covered();
 }
 
+bool QtDesktop::trayShowsIcons() const {
+    return trayReachable();
+}
+
 bool QtDesktop::canBringBack() const {
     return QSystemTrayIcon::isSystemTrayAvailable() || windowManagerIconifies();
 }

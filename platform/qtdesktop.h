@@ -43,6 +43,7 @@ public:
     void activate(QWidget &window) override;
     bool canPinWindows() const override;
     bool canBringBack() const override;
+    bool trayShowsIcons() const override;
     PasteReach pasteReach() const override;
     void setTakesFocus(QWidget &window, bool on) override;
     bool pasteIntoFocusedWindow(const QString &text) override;

@@ -51,6 +51,7 @@ public:
     std::function<void()> onMessageBox; // runs while the box would be open
     bool pinnable = true;
     bool reachable = true; // a tray or a window manager can bring a hidden window back
+    bool trayShows = true; // a tray shows icons now
     platform::PasteReach reach = platform::PasteReach::Everywhere;
     bool pasteSends = true; // what pasteIntoFocusedWindow answers
     Clock fakeClock;
@@ -74,6 +75,7 @@ public:
     void activate(QWidget &window) override;
     bool canPinWindows() const override { return pinnable; }
     bool canBringBack() const override { return reachable; }
+    bool trayShowsIcons() const override { return trayShows; }
     platform::PasteReach pasteReach() const override { return reach; }
     void setTakesFocus(QWidget &window, bool on) override;
     bool pasteIntoFocusedWindow(const QString &text) override;

@@ -18,7 +18,9 @@
 #include <string>
 #include <vector>
 
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
@@ -44,6 +46,7 @@ TEST(ArgumentParser, ReadsEachOptionAndRefusesWhatItDoesNotKnow) {
         {{"--"}, Command::Window, {}, {}},
         {{"--show"}, Command::Show, {}, {}},
         {{"--toggle", "--"}, Command::Toggle, {}, {}},
+        {{"--hidden"}, Command::Hidden, {}, {}},
         {{"--help"}, Command::Help, {}, {}},
         {{"-h"}, Command::Help, {}, {}},
         {{"--version"}, Command::Version, {}, {}},
@@ -67,6 +70,7 @@ TEST(ArgumentParser, ReadsEachOptionAndRefusesWhatItDoesNotKnow) {
         {{"--list", "Acronyms"}, Command::Invalid, {}, "not 'Acronyms'"},
         {{"--show=yes"}, Command::Invalid, {}, "takes no value"},
         {{"--show", "--toggle"}, Command::Invalid, {}, "cannot be used together"},
+        {{"--hidden", "--show"}, Command::Invalid, {}, "cannot be used together"},
         // A word that is no option nor an option's value.
         {{"foo"}, Command::Invalid, {}, "unexpected argument 'foo'"},
         {{"-"}, Command::Invalid, {}, "unexpected argument '-'"},
@@ -368,6 +372,23 @@ TEST(Channel, OnlyTheExactRequestLinesAreRequests) {
         line.remove_suffix(1);
         EXPECT_EQ(zib::instance::parseRequest(line), request);
     }
+}
+
+// --hidden asks whether a zib listens without asking it anything: a socket someone listens
+// on counts, a crashed zib's socket file or no file at all does not.
+TEST(Channel, ListeningIsASocketThatTakesConnections) {
+    QTemporaryDir dir;
+    const std::string socket = dir.filePath(QStringLiteral("zib.socket")).toStdString();
+    EXPECT_FALSE(zib::instance::listening(socket));
+    sockaddr_un address;
+    ASSERT_TRUE(zib::instance::socketAddress(socket, &address));
+    const int server = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(server, 0);
+    ASSERT_EQ(bind(server, reinterpret_cast<const sockaddr *>(&address), sizeof address), 0);
+    ASSERT_EQ(listen(server, 4), 0);
+    EXPECT_TRUE(zib::instance::listening(socket));
+    close(server);
+    EXPECT_FALSE(zib::instance::listening(socket)) << "the file alone is left";
 }
 
 struct RuntimeFolder : ::testing::Test {

@@ -1,0 +1,134 @@
+// The window's own menu and its "Iniciar con la sesión" item, in a private XDG_CONFIG_HOME:
+// where a right press opens it, the entry the item writes and removes, and what it says when
+// the entry cannot be written.
+
+#include "window_fixture.h"
+
+#include "fake_desktop.h"
+#include "platform/autostart.h"
+
+#include <QAction>
+#include <QFile>
+#include <QMenu>
+#include <QTemporaryDir>
+
+using namespace zib;
+
+namespace {
+
+struct WindowMenu : ::testing::Test {
+    QTemporaryDir home;
+    fakes::Desktop api;
+    MainWindow w{api};
+
+    void SetUp() override {
+        ASSERT_TRUE(home.isValid());
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral("config"))));
+        w.start();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    }
+    void TearDown() override {
+        w.windowMenu.hide();
+        qunsetenv("XDG_CONFIG_HOME");
+    }
+
+    // A point of `surface` that no child covers: where a press reaches the surface itself.
+    static QPoint bare(QWidget *surface) {
+        for (int y = 0; y < surface->height(); ++y)
+            for (int x = 0; x < surface->width(); ++x)
+                if (!surface->childAt(x, y))
+                    return {x, y};
+        return {-1, -1};
+    }
+    bool menuOpens() {
+        return QTest::qWaitFor([&] { return w.windowMenu.isVisible(); }, 2000);
+    }
+    // Opens the menu with a right press on the strip and picks the item with the left button.
+    void pickItem() {
+        QTest::mousePress(w.titleStrip, Qt::RightButton, {}, bare(w.titleStrip));
+        QTest::mouseRelease(w.titleStrip, Qt::RightButton, {}, bare(w.titleStrip));
+        ASSERT_TRUE(menuOpens());
+        QTest::mouseClick(&w.windowMenu, Qt::LeftButton, {},
+                          w.windowMenu.actionGeometry(w.startWithSessionAction).center());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !w.windowMenu.isVisible(); }, 2000));
+    }
+};
+
+} // namespace
+
+TEST_F(WindowMenu, ARightPressOnTheStripOrTheBackgroundOpensIt) {
+    EXPECT_EQ(w.startWithSessionAction->text(), QStringLiteral("Iniciar con la sesión"));
+    EXPECT_TRUE(w.startWithSessionAction->isCheckable());
+    for (widgets::Surface *surface : {w.titleStrip, w.background}) {
+        SCOPED_TRACE(surface->objectName().toStdString());
+        const QPoint at = bare(surface);
+        ASSERT_NE(at, QPoint(-1, -1));
+        api.calls.clear();
+        QTest::mousePress(surface, Qt::RightButton, {}, at);
+        EXPECT_TRUE(menuOpens());
+        EXPECT_TRUE(api.calls.filter(QStringLiteral("move")).isEmpty()) << "a right press moved";
+        w.windowMenu.hide();
+    }
+}
+
+TEST_F(WindowMenu, TheItemWritesTheAutostartEntryAndRemovesIt) {
+    const QString entry = home.filePath(QStringLiteral("config/autostart/zib.desktop"));
+    ASSERT_NO_FATAL_FAILURE(pickItem());
+    QFile file(entry);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << entry.toStdString();
+    EXPECT_TRUE(file.readAll().contains("\nExec=zib --hidden\n"));
+    file.close();
+    EXPECT_TRUE(w.startWithSessionAction->isChecked());
+
+    // Switched off by the desktop's session settings meanwhile: the menu shows it so.
+    ASSERT_TRUE(file.open(QIODevice::Append));
+    file.write("Hidden=true\n");
+    file.close();
+    QTest::mousePress(w.background, Qt::RightButton, {}, bare(w.background));
+    ASSERT_TRUE(menuOpens());
+    EXPECT_FALSE(w.startWithSessionAction->isChecked());
+    w.windowMenu.hide();
+
+    ASSERT_NO_FATAL_FAILURE(pickItem()); // checks it again: a fresh entry
+    EXPECT_TRUE(platform::startsWithSession());
+    ASSERT_NO_FATAL_FAILURE(pickItem());
+    EXPECT_FALSE(QFile::exists(entry));
+    EXPECT_FALSE(w.startWithSessionAction->isChecked());
+    EXPECT_TRUE(api.boxes.isEmpty()) << api.boxes.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(WindowMenu, SaysWhyTheEntryCannotBeWritten) {
+    QFile blocker(home.filePath(QStringLiteral("file")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(blocker.fileName() + QStringLiteral("/config")));
+    ASSERT_NO_FATAL_FAILURE(pickItem());
+    ASSERT_EQ(api.boxes.size(), 1);
+    EXPECT_TRUE(
+        api.boxes.first().startsWith(QStringLiteral("No se pudo iniciar ZIB con la sesión")))
+        << api.boxes.first().toStdString();
+    EXPECT_TRUE(api.boxes.first().contains(blocker.fileName()));
+    EXPECT_FALSE(w.startWithSessionAction->isChecked());
+}
+
+// The start the autostart entry makes: behind the tray icon, nothing copied, until "Mostrar".
+TEST_F(WindowMenu, AHiddenStartWaitsBehindTheIcon) {
+    fakes::Desktop desktop;
+    MainWindow hidden{desktop};
+    hidden.startInTray();
+    EXPECT_FALSE(hidden.isVisible());
+    EXPECT_TRUE(hidden.inTray());
+    EXPECT_EQ(desktop.calls.filter(QStringLiteral("tray add")), QStringList({"tray add ZIB"}));
+    EXPECT_TRUE(desktop.fakeClipboard.calls.isEmpty()) << "copied at a hidden start";
+    EXPECT_EQ(hidden.emoticonList->model()->rowCount(), 88);
+    hidden.showFromTray();
+    EXPECT_TRUE(hidden.isVisible());
+    EXPECT_TRUE(desktop.fakeClipboard.calls.isEmpty());
+
+    fakes::Desktop noTray;
+    noTray.trayShows = false;
+    MainWindow normal{noTray};
+    normal.startInTray();
+    EXPECT_TRUE(normal.isVisible());
+    EXPECT_EQ(noTray.fakeClipboard.calls.filter(QStringLiteral("set ")), QStringList({"set (A)"}));
+}
