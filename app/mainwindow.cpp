@@ -11,16 +11,22 @@
 #include "paint/titlestrip.h"
 #include "platform/autostart.h"
 #include "platform/errors.h"
+#include "widgets/accessible.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QCloseEvent>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QHash>
+#include <QImageReader>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QShortcut>
 #include <QSignalBlocker>
+#include <QTimer>
 
 #include <cstdio>
 
@@ -140,13 +146,23 @@ MainWindow::MainWindow(platform::Desktop &desktop)
             [this] { startWithSessionAction->setChecked(platform::startsWithSession()); });
     connect(startWithSessionAction, &QAction::triggered, this, &MainWindow::startWithSession);
 
-    // Keyboard order: the box, the names, the palette, the meanings, the acronyms; labels
-    // and pictures never take the focus, and neither does the strip.
+    // Keyboard order: the box, the names, the page switch, the palette, the meanings, the
+    // acronyms. Of the palette only one cell is a stop, the one the arrows left the focus on;
+    // the other labels and pictures never take the focus, and neither does the strip. Qt
+    // orders only widgets that take the focus, so every cell takes it until it is in place.
+    pageSwitch->setFocusPolicy(Qt::TabFocus);
+    for (widgets::Label *cell : paletteCells)
+        cell->setFocusPolicy(Qt::TabFocus);
     QWidget::setTabOrder(onTopBox, emoticonList);
-    QWidget::setTabOrder(emoticonList, paletteBox);
-    QWidget::setTabOrder(paletteBox, meaningList);
+    QWidget::setTabOrder(emoticonList, pageSwitch);
+    QWidget::setTabOrder(pageSwitch, paletteCells.front());
+    for (int n = 1; n < kPaletteCells; ++n)
+        QWidget::setTabOrder(paletteCells[size_t(n - 1)], paletteCells[size_t(n)]);
+    QWidget::setTabOrder(paletteCells.back(), meaningList);
     QWidget::setTabOrder(meaningList, acronymList);
-    takeFocusOnlyInSight();
+    for (widgets::Label *cell : paletteCells)
+        cell->setFocusPolicy(cell == paletteCells.front() ? Qt::TabFocus : Qt::NoFocus);
+    showOnlyThePageInSight();
     // The arrows move through the names from the start.
     emoticonList->setFocus();
 
@@ -162,6 +178,7 @@ MainWindow::MainWindow(platform::Desktop &desktop)
     connect(tray.exitAction, &QAction::triggered, this, &MainWindow::sayGoodbyeAndExit);
     desktop.onRestoredByDesktop(*this, [this] { showFromTray(); });
     nameForScreenReaders();
+    bindKeys();
     if (!m_canPin) {
         const QSignalBlocker quiet(onTopBox); // nothing to unpin
         onTopBox->setChecked(false);
@@ -242,7 +259,6 @@ void MainWindow::buildPage() {
     onTopBox->setChecked(true);
 
     paletteBox = new widgets::SunkenBox(background, layout::kPalette, Qt::white);
-    paletteBox->setFocusPolicy(Qt::TabFocus);
     buildPalette();
 
     acronymList = list(layout::kAcronymList);
@@ -260,23 +276,63 @@ void MainWindow::buildPalette() {
         connect(cell, &widgets::Label::clicked, this, [this, n] { copyPaletteCode(n); });
         cell->setAccessibleName(QStringLiteral("%1 %2").arg(
             QString::fromLatin1(PaletteCodes[n]), QString::fromUtf8(PaletteDescriptions[n])));
+        cell->installEventFilter(this);
         paletteCells[size_t(n)] = cell;
     }
 }
 
 void MainWindow::nameForScreenReaders() {
     setAccessibleName(kTitle);
+    widgets::exposeAsWindow(this);
     minimiseButton->setAccessibleName(QStringLiteral("Minimizar"));
     closeButton->setAccessibleName(QStringLiteral("Cerrar"));
     titleStrip->setAccessibleName(QStringLiteral("Barra de título"));
     logo->setAccessibleName(QStringLiteral("Logotipo de ZIB"));
     titleGlyphs->setAccessibleName(QStringLiteral("Botones de la barra de título"));
     emoticonList->setAccessibleName(QStringLiteral("Emoticonos por nombre"));
-    preview->setAccessibleName(QStringLiteral("Vista previa"));
-    pageSwitch->setAccessibleName(QStringLiteral("Cambiar de página"));
+    // The preview and the page switch are read by their texts: a name would hide them.
+    preview->setAccessibleDescription(QStringLiteral("Vista previa"));
     paletteBox->setAccessibleName(QStringLiteral("Paleta de emoticonos"));
     acronymList->setAccessibleName(QStringLiteral("Acrónimos"));
     meaningList->setAccessibleName(QStringLiteral("Significados"));
+    for (widgets::Label *cell : paletteCells)
+        widgets::exposeAsButton(cell);
+}
+
+void MainWindow::bindKeys() {
+    // Every action of the window has a key; the tooltips and the readers name them.
+    const struct {
+        QKeySequence keys;
+        void (MainWindow::*action)();
+    } bindings[] = {
+        {QKeySequence(Qt::CTRL | Qt::Key_Tab), &MainWindow::switchPage},
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), &MainWindow::switchPage},
+        {QKeySequence(Qt::ALT | Qt::Key_A), &MainWindow::showAcronymPage},
+        {QKeySequence(Qt::ALT | Qt::Key_E), &MainWindow::showEmoticonPage},
+        {QKeySequence(Qt::Key_Escape), &MainWindow::minimise},
+        {QKeySequence(Qt::CTRL | Qt::Key_Q), &MainWindow::sayGoodbyeAndExit},
+        // Where a window manager takes Alt+F4 itself, its close comes to closeEvent.
+        {QKeySequence(Qt::ALT | Qt::Key_F4), &MainWindow::sayGoodbyeAndExit},
+    };
+    for (const auto &binding : bindings)
+        connect(new QShortcut(binding.keys, this), &QShortcut::activated, this, binding.action);
+
+    const struct {
+        widgets::Label *button;
+        QString tip;
+        QKeySequence keys;
+    } buttons[] = {
+        {pageSwitch, QStringLiteral("Cambiar de página (Ctrl+Tab; Alt+A, Alt+E)"),
+         QKeySequence(Qt::CTRL | Qt::Key_Tab)},
+        {minimiseButton, QStringLiteral("Minimizar a la bandeja (Esc)"),
+         QKeySequence(Qt::Key_Escape)},
+        {closeButton, QStringLiteral("Cerrar (Ctrl+Q, Alt+F4)"),
+         QKeySequence(Qt::CTRL | Qt::Key_Q)},
+    };
+    for (const auto &b : buttons) {
+        b.button->setToolTip(b.tip);
+        widgets::exposeAsButton(b.button, b.keys);
+    }
 }
 
 void MainWindow::start() {
@@ -309,19 +365,29 @@ void MainWindow::paintSurfaces() {
 }
 
 void MainWindow::fillLists(bool copyFirst) {
-    QStringList names;
-    for (const Emoticon &emoticon : kEmoticons)
+    // A screen reader says each entry with what a click on it copies: "Angel 1, (A)".
+    const auto spoken = [](const QString &entry, const char *copied) {
+        return entry + QStringLiteral(", ") + QString::fromUtf8(copied);
+    };
+    QStringList names, spokenNames;
+    for (const Emoticon &emoticon : kEmoticons) {
         names << QString::fromUtf8(emoticon.name);
-    emoticonList->setEntries(names);
+        spokenNames << spoken(names.back(), emoticon.code);
+    }
+    emoticonList->setEntries(names, spokenNames);
     if (copyFirst)
         emoticonList->pick(0); // shows and copies the first code
-    QStringList acronyms, meanings;
+    QStringList acronyms, meanings, spokenAcronyms, spokenMeanings;
     for (int row = 0; row < kAcronymCount; ++row) {
         acronyms << QString::fromUtf8(kAcronymRows[row].acronym);
-        meanings << QString::fromUtf8(kAcronymRows[kMeaningOrder[row]].meaning);
+        spokenAcronyms << spoken(acronyms.back(), kAcronymRows[row].meaning);
+        const char *meaning = kAcronymRows[kMeaningOrder[row]].meaning;
+        meanings << QString::fromUtf8(meaning);
+        spokenMeanings << spoken(meanings.back(),
+                                 kAcronymRows[firstRowWithMeaning(meaning)].acronym);
     }
-    acronymList->setEntries(acronyms);
-    meaningList->setEntries(meanings);
+    acronymList->setEntries(acronyms, spokenAcronyms);
+    meaningList->setEntries(meanings, spokenMeanings);
     m_started = true;
 }
 
@@ -386,11 +452,60 @@ void MainWindow::setInsertIntoFocusedWindow(bool on) {
 }
 
 void MainWindow::closeEvent(QCloseEvent *event) {
-    event->accept();
-    // Closed from outside (the window manager's close, Alt+F4): the program ends, as it does
-    // after the goodbye; nothing must stay running with no window and no icon.
-    if (!m_exiting)
-        m_desktop.endProgram();
+    if (m_exiting) {
+        event->accept();
+        return;
+    }
+    // Closed from outside (the window manager's close, Alt+F4): the goodbye, as the glyph
+    // says it, once the window manager's request has been answered.
+    event->ignore();
+    QTimer::singleShot(0, this, &MainWindow::sayGoodbyeAndExit);
+}
+
+bool MainWindow::eventFilter(QObject *watched, QEvent *event) {
+    if (event->type() != QEvent::KeyPress)
+        return QWidget::eventFilter(watched, event);
+    const auto *key = static_cast<QKeyEvent *>(event);
+    const int cell = m_paletteFocus;
+    if (watched != paletteCells[size_t(cell)] || key->modifiers() & ~Qt::KeypadModifier)
+        return false;
+    constexpr int columns = layout::kCellColumns;
+    int next = -1;
+    switch (key->key()) {
+    case Qt::Key_Left:
+        next = cell - 1;
+        break;
+    case Qt::Key_Right:
+        next = cell + 1;
+        break;
+    case Qt::Key_Up:
+        next = cell - columns;
+        break;
+    case Qt::Key_Down:
+        next = cell + columns;
+        break;
+    case Qt::Key_Home:
+        next = 0;
+        break;
+    case Qt::Key_End:
+        next = kPaletteCells - 1;
+        break;
+    default:
+        return false;
+    }
+    // At an edge the focus stays where it is.
+    if (next >= 0 && next < kPaletteCells)
+        focusPaletteCell(next);
+    return true;
+}
+
+void MainWindow::focusPaletteCell(int cell) {
+    const bool hadFocus = paletteCells[size_t(m_paletteFocus)]->hasFocus();
+    paletteCells[size_t(m_paletteFocus)]->setFocusPolicy(Qt::NoFocus);
+    m_paletteFocus = cell;
+    paletteCells[size_t(cell)]->setFocusPolicy(Qt::TabFocus);
+    if (hadFocus)
+        paletteCells[size_t(cell)]->setFocus(Qt::OtherFocusReason);
 }
 
 void MainWindow::setPinned(bool on) {
@@ -459,8 +574,14 @@ void MainWindow::startWithSession(bool on) {
 
 void MainWindow::showAndCopy(const QString &text, double points) {
     setPointSize(preview, points);
+    const bool sameText = preview->text() == text;
     preview->setText(text);
     m_desktop.clipboard().setText(text);
+    // The label tells a screen reader of a new text; a copy of the same one is news too.
+    if (sameText) {
+        QAccessibleEvent copied(preview, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&copied);
+    }
     if (m_inserting && m_started)
         m_desktop.pasteIntoFocusedWindow(text);
 }
@@ -494,22 +615,25 @@ void MainWindow::switchPage() {
     paletteBox->move(paletteBox->x(), paletteTop);
     acronymList->move(acronymList->x(), listsTop);
     meaningList->move(meaningList->x(), listsTop);
-    takeFocusOnlyInSight();
+    showOnlyThePageInSight();
 }
 
-void MainWindow::takeFocusOnlyInSight() {
-    // A page out of sight stays a shown widget below the client area: it must take no keys.
-    const std::pair<QWidget *, Qt::FocusPolicy> controls[] = {
-        {paletteBox, Qt::TabFocus}, {acronymList, Qt::StrongFocus}, {meaningList, Qt::StrongFocus}};
-    QWidget *lostFocus = nullptr;
-    for (const auto &[control, policy] : controls) {
-        const bool inSight = control->y() < background->height();
-        control->setFocusPolicy(inSight ? policy : Qt::NoFocus);
-        if (!inSight && focusWidget() == control)
-            lostFocus = control;
-    }
-    if (lostFocus)
-        focusNextChild();
+void MainWindow::showAcronymPage() {
+    if (pageSwitch->text() == kToAcronyms)
+        switchPage();
+}
+
+void MainWindow::showEmoticonPage() {
+    if (pageSwitch->text() == kToEmoticons)
+        switchPage();
+}
+
+void MainWindow::showOnlyThePageInSight() {
+    // The page out of sight, below the client area, is hidden as well: it takes no keys, and
+    // a screen reader does not count it among what shows. A focus in it moves on.
+    for (QWidget *page : {static_cast<QWidget *>(paletteBox), static_cast<QWidget *>(acronymList),
+                          static_cast<QWidget *>(meaningList)})
+        page->setVisible(page->y() < background->height());
 }
 
 } // namespace zib

@@ -88,6 +88,8 @@ public slots:
     void copyAcronymOfMeaning(int row);
     void copyPaletteCode(int cell);
     void switchPage();
+    void showAcronymPage();
+    void showEmoticonPage();
     void pinAsTheBoxSays();
     void minimise();
     void hideInTray();
@@ -101,6 +103,8 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    // The arrows, Home and End move the focus through the palette's cells in their grid.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void paintSurfaces();
@@ -109,10 +113,12 @@ private:
     void buildPage();
     void buildPalette();
     void nameForScreenReaders();
+    void bindKeys();
+    void focusPaletteCell(int cell);
     void buildWindowMenu();
     // Shows and copies the text; once started, when inserting, pastes it too.
     void showAndCopy(const QString &text, double points);
-    void takeFocusOnlyInSight();
+    void showOnlyThePageInSight();
 
     platform::Desktop &m_desktop;
     // Whether the desktop keeps a window above the others: where it cannot, "On Top" shows
@@ -120,6 +126,7 @@ private:
     const bool m_canPin;
     QIcon m_icon;
     bool m_exiting = false;
+    int m_paletteFocus = 0; // the cell the Tab key reaches
     std::optional<settings::Settings> m_settings;
     bool m_inserting = false;
     bool m_started = false; // past the startup copy, which is never pasted

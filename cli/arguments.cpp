@@ -142,7 +142,15 @@ std::string_view usageText() {
            "                    keyboard focus, as Ctrl+V (a terminal's own keys) would\n"
            "  -h, --help        print this help\n"
            "  --version         print the version\n"
-           "  --                end of the options\n";
+           "  --                end of the options\n"
+           "\n"
+           "Keys in the window:\n"
+           "  Tab, Shift+Tab    the next or previous control that shows\n"
+           "  Return, Space     copy the focused entry or picture; switch on the page switch\n"
+           "  arrows, Home, End move through a list, or the palette's pictures row by row\n"
+           "  Ctrl+Tab          the other page; Alt+A the acronyms, Alt+E the palette\n"
+           "  Escape            hide the window into the notification area\n"
+           "  Ctrl+Q, Alt+F4    the goodbye box, then the end\n";
 }
 
 std::string_view versionText() {

@@ -1,5 +1,6 @@
 #include "widgets/label.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -19,11 +20,30 @@ void Label::setBlackBorder(bool on) {
 
 void Label::paintEvent(QPaintEvent *event) {
     QLabel::paintEvent(event);
+    if (!m_border && !hasFocus())
+        return;
+    QPainter painter(this);
     if (m_border) {
-        QPainter painter(this);
         painter.setPen(Qt::black);
         painter.drawRect(rect().adjusted(0, 0, -1, -1));
     }
+    if (hasFocus()) {
+        // Inside the border, a frame in the highlight colour.
+        const int inset = m_border ? 1 : 0;
+        painter.setPen(palette().color(QPalette::Highlight));
+        painter.drawRect(rect().adjusted(inset, inset, -1 - inset, -1 - inset));
+    }
+}
+
+void Label::keyPressEvent(QKeyEvent *event) {
+    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    const int key = event->key();
+    if (plain && (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space)) {
+        event->accept();
+        emit clicked();
+        return;
+    }
+    QLabel::keyPressEvent(event);
 }
 
 void Label::mousePressEvent(QMouseEvent *event) {

@@ -6,7 +6,21 @@
 
 namespace zib::widgets {
 
-ListView::ListView(QWidget *parent) : QListView(parent), m_entries(new QStringListModel(this)) {
+// The texts, and what a screen reader says of each (Qt reads the accessible text role).
+class ListView::Entries : public QStringListModel {
+public:
+    using QStringListModel::QStringListModel;
+
+    QStringList spoken;
+
+    QVariant data(const QModelIndex &index, int role) const override {
+        if (role == Qt::AccessibleTextRole && index.row() < spoken.size())
+            return spoken[index.row()];
+        return QStringListModel::data(index, role);
+    }
+};
+
+ListView::ListView(QWidget *parent) : QListView(parent), m_entries(new Entries(this)) {
     setModel(m_entries);
     setEditTriggers(NoEditTriggers);
     setSelectionMode(SingleSelection);
@@ -17,7 +31,8 @@ ListView::ListView(QWidget *parent) : QListView(parent), m_entries(new QStringLi
     connect(this, &QAbstractItemView::clicked, this, &ListView::clickedOn);
 }
 
-void ListView::setEntries(const QStringList &entries) {
+void ListView::setEntries(const QStringList &entries, const QStringList &spoken) {
+    m_entries->spoken = spoken;
     m_entries->setStringList(entries);
 }
 

@@ -4,8 +4,6 @@
 #include <QListView>
 #include <QStringList>
 
-class QStringListModel;
-
 namespace zib::widgets {
 
 // A list of texts with one entry always picked once one has been. Qt's single selection lets
@@ -19,7 +17,8 @@ class ListView : public QListView {
 public:
     explicit ListView(QWidget *parent);
 
-    void setEntries(const QStringList &entries);
+    // `spoken`, row by row, is what a screen reader says of an entry in place of its text.
+    void setEntries(const QStringList &entries, const QStringList &spoken = {});
     QString entry(int row) const;              // empty outside the entries
     int pickedRow() const { return m_picked; } // -1 before any
     void pick(int row);
@@ -37,7 +36,8 @@ private:
     void selectionMoved();
     void clickedOn(const QModelIndex &index);
 
-    QStringListModel *m_entries;
+    class Entries;
+    Entries *m_entries;
     int m_picked = -1;
     int m_pickedAtPress = -1; // what was picked when the last press came
     QElapsedTimer m_typing;   // since the last key of a search typed into the list

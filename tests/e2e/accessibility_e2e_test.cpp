@@ -27,6 +27,15 @@ std::function<bool(const Accessible &)> is(const QString &role, const QString &n
     return [=](const Accessible &a) { return a.role() == role && a.name() == name; };
 }
 
+// The events so far, for a test's message.
+std::string eventsText(AccessibilityBus &bus) {
+    QStringList lines;
+    for (const AccessibleEvent &e : bus.events())
+        lines << QStringLiteral("%1 from %2").arg(e.kind, e.source.path());
+    return lines.isEmpty() ? std::string("no events")
+                           : ("events: " + lines.join(QLatin1String("; "))).toStdString();
+}
+
 QStringList actionNames(const Accessible &a) {
     QStringList names;
     for (const AccessibleAction &action : a.actions())
@@ -81,6 +90,18 @@ TEST_F(AccessibleZib, TheWindowShowsItsControlsWithRolesNamesAndStates) {
     EXPECT_EQ(app.name(), QStringLiteral("zib"));
     const Accessible frame = mainWindow();
     ASSERT_FALSE(frame.isNull()) << "no shown window in the tree";
+    EXPECT_EQ(frame.role(), QStringLiteral("frame"));
+
+    // The glyphs, the page switch and the pictures are buttons a reader presses.
+    for (const char *name : {"Minimizar", "Cerrar", "Acronimos", ":-) cara sonriente"}) {
+        const auto button = frame.find(is(QStringLiteral("push button"), QString::fromUtf8(name)));
+        ASSERT_TRUE(button) << "no button " << name;
+        EXPECT_TRUE(actionNames(*button).contains(QStringLiteral("Press"))) << name;
+        EXPECT_TRUE(button->hasState(QStringLiteral("showing"))) << button->describe();
+    }
+    const auto preview = frame.find(is(QStringLiteral("label"), QStringLiteral("(A)")));
+    ASSERT_TRUE(preview) << "the preview does not read what it shows";
+    EXPECT_EQ(preview->description(), QStringLiteral("Vista previa"));
 
     const auto onTop = frame.find(is(QStringLiteral("check box"), QStringLiteral("On Top")));
     ASSERT_TRUE(onTop);
@@ -95,9 +116,88 @@ TEST_F(AccessibleZib, TheWindowShowsItsControlsWithRolesNamesAndStates) {
     EXPECT_TRUE(emoticons->hasState(QStringLiteral("focused"))) << emoticons->describe();
     const std::vector<Accessible> entries = emoticons->children();
     ASSERT_EQ(entries.size(), 88u);
-    EXPECT_EQ(entries.front().name(), QStringLiteral("Angel 1"));
+    EXPECT_EQ(entries.front().name(), QStringLiteral("Angel 1, (A)"));
     EXPECT_TRUE(entries.front().hasState(QStringLiteral("selected"))) << entries.front().describe();
     EXPECT_EQ(entries.back().role(), QStringLiteral("list item"));
+
+    // The acronym page is out of sight: a reader is not told it shows.
+    const auto acronyms = frame.find(is(QStringLiteral("list"), QStringLiteral("Acrónimos")));
+    ASSERT_TRUE(acronyms);
+    EXPECT_FALSE(acronyms->hasState(QStringLiteral("showing"))) << acronyms->describe();
+    EXPECT_FALSE(acronyms->hasState(QStringLiteral("visible"))) << acronyms->describe();
+}
+
+TEST_F(AccessibleZib, EveryCopyTellsTheReaderWhatIsNowOnTheClipboard) {
+    const auto preview = mainWindow().find(is(QStringLiteral("label"), QStringLiteral("(A)")));
+    ASSERT_TRUE(preview);
+    // The event names the object; a reader then reads its new name, what was copied.
+    const auto told = [&] {
+        return bus->waitForEvent([&](const AccessibleEvent &e) {
+            return e.kind == QLatin1String("object:property-change:accessible-name") &&
+                   e.source == *preview;
+        });
+    };
+    ASSERT_TRUE(x->activate(window));
+    bus->clearEvents();
+    x->pressKeys({QStringLiteral("Down")});
+    ASSERT_TRUE(clipboardBecomes(*x, QStringLiteral("0:-)")));
+    EXPECT_TRUE(told()) << eventsText(*bus);
+    EXPECT_EQ(preview->name(), QStringLiteral("0:-)"));
+    // The first picture, by the page switch and the palette; then the same text again, news
+    // all the same.
+    x->pressKeys({QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("Return")});
+    ASSERT_TRUE(clipboardBecomes(*x, QStringLiteral(":-)")));
+    bus->clearEvents();
+    x->pressKeys({QStringLiteral("space")});
+    EXPECT_TRUE(told()) << "a second copy of the text went untold; " << eventsText(*bus);
+    EXPECT_EQ(preview->name(), QStringLiteral(":-)"));
+}
+
+TEST_F(AccessibleZib, APressOnThePageSwitchShowsTheAcronymsAndItsNewCaption) {
+    const auto pageSwitch =
+        mainWindow().find(is(QStringLiteral("push button"), QStringLiteral("Acronimos")));
+    ASSERT_TRUE(pageSwitch);
+    ASSERT_TRUE(pageSwitch->doAction(QStringLiteral("Press")));
+    EXPECT_TRUE(waitFor([&] { return pageSwitch->name() == QLatin1String("Emoticons"); }))
+        << pageSwitch->describe();
+    const auto acronyms =
+        mainWindow().find(is(QStringLiteral("list"), QStringLiteral("Acrónimos")));
+    ASSERT_TRUE(acronyms);
+    EXPECT_TRUE(waitFor([&] { return acronyms->hasState(QStringLiteral("showing")); }))
+        << acronyms->describe();
+    EXPECT_EQ(acronyms->children().front().name(), QStringLiteral("!=, Diferente"));
+    const auto cell =
+        mainWindow().find(is(QStringLiteral("push button"), QStringLiteral(":-) cara sonriente")));
+    ASSERT_TRUE(cell);
+    EXPECT_FALSE(cell->hasState(QStringLiteral("showing"))) << "a picture of the page out of sight";
+}
+
+TEST_F(AccessibleZib, TheTrayMenuIsInTheTreeWhileItIsOpen) {
+    ASSERT_TRUE(x->activate(window));
+    x->pressKeys({QStringLiteral("Escape")});
+    std::vector<WindowId> icons;
+    ASSERT_TRUE(waitFor([&] {
+        icons = trayIcons(*x, *zib);
+        return icons.size() == 1;
+    })) << "no icon in the tray after Escape";
+    const auto openMenu = [&] {
+        for (const Accessible &child : app.children())
+            if (child.role().contains(QLatin1String("menu")) &&
+                child.hasState(QStringLiteral("showing")))
+                return child;
+        return Accessible();
+    };
+    EXPECT_TRUE(openMenu().isNull()) << "a menu before the icon was pressed";
+    x->click(icons.front(), {8, 8}, 3);
+    Accessible menu;
+    waitFor([&] { return !(menu = openMenu()).isNull(); });
+    ASSERT_FALSE(menu.isNull()) << "no open menu among the application's windows";
+    QStringList items;
+    for (const Accessible &item : menu.children())
+        if (item.hasState(QStringLiteral("showing")))
+            items << item.role() + QLatin1Char(' ') + item.name();
+    EXPECT_TRUE(items.contains(QStringLiteral("menu item Mostrar")))
+        << items.join(QLatin1String(", ")).toStdString();
 }
 
 TEST_F(AccessibleZib, AClickOnTheBoxReachesTheBusAsAChangeOfItsState) {

@@ -14,10 +14,13 @@ namespace zib::e2e {
 namespace {
 
 const QString kUntouched = QStringLiteral("nothing copied yet");
+const QString kGoodbyeTitle = QStringLiteral(" Dr. Vorlund's ZIB");
 
 enum class Effect {
-    Copies, // the clipboard holds `text`
-    Unpins, // the window is no longer kept above the others
+    Copies,      // the clipboard holds `text`
+    Unpins,      // the window is no longer kept above the others
+    HidesToTray, // the window is gone, its icon is in the tray
+    SaysGoodbye, // the goodbye box instead of the window; Return on it ends the program
 };
 
 struct KeyCase {
@@ -64,23 +67,84 @@ TEST_P(Keys, HaveTheirEffect) {
         EXPECT_TRUE(waitFor([&] { return !onTop(); })) << statesText(*x, window);
         EXPECT_TRUE(shown());
         break;
+    case Effect::HidesToTray:
+        EXPECT_TRUE(waitFor([&] { return !shown() && trayIcons(*x, *zib).size() == 1; }))
+            << "shown: " << shown() << ", tray icons: " << trayIcons(*x, *zib).size();
+        break;
+    case Effect::SaysGoodbye: {
+        const WindowId box = waitForWindowTitled(*x, *zib, kGoodbyeTitle);
+        EXPECT_FALSE(shown()) << "the window stays with the goodbye box";
+        ASSERT_TRUE(zib->isRunning()) << "ended before the box was closed";
+        ASSERT_TRUE(x->activate(box));
+        x->pressKeys({QStringLiteral("Return")});
+        const auto status = zib->waitForExit(10s);
+        ASSERT_TRUE(status) << "still running after Return on the goodbye box";
+        EXPECT_TRUE(status->success()) << status->toString().toStdString();
+        return;
+    }
     }
     EXPECT_TRUE(zib->isRunning());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, Keys,
-    ::testing::Values(KeyCase{"DownCopiesTheNextEmoticon",
-                              {QStringLiteral("Down")},
-                              Effect::Copies,
-                              QStringLiteral("0:-)")},
-                      KeyCase{"EndCopiesTheLastEmoticon",
-                              {QStringLiteral("End")},
-                              Effect::Copies,
-                              QStringLiteral("(D)")},
-                      KeyCase{"SpaceOnTheBoxUnpins",
-                              {QStringLiteral("shift+Tab"), QStringLiteral("space")},
-                              Effect::Unpins}),
+    ::testing::Values(
+        // The emoticon list, focused from the start.
+        KeyCase{"DownCopiesTheNextEmoticon",
+                {QStringLiteral("Down")},
+                Effect::Copies,
+                QStringLiteral("0:-)")},
+        KeyCase{"EndCopiesTheLastEmoticon",
+                {QStringLiteral("End")},
+                Effect::Copies,
+                QStringLiteral("(D)")},
+        KeyCase{"ReturnCopiesTheFocusedEntry",
+                {QStringLiteral("Return")},
+                Effect::Copies,
+                QStringLiteral("(A)")},
+        // Tab: the list, the page switch, the palette's first picture, the box.
+        KeyCase{"SpaceOnTheBoxUnpins",
+                {QStringLiteral("shift+Tab"), QStringLiteral("space")},
+                Effect::Unpins},
+        KeyCase{"ReturnOnAPictureCopiesIt",
+                {QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("Return")},
+                Effect::Copies,
+                QStringLiteral(":-)")},
+        KeyCase{"ArrowsWalkThePaletteRowByRow",
+                {QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("Right"),
+                 QStringLiteral("Down"), QStringLiteral("space")},
+                Effect::Copies,
+                QStringLiteral("(N)")},
+        KeyCase{"LeftAtARowsStartGoesToTheRowAbove",
+                {QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("Down"),
+                 QStringLiteral("Left"), QStringLiteral("Return")},
+                Effect::Copies,
+                QStringLiteral("8-)")},
+        KeyCase{"EndOnThePaletteCopiesNothingUntilReturn",
+                {QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("End"),
+                 QStringLiteral("Return")},
+                Effect::Copies,
+                QStringLiteral(":-#")},
+        // The acronym page: the switch's keys, then Tab to the meanings and the acronyms.
+        KeyCase{"ReturnOnThePageSwitchShowsTheAcronyms",
+                {QStringLiteral("Tab"), QStringLiteral("Return"), QStringLiteral("Tab"),
+                 QStringLiteral("Tab"), QStringLiteral("Home"), QStringLiteral("space")},
+                Effect::Copies,
+                QStringLiteral("Diferente")},
+        KeyCase{"CtrlTabSwitchesFromTheList",
+                {QStringLiteral("ctrl+Tab"), QStringLiteral("Tab"), QStringLiteral("Tab"),
+                 QStringLiteral("Tab"), QStringLiteral("Home"), QStringLiteral("space")},
+                Effect::Copies,
+                QStringLiteral("Diferente")},
+        KeyCase{"AltAShowsTheAcronymsAndAltEThePalette",
+                {QStringLiteral("alt+a"), QStringLiteral("alt+a"), QStringLiteral("alt+e"),
+                 QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("Return")},
+                Effect::Copies,
+                QStringLiteral(":-)")},
+        // The tray and the goodbye.
+        KeyCase{"EscapeHidesToTheTray", {QStringLiteral("Escape")}, Effect::HidesToTray},
+        KeyCase{"CtrlQSaysGoodbye", {QStringLiteral("ctrl+q")}, Effect::SaysGoodbye},
+        KeyCase{"AltF4SaysGoodbye", {QStringLiteral("alt+F4")}, Effect::SaysGoodbye}),
     [](const ::testing::TestParamInfo<KeyCase> &info) { return std::string(info.param.name); });
 
 } // namespace

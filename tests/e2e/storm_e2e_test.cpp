@@ -103,6 +103,9 @@ protected:
                                                "Prior", "Next", "Tab",  "space", "Return"};
             QString key = chance(30) ? QString(QChar('a' + below(26)))
                                      : QString::fromLatin1(keys[below(int(std::size(keys)))]);
+            // Ctrl+Q says goodbye and ends zib; the storm goes on.
+            if (modifier == QLatin1String("ctrl") && key == QLatin1String("q"))
+                key = QStringLiteral("w");
             if (!modifier.isEmpty())
                 key = modifier + QLatin1Char('+') + key;
             argv << QStringLiteral("key") << key;

@@ -83,7 +83,7 @@ struct AccessibleEvent {
     Accessible source;
     int detail1 = 0;
     int detail2 = 0;
-    QVariant data; // the new name, the inserted text, ...
+    QVariant data; // the inserted text, ...; for a change of name, a reference to the object
 };
 
 class AccessibilityBus : public QObject {

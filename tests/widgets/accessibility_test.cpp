@@ -3,13 +3,18 @@
 #include "catalogs/palette.h"
 
 #include <QAccessible>
+#include <QAccessibleActionInterface>
 
 using namespace zib;
 
 namespace {
 
-QString accessibleName(QWidget *widget) {
-    QAccessibleInterface *face = QAccessible::queryAccessibleInterface(widget);
+QAccessibleInterface *accessible(QObject *object) {
+    return QAccessible::queryAccessibleInterface(object);
+}
+
+QString accessibleName(QObject *object) {
+    QAccessibleInterface *face = accessible(object);
     return face ? face->text(QAccessible::Name) : QString();
 }
 
@@ -20,14 +25,23 @@ TEST_F(Window, EveryControlAUserCanReachHasAName) {
         QWidget *control;
         const char *name;
     } named[] = {
-        {w.minimiseButton, "Minimizar"},           {w.closeButton, "Cerrar"},
-        {w.emoticonList, "Emoticonos por nombre"}, {w.preview, "Vista previa"},
-        {w.pageSwitch, "Cambiar de página"},       {w.onTopBox, "On Top"},
-        {w.paletteBox, "Paleta de emoticonos"},    {w.acronymList, "Acrónimos"},
+        {w.minimiseButton, "Minimizar"},
+        {w.closeButton, "Cerrar"},
+        {w.emoticonList, "Emoticonos por nombre"},
+        {w.pageSwitch, "Acronimos"},
+        {w.onTopBox, "On Top"},
+        {w.paletteBox, "Paleta de emoticonos"},
+        {w.acronymList, "Acrónimos"},
         {w.meaningList, "Significados"},
+        {&w, "ZIB"},
     };
     for (const auto &n : named)
         EXPECT_EQ(accessibleName(n.control), QString::fromUtf8(n.name));
+    // The preview is read by what it shows.
+    EXPECT_EQ(accessibleName(w.preview), w.preview->text());
+    EXPECT_EQ(accessible(w.preview)->text(QAccessible::Description),
+              QStringLiteral("Vista previa"));
+    EXPECT_EQ(accessible(&w)->role(), QAccessible::Window);
 }
 
 TEST_F(Window, EachPaletteCellSaysItsCodeAndWhatItShows) {
@@ -48,4 +62,66 @@ TEST_F(Window, EachPaletteCellSaysItsCodeAndWhatItShows) {
     }
     all.removeDuplicates();
     EXPECT_EQ(all.size(), zib::kPaletteCount) << "no two cells share a name";
+}
+
+TEST_F(Shown, ClickableLabelsAreButtonsThatAReaderPresses) {
+    const struct {
+        widgets::Label *label;
+        const char *keys; // what the reader names for the press
+    } buttons[] = {{w.minimiseButton, "Esc"},
+                   {w.closeButton, "Ctrl+Q"},
+                   {w.pageSwitch, "Ctrl+Tab"},
+                   {w.paletteCells[21], ""}};
+    for (const auto &b : buttons) {
+        QAccessibleInterface *face = accessible(b.label);
+        EXPECT_EQ(face->role(), QAccessible::Button) << accessibleName(b.label).toStdString();
+        QAccessibleActionInterface *actions = face->actionInterface();
+        ASSERT_TRUE(actions);
+        ASSERT_TRUE(actions->actionNames().contains(QAccessibleActionInterface::pressAction()));
+        EXPECT_EQ(actions->keyBindingsForAction(QAccessibleActionInterface::pressAction())
+                      .join(QLatin1Char(' ')),
+                  QString::fromLatin1(b.keys));
+    }
+    // A press runs what a click runs, once the reader's call has returned.
+    const QString press = QAccessibleActionInterface::pressAction();
+    accessible(w.paletteCells[21])->actionInterface()->doAction(press);
+    accessible(w.pageSwitch)->actionInterface()->doAction(press);
+    EXPECT_EQ(w.pageSwitch->text(), QStringLiteral("Acronimos"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(clipboardText(), QStringLiteral("(^)"));
+    EXPECT_EQ(w.pageSwitch->text(), QStringLiteral("Emoticons"));
+    EXPECT_EQ(accessibleName(w.pageSwitch), QStringLiteral("Emoticons"));
+}
+
+TEST_F(Shown, ListEntriesSayWhatTheyCopy) {
+    const struct {
+        widgets::ListView *list;
+        int row;
+        const char *spoken;
+    } entries[] = {{w.emoticonList, 0, "Angel 1, (A)"},
+                   {w.emoticonList, 87, "Vaso de martini, (D)"},
+                   {w.acronymList, 0, "!=, Diferente"},
+                   {w.meaningList, rowsOf(w.meaningList, QStringLiteral("Diferente")).value(0),
+                    "Diferente, !="}};
+    for (const auto &e : entries) {
+        QAccessibleInterface *item = accessible(e.list)->child(e.row);
+        ASSERT_TRUE(item);
+        EXPECT_EQ(item->text(QAccessible::Name), QString::fromUtf8(e.spoken));
+    }
+}
+
+TEST_F(Shown, AnOpenMenuIsAmongTheApplicationsWindows) {
+    QAccessibleInterface *application = accessible(qApp);
+    const auto holdsMenu = [&] {
+        for (int i = 0; i < application->childCount(); ++i)
+            if (application->child(i)->object() == &w.tray.menu)
+                return application->indexOfChild(application->child(i)) == i;
+        return false;
+    };
+    EXPECT_FALSE(holdsMenu());
+    w.tray.menu.popup(w.geometry().center());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w.tray.menu));
+    EXPECT_TRUE(holdsMenu());
+    w.tray.menu.hide();
+    EXPECT_FALSE(holdsMenu());
 }

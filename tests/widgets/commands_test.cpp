@@ -100,10 +100,12 @@ TEST_F(Commands, ExitHidesTheWindowThenSaysGoodbyeThenEnds) {
     EXPECT_TRUE(api.calls.filter("tray").isEmpty()) << "the exit removes no icon";
 }
 
-TEST_F(Commands, AWindowManagersCloseEndsTheProgram) {
-    w.close();
-    EXPECT_EQ(api.calls.count("end"), 1);
-    EXPECT_TRUE(api.boxes.isEmpty()) << "no goodbye: the user did not ask for it";
+TEST_F(Commands, AWindowManagersCloseSaysGoodbyeThenEnds) {
+    // Alt+F4 under a window manager, or its close button.
+    EXPECT_FALSE(w.close()) << "the window went before the goodbye";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(api.boxes.size(), 1);
+    EXPECT_EQ(api.calls.mid(api.calls.indexOf("box")), QStringList({"box", "end"}));
 }
 
 TEST_F(Commands, GlyphsRunTheirCommandsOnAClickNotOnAPress) {

@@ -54,6 +54,44 @@ TEST_F(Shown, PaletteShowsFirstFramesWithTransparentPixelsWhite) {
     }
 }
 
+TEST_F(Shown, TheArrowsMoveAFramedFocusThroughTheGridAndReturnCopies) {
+    const QColor mark = w.palette().color(QPalette::Highlight);
+    const auto framed = [&](int n) {
+        const QImage cell = w.paletteCells[size_t(n)]->grab().toImage();
+        for (int x = 0; x < cell.width(); ++x)
+            if (QColor(cell.pixel(x, 0)) != mark ||
+                QColor(cell.pixel(x, cell.height() - 1)) != mark)
+                return false;
+        return true;
+    };
+    w.emoticonList->setFocus();
+    QTest::keyClick(w.emoticonList, Qt::Key_Tab);
+    QTest::keyClick(w.focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(w.focusWidget(), w.paletteCells[0]);
+    EXPECT_TRUE(framed(0));
+    EXPECT_FALSE(framed(1));
+    const struct {
+        Qt::Key key;
+        int cell; // where the focus is after it
+    } moves[] = {{Qt::Key_Left, 0},  {Qt::Key_Up, 0},     {Qt::Key_Right, 1}, {Qt::Key_Down, 14},
+                 {Qt::Key_Down, 27}, {Qt::Key_Down, 40},  {Qt::Key_Down, 40}, {Qt::Key_Left, 39},
+                 {Qt::Key_End, 51},  {Qt::Key_Right, 51}, {Qt::Key_Home, 0},  {Qt::Key_Left, 0}};
+    for (const auto &m : moves) {
+        QTest::keyClick(w.focusWidget(), m.key);
+        EXPECT_EQ(w.focusWidget(), w.paletteCells[size_t(m.cell)]) << m.key << " to " << m.cell;
+    }
+    QTest::keyClick(w.focusWidget(), Qt::Key_Right);
+    EXPECT_TRUE(framed(1));
+    EXPECT_FALSE(framed(0)) << "the frame stayed behind";
+    QTest::keyClick(w.focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(clipboardText(), QString::fromLatin1(zib::PaletteCodes[1]));
+    // Tab leaves the palette from the cell the focus is on, and comes back to it.
+    QTest::keyClick(w.focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(w.focusWidget(), w.onTopBox);
+    QTest::keyClick(w.focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(w.focusWidget(), w.paletteCells[1]);
+}
+
 TEST_F(Shown, ACellClickCopiesItsCodeAtCodeSize) {
     const struct {
         int n;
@@ -178,8 +216,9 @@ TEST_F(Shown, MeaningsReadInSpanishAlphabeticalOrder) {
 }
 
 TEST_F(Shown, TabStopsOnlyAtTheControlsInSightInTheirOrder) {
-    const QList<QWidget *> palette{w.onTopBox, w.emoticonList, w.paletteBox};
-    const QList<QWidget *> acronyms{w.onTopBox, w.emoticonList, w.meaningList, w.acronymList};
+    const QList<QWidget *> palette{w.onTopBox, w.emoticonList, w.pageSwitch, w.paletteCells[0]};
+    const QList<QWidget *> acronyms{w.onTopBox, w.emoticonList, w.pageSwitch, w.meaningList,
+                                    w.acronymList};
     EXPECT_EQ(tabStops(w), palette);
     QTest::mouseClick(w.pageSwitch, Qt::LeftButton);
     EXPECT_EQ(tabStops(w), acronyms);
@@ -191,9 +230,10 @@ TEST_F(Shown, TabStopsOnlyAtTheControlsInSightInTheirOrder) {
     ASSERT_TRUE(w.focusWidget());
     EXPECT_LT(w.focusWidget()->y(), w.background->height()) << "the focus stayed out of sight";
 
-    // The box, the names, the palette, the box, the names: Down moves the names, no hidden list.
+    // The box, the names, the switch, the palette, the box, the names: Down moves the names, no
+    // hidden list.
     w.onTopBox->setFocus();
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 5; ++i)
         QTest::keyClick(w.focusWidget(), Qt::Key_Tab);
     EXPECT_EQ(w.focusWidget(), w.emoticonList);
     QTest::keyClick(w.focusWidget(), Qt::Key_Down);

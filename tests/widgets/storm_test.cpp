@@ -127,8 +127,10 @@ struct Storm : ::testing::Test {
         const int roll = below(100);
         if (roll < 40) {
             e.kind = Kind::Key;
-            e.key = chance(30) ? Qt::Key(Qt::Key_A + below(26)) : keys[below(std::size(keys))];
-            e.modifiers = someModifiers();
+            do {
+                e.key = chance(30) ? Qt::Key(Qt::Key_A + below(26)) : keys[below(std::size(keys))];
+                e.modifiers = someModifiers();
+            } while (e.key == Qt::Key_Q && e.modifiers == Qt::ControlModifier); // the goodbye
             return e;
         }
         e.kind = roll < 65   ? Kind::Click
@@ -284,6 +286,8 @@ struct Storm : ::testing::Test {
         if (list && aimed == list->viewport()) {
             rowUnder = list->indexAt(aimed->mapFrom(&w, e.at)).row();
         }
+        // An open pop-up menu takes the keys; the window's shortcuts wait until it closes.
+        const bool popupOpen = QApplication::activePopupWidget() != nullptr;
 
         deliver(e);
 
@@ -310,19 +314,29 @@ struct Storm : ::testing::Test {
         const bool releasedOver =
             e.kind != Kind::Key && aimed->rect().contains(aimed->mapFrom(&w, e.to));
         const bool clicked = e.button == Qt::LeftButton && releasedOver;
-        if (aimed != w.pageSwitch) {
+        // Return and Space press a focused label as a click does.
+        const bool pressedByKey = e.kind == Kind::Key && !e.modifiers &&
+                                  (e.key == Qt::Key_Return || e.key == Qt::Key_Space);
+        const bool toAcronyms = pageBefore.caption == QLatin1String("Acronimos");
+        const bool pageKey =
+            e.kind == Kind::Key && !popupOpen &&
+            ((e.key == Qt::Key_Tab && e.modifiers == Qt::ControlModifier) ||
+             (e.modifiers == Qt::AltModifier && e.key == (toAcronyms ? Qt::Key_A : Qt::Key_E)));
+        const bool switches = pageKey || (aimed == w.pageSwitch && (clicked || pressedByKey));
+        if (aimed == w.pageSwitch && e.kind == Kind::DoubleClick) {
+            // Two clicks: the page may have switched and back.
+        } else if (switches) {
+            EXPECT_NE(now.caption, pageBefore.caption) << "the page did not switch" << trail();
+        } else {
             EXPECT_TRUE(now == pageBefore) << "the page moved to " << pageText(now) << trail();
-        } else if (e.kind != Kind::DoubleClick) {
-            EXPECT_EQ(now.caption != pageBefore.caption, clicked)
-                << "a click on the label, and nothing else, switches" << trail();
         }
 
         const int cell = paletteCellOf(aimed);
-        if (cell >= 0 && clicked) {
+        if (cell >= 0 && (clicked || pressedByKey)) {
             EXPECT_EQ(preview, QString::fromLatin1(zib::PaletteCodes[cell])) << trail();
         } else if (!list) {
             EXPECT_EQ(preview, previewBefore)
-                << "only the lists and clicked pictures copy" << trail();
+                << "only the lists and pressed pictures copy" << trail();
         }
         if (list && rowUnder >= 0 && e.kind == Kind::Click && plainLeft) {
             EXPECT_EQ(list->pickedRow(), rowUnder)

@@ -14,12 +14,12 @@ inline QString clipboardText() {
     return QGuiApplication::clipboard()->text(QClipboard::Clipboard);
 }
 
-// The controls Tab stops at, in order from "On Top".
+// The controls Tab stops at, in order from "On Top": those that take it and are not hidden.
 inline QList<QWidget *> tabStops(const zib::MainWindow &w) {
     QList<QWidget *> stops;
     QWidget *widget = w.onTopBox;
     do {
-        if (widget->focusPolicy() & Qt::TabFocus)
+        if ((widget->focusPolicy() & Qt::TabFocus) && widget->isVisibleTo(&w))
             stops << widget;
         widget = widget->nextInFocusChain();
     } while (widget != w.onTopBox);

@@ -60,8 +60,8 @@ TEST_F(Window, StripChildrenStackFrontToBack) {
 
 TEST_F(Window, TabOrderRunsFromTheBoxThroughTheListsAndThePalette) {
     QList<QWidget *> chain;
-    const QList<QWidget *> stops = {w.onTopBox, w.emoticonList, w.paletteBox, w.meaningList,
-                                    w.acronymList};
+    const QList<QWidget *> stops = {w.onTopBox,        w.emoticonList, w.pageSwitch,
+                                    w.paletteCells[0], w.meaningList,  w.acronymList};
     QWidget *widget = w.onTopBox;
     do {
         if (stops.contains(widget))
@@ -69,9 +69,14 @@ TEST_F(Window, TabOrderRunsFromTheBoxThroughTheListsAndThePalette) {
         widget = widget->nextInFocusChain();
     } while (widget != w.onTopBox);
     EXPECT_EQ(chain, stops);
-    for (QWidget *label : {static_cast<QWidget *>(w.preview), static_cast<QWidget *>(w.pageSwitch),
-                           static_cast<QWidget *>(w.caption), static_cast<QWidget *>(w.logo)})
+    for (QWidget *label :
+         {static_cast<QWidget *>(w.preview), static_cast<QWidget *>(w.caption),
+          static_cast<QWidget *>(w.logo), static_cast<QWidget *>(w.paletteBox),
+          static_cast<QWidget *>(w.paletteCells[1]), static_cast<QWidget *>(w.minimiseButton)})
         EXPECT_EQ(label->focusPolicy(), Qt::NoFocus);
+    // A click on the page switch or a picture leaves the focus where it is.
+    EXPECT_EQ(w.pageSwitch->focusPolicy(), Qt::TabFocus);
+    EXPECT_EQ(w.paletteCells[0]->focusPolicy(), Qt::TabFocus);
 }
 
 TEST_F(Window, MenuTreeHasItsFourItemsUnderAHiddenRoot) {
@@ -122,9 +127,9 @@ TEST_F(Shown, OpensWithTheFirstEmoticonShownAndCopied) {
     EXPECT_EQ(w.emoticonList->model()->rowCount(), 88);
 }
 
-TEST_F(Shown, OffPageListsAreVisibleButBelowTheClientArea) {
+TEST_F(Shown, OffPageListsAreHiddenBelowTheClientArea) {
     for (widgets::ListView *list : {w.acronymList, w.meaningList}) {
-        EXPECT_TRUE(list->isVisible());
+        EXPECT_FALSE(list->isVisible()) << "a screen reader would count it among what shows";
         EXPECT_GE(list->y(), w.background->height());
     }
 }
