@@ -2,6 +2,9 @@
 // icon and the channel a second zib hands its request over.
 
 #include "app/mainwindow.h"
+#include "app/userfileswatcher.h"
+#include "catalogs/search.h"
+#include "catalogs/userdata.h"
 #include "instance/channel.h"
 #include "instance/runtimefolder.h"
 #include "platform/clipboard.h"
@@ -103,7 +106,20 @@ int main(int argc, char **argv) {
 
     try {
         zib::platform::QtDesktop desktop;
-        zib::MainWindow window(desktop);
+        // The user's own rows, recent entries and favourites, read again when they change.
+        zib::UserData userData(zib::userPaths(zib::processEnvironment()),
+                               zib::search::builtinTables());
+        for (const std::string &problem : userData.load())
+            std::fprintf(stderr, "%s\n", problem.c_str());
+        zib::MainWindow window(desktop, &userData);
+        QStringList userFiles;
+        if (const auto &paths = userData.paths())
+            for (const std::string &file :
+                 {paths->emoticons(), paths->acronyms(), paths->favorites(), paths->recent()})
+                userFiles << QString::fromStdString(file);
+        zib::UserFilesWatcher watcher(userFiles, nullptr);
+        QObject::connect(&watcher, &zib::UserFilesWatcher::changed, &window,
+                         &zib::MainWindow::readUserFilesAgain);
         running = &window;
         zib::platform::handOffClipboardOnSignals();
         if (hidden)

@@ -1,11 +1,15 @@
 #include "app/mainwindow.h"
 
+#include "app/favoritemenu.h"
 #include "app/layout.h"
+#include "app/searchpanel.h"
 #include "app/wait.h"
 #include "assets/desktopicon.h"
 #include "catalogs/acronyms.h"
 #include "catalogs/emoticons.h"
 #include "catalogs/palette.h"
+#include "catalogs/search.h"
+#include "catalogs/userdata.h"
 #include "catalogs/userpaths.h"
 #include "paint/gradient.h"
 #include "paint/titlestrip.h"
@@ -21,6 +25,7 @@
 #include <QHash>
 #include <QImageReader>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -127,11 +132,14 @@ QLabel *pictureLabel(QLabel *label, const QString &picture, QPoint at) {
 
 } // namespace
 
-MainWindow::MainWindow(platform::Desktop &desktop)
+MainWindow::MainWindow(platform::Desktop &desktop, UserData *userData)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint),
       background(new widgets::Surface(this, QGuiApplication::palette().color(QPalette::Button))),
       titleStrip(new widgets::Surface(background, kStripRed)), tray(desktop, *this),
-      m_desktop(desktop), m_canPin(desktop.canPinWindows()), m_icon(desktopIcon()) {
+      m_desktop(desktop), m_canPin(desktop.canPinWindows()), m_icon(desktopIcon()),
+      m_ownUserData(userData ? nullptr
+                             : std::make_unique<UserData>(std::nullopt, search::builtinTables())),
+      m_userData(userData ? *userData : *m_ownUserData) {
     setFixedSize(layout::kWindow);
     background->setGeometry(layout::kClient);
     titleStrip->setGeometry(layout::kTitleStrip);
@@ -177,6 +185,7 @@ MainWindow::MainWindow(platform::Desktop &desktop)
     connect(tray.minimiseAction, &QAction::triggered, this, &MainWindow::hideInTray);
     connect(tray.exitAction, &QAction::triggered, this, &MainWindow::sayGoodbyeAndExit);
     desktop.onRestoredByDesktop(*this, [this] { showFromTray(); });
+    buildSearch();
     nameForScreenReaders();
     bindKeys();
     if (!m_canPin) {
@@ -281,6 +290,63 @@ void MainWindow::buildPalette() {
     }
 }
 
+void MainWindow::buildSearch() {
+    search = new SearchPanel(background);
+    search->setGeometry(layout::kPalette); // over the page, whichever shows
+    search->results()->setFont(smallSans());
+    favoriteMenu = new FavoriteMenu(this);
+    for (const QString &keys : {QStringLiteral("Ctrl+F"), QStringLiteral("/")})
+        connect(new QShortcut(QKeySequence(keys), this), &QShortcut::activated, this,
+                &MainWindow::openSearch);
+    connect(new QShortcut(QKeySequence(QStringLiteral("Ctrl+D")), this), &QShortcut::activated,
+            this, &MainWindow::toggleFavorite);
+    connect(search, &SearchPanel::queryChanged, this, &MainWindow::listResults);
+    connect(search, &SearchPanel::chosen, this, [this](int row) {
+        if (row >= 0 && row < int(m_results.size()))
+            copyResult(m_results[std::size_t(row)]);
+    });
+    connect(search, &SearchPanel::menuRequested, this, [this](int row, const QPoint &at) {
+        if (row >= 0 && row < int(m_results.size()))
+            offerFavoriteMenu(m_results[std::size_t(row)], at);
+    });
+    connect(search, &SearchPanel::closed, this, [this] {
+        QWidget *back = m_focusBeforeSearch;
+        m_focusBeforeSearch = nullptr;
+        if (back && back->focusPolicy() != Qt::NoFocus && back->isVisible())
+            back->setFocus(Qt::OtherFocusReason);
+        else
+            emoticonList->setFocus(Qt::OtherFocusReason);
+    });
+    connect(favoriteMenu, &FavoriteMenu::toggled, this, [this] {
+        tell(m_userData.toggleFavorite(m_menuEntry.entry));
+        if (search->isOpen() && search->field()->text().trimmed().isEmpty())
+            listResults(search->field()->text());
+    });
+
+    // The entries' own menus: a right press on a row picks it (and copies it) first.
+    const std::pair<widgets::ListView *, SearchResult::Kind> lists[] = {
+        {emoticonList, SearchResult::Emoticon},
+        {acronymList, SearchResult::Acronym},
+        {meaningList, SearchResult::Meaning}};
+    for (const auto &[list, kind] : lists) {
+        list->setContextMenuPolicy(Qt::CustomContextMenu);
+        list->installEventFilter(this);
+        connect(list, &QWidget::customContextMenuRequested, this,
+                [this, list = list, kind = kind](const QPoint &at) {
+                    offerMenuOfList(list, kind, at);
+                });
+    }
+    for (int n = 0; n < kPaletteCells; ++n) {
+        widgets::Label *cell = paletteCells[size_t(n)];
+        cell->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(cell, &QWidget::customContextMenuRequested, this,
+                [this, cell, n](const QPoint &at) {
+                    offerFavoriteMenu(resultFor(SearchResult::Picture, n, m_userData.catalogs()),
+                                      cell->mapToGlobal(at));
+                });
+    }
+}
+
 void MainWindow::nameForScreenReaders() {
     setAccessibleName(kTitle);
     widgets::exposeAsWindow(this);
@@ -364,31 +430,68 @@ void MainWindow::paintSurfaces() {
     titleStrip->repaint();
 }
 
+MainWindow::~MainWindow() = default;
+
 void MainWindow::fillLists(bool copyFirst) {
+    const Catalogs &catalogs = m_userData.catalogs();
     // A screen reader says each entry with what a click on it copies: "Angel 1, (A)".
-    const auto spoken = [](const QString &entry, const char *copied) {
-        return entry + QStringLiteral(", ") + QString::fromUtf8(copied);
+    const auto spoken = [](const std::string &entry, const std::string &copied) {
+        return QString::fromStdString(entry + ", " + copied);
     };
     QStringList names, spokenNames;
-    for (const Emoticon &emoticon : kEmoticons) {
-        names << QString::fromUtf8(emoticon.name);
-        spokenNames << spoken(names.back(), emoticon.code);
+    for (const CatalogRow &emoticon : catalogs.emoticons) {
+        names << QString::fromStdString(emoticon.key);
+        spokenNames << spoken(emoticon.key, emoticon.text);
     }
     emoticonList->setEntries(names, spokenNames);
     if (copyFirst)
         emoticonList->pick(0); // shows and copies the first code
     QStringList acronyms, meanings, spokenAcronyms, spokenMeanings;
-    for (int row = 0; row < kAcronymCount; ++row) {
-        acronyms << QString::fromUtf8(kAcronymRows[row].acronym);
-        spokenAcronyms << spoken(acronyms.back(), kAcronymRows[row].meaning);
-        const char *meaning = kAcronymRows[kMeaningOrder[row]].meaning;
-        meanings << QString::fromUtf8(meaning);
-        spokenMeanings << spoken(meanings.back(),
-                                 kAcronymRows[firstRowWithMeaning(meaning)].acronym);
+    for (const CatalogRow &acronym : catalogs.acronyms) {
+        acronyms << QString::fromStdString(acronym.key);
+        spokenAcronyms << spoken(acronym.key, acronym.text);
+    }
+    for (const int row : catalogs.meaningOrder) {
+        const CatalogRow meaning = resultFor(SearchResult::Meaning, row, catalogs).entry;
+        meanings << QString::fromStdString(meaning.key);
+        spokenMeanings << spoken(meaning.key, meaning.text);
     }
     acronymList->setEntries(acronyms, spokenAcronyms);
     meaningList->setEntries(meanings, spokenMeanings);
+    m_recordCopies = true; // the startup copy above is no user's
     m_started = true;
+}
+
+void MainWindow::readUserFilesAgain() {
+    int changed = UserData::Nothing;
+    tell(m_userData.reloadChanged(changed));
+    if (changed & UserData::CatalogRows) {
+        // The rows picked stay picked, and nothing is copied: the built-in rows keep their
+        // places, a meaning is found again by its row.
+        const Catalogs &catalogs = m_userData.catalogs();
+        const int emoticon = emoticonList->pickedRow();
+        const int acronym = acronymList->pickedRow();
+        const QString meaning = meaningList->entry(meaningList->pickedRow());
+        const QSignalBlocker quietNames(emoticonList), quietAcronyms(acronymList),
+            quietMeanings(meaningList);
+        fillLists(false);
+        emoticonList->pick(emoticon < int(catalogs.emoticons.size()) ? emoticon : -1);
+        acronymList->pick(acronym < int(catalogs.acronyms.size()) ? acronym : -1);
+        int place = -1;
+        for (int row = 0; row < meaningList->model()->rowCount() && !meaning.isEmpty(); ++row)
+            if (meaningList->entry(row) == meaning) {
+                place = row;
+                break;
+            }
+        meaningList->pick(place);
+    }
+    if (changed && search->isOpen())
+        listResults(search->field()->text());
+}
+
+void MainWindow::tell(const std::vector<std::string> &problems) const {
+    for (const std::string &problem : problems)
+        std::fprintf(stderr, "%s\n", problem.c_str());
 }
 
 void MainWindow::paintEvent(QPaintEvent *) {
@@ -463,6 +566,8 @@ void MainWindow::closeEvent(QCloseEvent *event) {
 }
 
 bool MainWindow::eventFilter(QObject *watched, QEvent *event) {
+    if (openMenuByKey(watched, event))
+        return true;
     if (event->type() != QEvent::KeyPress)
         return QWidget::eventFilter(watched, event);
     const auto *key = static_cast<QKeyEvent *>(event);
@@ -586,25 +691,98 @@ void MainWindow::showAndCopy(const QString &text, double points) {
         m_desktop.pasteIntoFocusedWindow(text);
 }
 
+void MainWindow::copyResult(const SearchResult &result) {
+    const bool isCode =
+        result.kind == SearchResult::Emoticon || result.kind == SearchResult::Picture;
+    showAndCopy(QString::fromStdString(result.entry.text), isCode ? kCodePoints : kAcronymPoints);
+    m_lastCopied = result;
+    if (m_recordCopies)
+        tell(m_userData.recordCopy(result.entry));
+}
+
 void MainWindow::copyEmoticon(int row) {
-    if (row >= 0 && row < kEmoticonCount)
-        showAndCopy(QString::fromUtf8(kEmoticons[row].code), kCodePoints);
+    if (row >= 0 && row < int(m_userData.catalogs().emoticons.size()))
+        copyResult(resultFor(SearchResult::Emoticon, row, m_userData.catalogs()));
 }
 
 void MainWindow::copyMeaningOfAcronym(int row) {
-    if (row >= 0 && row < kAcronymCount)
-        showAndCopy(QString::fromUtf8(kAcronymRows[row].meaning), kAcronymPoints);
+    if (row >= 0 && row < int(m_userData.catalogs().acronyms.size()))
+        copyResult(resultFor(SearchResult::Acronym, row, m_userData.catalogs()));
 }
 
 void MainWindow::copyAcronymOfMeaning(int row) {
-    const int first = firstRowWithMeaning(meaningList->entry(row).toStdString());
-    if (first >= 0)
-        showAndCopy(QString::fromUtf8(kAcronymRows[first].acronym), kAcronymPoints);
+    const Catalogs &catalogs = m_userData.catalogs();
+    if (row >= 0 && row < int(catalogs.meaningOrder.size()))
+        copyResult(
+            resultFor(SearchResult::Meaning, catalogs.meaningOrder[std::size_t(row)], catalogs));
 }
 
 void MainWindow::copyPaletteCode(int cell) {
     if (cell >= 0 && cell < kPaletteCount)
-        showAndCopy(QString::fromLatin1(PaletteCodes[cell]), kCodePoints);
+        copyResult(resultFor(SearchResult::Picture, cell, m_userData.catalogs()));
+}
+
+void MainWindow::openSearch() {
+    if (!search->isOpen())
+        m_focusBeforeSearch = focusWidget();
+    search->open();
+}
+
+void MainWindow::listResults(const QString &query) {
+    const Catalogs &catalogs = m_userData.catalogs();
+    m_results = query.trimmed().isEmpty()
+                    ? recalledResults(m_userData.favorites(), m_userData.recent(), catalogs)
+                    : searchResults(query.toStdString(), catalogs);
+    QStringList rows;
+    for (const SearchResult &result : m_results)
+        rows << QString::fromStdString(result.shown);
+    search->showResults(rows);
+}
+
+void MainWindow::toggleFavorite() {
+    const int row = search->isOpen() ? search->selectedRow() : -1;
+    if (row >= 0 && row < int(m_results.size()))
+        m_menuEntry = m_results[std::size_t(row)];
+    else if (m_lastCopied)
+        m_menuEntry = *m_lastCopied;
+    else
+        return;
+    emit favoriteMenu->toggled();
+}
+
+void MainWindow::offerFavoriteMenu(const SearchResult &entry, const QPoint &globalPosition) {
+    m_menuEntry = entry;
+    favoriteMenu->popUp(m_userData.isFavorite(entry.entry), globalPosition);
+}
+
+void MainWindow::offerMenuOfList(widgets::ListView *list, SearchResult::Kind kind,
+                                 const QPoint &at) {
+    const QModelIndex index = list->indexAt(at);
+    const int row = index.isValid() ? index.row() : list->pickedRow();
+    const Catalogs &catalogs = m_userData.catalogs();
+    if (row < 0 || row >= list->model()->rowCount())
+        return;
+    const int catalogRow =
+        kind == SearchResult::Meaning ? catalogs.meaningOrder[std::size_t(row)] : row;
+    const QPoint place =
+        index.isValid() ? at : list->visualRect(list->model()->index(row, 0)).center();
+    offerFavoriteMenu(resultFor(kind, catalogRow, catalogs), list->viewport()->mapToGlobal(place));
+}
+
+bool MainWindow::openMenuByKey(QObject *watched, QEvent *event) {
+    // The menu key, or Shift+F10, opens the menu of the entry picked in a list.
+    if (event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const bool menuKey = key->key() == Qt::Key_Menu ||
+                             (key->key() == Qt::Key_F10 && key->modifiers() == Qt::ShiftModifier);
+        auto *list = qobject_cast<widgets::ListView *>(watched);
+        if (menuKey && list && list->pickedRow() >= 0) {
+            emit list->customContextMenuRequested(
+                list->visualRect(list->model()->index(list->pickedRow(), 0)).center());
+            return true;
+        }
+    }
+    return false;
 }
 
 void MainWindow::switchPage() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/tray.h"
+#include "catalogs/searchresults.h"
 #include "settings/settings.h"
 #include "widgets/checkbox.h"
 #include "widgets/frames.h"
@@ -14,9 +15,15 @@
 #include <QWidget>
 
 #include <array>
+#include <memory>
 #include <optional>
+#include <vector>
 
 namespace zib {
+
+class FavoriteMenu;
+class SearchPanel;
+class UserData;
 
 // The program's one window: emoticons by name with a preview of what a click copied, the
 // palette of pictures or the acronym page, a title strip of its own, and the tray.
@@ -26,7 +33,10 @@ class MainWindow : public QWidget {
 public:
     static constexpr int kPaletteCells = 52;
 
-    explicit MainWindow(platform::Desktop &desktop);
+    // The lists hold the catalogs of userData, which the window also tells what is copied and
+    // pinned; without one it shows the built-in catalogs and remembers nothing between runs.
+    explicit MainWindow(platform::Desktop &desktop, UserData *userData = nullptr);
+    ~MainWindow() override;
 
     platform::Desktop &desktop() const { return m_desktop; }
     const QIcon &icon() const { return m_icon; }
@@ -57,6 +67,8 @@ public:
     std::array<widgets::Label *, kPaletteCells> paletteCells; // inside paletteBox
     widgets::ListView *acronymList;
     widgets::ListView *meaningList;
+    SearchPanel *search;        // over the page while it is open
+    FavoriteMenu *favoriteMenu; // the right button's menu of every entry
 
     Tray tray;
 
@@ -95,16 +107,21 @@ public slots:
     void hideInTray();
     void showFromTray();
     void sayGoodbyeAndExit();
+    void openSearch();
+    // Pins or unpins the result selected in the search, or else the entry last copied.
+    void toggleFavorite();
+    // Reads the user's files again where they changed, and lists their rows.
+    void readUserFilesAgain();
     void startWithSession(bool on);
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     // A left press on the background, the strip or the logo moves the window; a right press
     // there opens the window's menu.
     void mousePressEvent(QMouseEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     // The arrows, Home and End move the focus through the palette's cells in their grid.
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void paintSurfaces();
@@ -112,12 +129,21 @@ private:
     void buildTitleStrip();
     void buildPage();
     void buildPalette();
+    void buildSearch();
     void nameForScreenReaders();
     void bindKeys();
     void focusPaletteCell(int cell);
     void buildWindowMenu();
     // Shows and copies the text; once started, when inserting, pastes it too.
     void showAndCopy(const QString &text, double points);
+    // Shows and copies what a click on the result's entry copies, and remembers it.
+    void copyResult(const SearchResult &result);
+    void listResults(const QString &query);
+    void offerFavoriteMenu(const SearchResult &entry, const QPoint &globalPosition);
+    // The menu key, or Shift+F10, on a list: true when it opened the picked entry's menu.
+    bool openMenuByKey(QObject *watched, QEvent *event);
+    void offerMenuOfList(widgets::ListView *list, SearchResult::Kind kind, const QPoint &at);
+    void tell(const std::vector<std::string> &problems) const;
     void showOnlyThePageInSight();
 
     platform::Desktop &m_desktop;
@@ -129,7 +155,14 @@ private:
     int m_paletteFocus = 0; // the cell the Tab key reaches
     std::optional<settings::Settings> m_settings;
     bool m_inserting = false;
-    bool m_started = false; // past the startup copy, which is never pasted
+    bool m_started = false;                  // past the startup copy, which is never pasted
+    std::unique_ptr<UserData> m_ownUserData; // when none was given
+    UserData &m_userData;
+    std::vector<SearchResult> m_results; // what the search lists, row by row
+    std::optional<SearchResult> m_lastCopied;
+    SearchResult m_menuEntry;    // the entry whose menu is open
+    bool m_recordCopies = false; // from the end of startup: its own copy is no user's
+    QWidget *m_focusBeforeSearch = nullptr;
 };
 
 } // namespace zib

@@ -30,8 +30,12 @@ SearchPanel::SearchPanel(QWidget *parent)
     m_results->setFocusPolicy(Qt::NoFocus);
     m_results->setContextMenuPolicy(Qt::CustomContextMenu);
     m_field->installEventFilter(this);
-    // A press that neither child takes must not reach the window, which moves on it.
+    // Closed, the field is no stop of the window's Tab order.
+    m_field->setFocusPolicy(Qt::NoFocus);
+    // A press that neither child takes must not reach the window, which moves on it; and
+    // the page it covers must not show through.
     setAttribute(Qt::WA_NoMousePropagation);
+    setAutoFillBackground(true);
     hide();
 
     connect(m_field, &QLineEdit::textChanged, this, &SearchPanel::queryChanged);
@@ -49,6 +53,7 @@ SearchPanel::SearchPanel(QWidget *parent)
 void SearchPanel::open() {
     const bool wasOpen = m_open;
     m_open = true;
+    m_field->setFocusPolicy(Qt::StrongFocus);
     show();
     raise();
     m_field->setFocus(Qt::ShortcutFocusReason);
@@ -62,6 +67,7 @@ void SearchPanel::close() {
     if (!m_open)
         return;
     m_open = false;
+    m_field->setFocusPolicy(Qt::NoFocus);
     hide();
     emit closed();
 }
@@ -88,6 +94,12 @@ void SearchPanel::requestMenu(int row, const QPoint &inPanel) {
 }
 
 bool SearchPanel::eventFilter(QObject *watched, QEvent *event) {
+    // Escape closes the search before any shortcut of the window's takes it.
+    if (watched == m_field && event->type() == QEvent::ShortcutOverride &&
+        static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+        event->accept();
+        return true;
+    }
     if (watched != m_field || event->type() != QEvent::KeyPress)
         return QWidget::eventFilter(watched, event);
     auto *key = static_cast<QKeyEvent *>(event);

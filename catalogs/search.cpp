@@ -175,13 +175,14 @@ std::vector<Found> find(std::string_view query, Scope scope, const Catalogs &cat
                     byMeaning = meaning;
                 }
             };
-            if (catalog == Catalog::Pictures) {
+            if (catalog == Catalog::Pictures)
                 consider(PaletteDescriptions[row], false);
-            } else {
+            else
                 consider(entry.key, false);
-                if (catalog == Catalog::Acronyms)
-                    consider(entry.text, true);
-            }
+            if (catalog == Catalog::Acronyms)
+                consider(entry.text, true);
+            else if (scope.codes)
+                consider(entry.text, false);
             if (best)
                 found.push_back({entry, *best, byMeaning});
         }

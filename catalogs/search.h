@@ -61,6 +61,7 @@ struct Scope {
     bool emoticons = true;
     bool pictures = false;
     bool acronyms = true;
+    bool codes = false; // an emoticon's and a picture's code are fields too
 };
 
 // The rows of scope one of whose fields equals the query, then those where a field starts

@@ -1,0 +1,217 @@
+// The window's search, recent entries and favourites, driven with keys as a user does:
+// Ctrl+F or "/", typing, Up and Down, Return, Escape, the menu key and Ctrl+D.
+
+#include "app/favoritemenu.h"
+#include "app/searchpanel.h"
+#include "catalogs/emoticons.h"
+#include "catalogs/search.h"
+#include "catalogs/userdata.h"
+#include "window_fixture.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QTemporaryDir>
+
+namespace {
+
+using zib::CatalogRow;
+
+// A shown window over user data of its own: in memory, or in the files of a fresh home.
+class Searching : public ::testing::Test {
+protected:
+    void start(std::optional<zib::UserPaths> paths = std::nullopt) {
+        data = std::make_unique<zib::UserData>(paths, zib::search::builtinTables());
+        EXPECT_EQ(data->load(), zib::Problems{});
+        w = std::make_unique<zib::MainWindow>(test.desktop, data.get());
+        QGuiApplication::clipboard()->setText(QStringLiteral("something else"));
+        w->start();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
+        w->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    }
+    // A key to whatever has the keyboard, as the desktop delivers it.
+    void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClick(w->focusWidget() ? w->focusWidget() : w.get(), Qt::Key(key), modifiers);
+    }
+    void type(const QString &text) { QTest::keyClicks(w->focusWidget(), text); }
+    QStringList rowsShown() const {
+        QStringList rows;
+        const auto *model = w->search->results()->model();
+        for (int row = 0; row < model->rowCount(); ++row)
+            rows << model->index(row, 0).data().toString();
+        return rows;
+    }
+    QMenu *menu() const { return w->favoriteMenu->menu(); }
+    QString menuItem() const { return menu()->actions().value(0)->text(); }
+
+    TestDesktop test;
+    std::unique_ptr<zib::UserData> data;
+    std::unique_ptr<zib::MainWindow> w;
+};
+
+TEST_F(Searching, CtrlFThenTypingAndReturnCopyAsAClickOnTheEntryWould) {
+    start();
+    const QSize size = w->size();
+    const QPoint palette = w->paletteBox->pos();
+    press(Qt::Key_F, Qt::ControlModifier);
+    ASSERT_TRUE(w->search->isVisible());
+    EXPECT_EQ(w->focusWidget(), w->search->field());
+    type(QStringLiteral("asap"));
+    EXPECT_EQ(rowsShown().value(0), QString::fromUtf8("ASAP \u2192 Lo antes posible"));
+    press(Qt::Key_Return);
+    EXPECT_EQ(clipboardText(), QStringLiteral("Lo antes posible"));
+    EXPECT_EQ(w->preview->text(), QStringLiteral("Lo antes posible"));
+    EXPECT_EQ(w->preview->font().pointSizeF(), 10);
+
+    // A meaning found copies its acronym, and an emoticon's code shows at the codes' size.
+    w->search->field()->clear();
+    type(QStringLiteral("nos vemos"));
+    press(Qt::Key_Return);
+    EXPECT_EQ(clipboardText(), QStringLiteral("CU"));
+    w->search->field()->clear();
+    type(QStringLiteral("angel"));
+    press(Qt::Key_Down);
+    press(Qt::Key_Return);
+    EXPECT_EQ(clipboardText(), QStringLiteral("0:-)"));
+    EXPECT_EQ(w->preview->font().pointSizeF(), 18);
+
+    press(Qt::Key_Escape);
+    EXPECT_FALSE(w->search->isVisible());
+    EXPECT_EQ(w->focusWidget(), w->emoticonList) << "the keyboard goes back where it was";
+    EXPECT_EQ(w->paletteBox->pos(), palette);
+    EXPECT_EQ(w->size(), size);
+    EXPECT_EQ(w->emoticonList->pickedRow(), 0) << "a copy from the search picks no row";
+}
+
+TEST_F(Searching, SlashOpensItTooAndTheListsOwnTypeAheadStays) {
+    start();
+    press(Qt::Key_B);
+    EXPECT_EQ(clipboardText(), QString::fromUtf8(zib::kEmoticons[5].code)) << "Babeando";
+    press(Qt::Key_Slash);
+    ASSERT_TRUE(w->search->isOpen());
+    EXPECT_TRUE(w->search->field()->text().isEmpty()) << "the slash opens, it is not typed";
+    type(QStringLiteral("a/s"));
+    EXPECT_EQ(w->search->field()->text(), QStringLiteral("a/s")) << "in the field it is typed";
+}
+
+// "Ctrl+F, Down, Return" copies again what was copied before the last copy.
+TEST_F(Searching, TheEmptyFieldListsTheFavouritesThenTheRecentEntries) {
+    start();
+    EXPECT_TRUE(data->recent().empty()) << "the copy startup makes is no user's";
+    press(Qt::Key_Down); // Angel 2
+    press(Qt::Key_Down); // Automovil
+    press(Qt::Key_F, Qt::ControlModifier);
+    EXPECT_EQ(rowsShown(), (QStringList{QString::fromUtf8("Automovil \u2192 (au)"),
+                                        QString::fromUtf8("Angel 2 \u2192 0:-)")}));
+    press(Qt::Key_Down);
+    press(Qt::Key_Return);
+    EXPECT_EQ(clipboardText(), QStringLiteral("0:-)"));
+
+    press(Qt::Key_D, Qt::ControlModifier); // pins the result selected
+    EXPECT_EQ(data->favorites(), (std::vector<CatalogRow>{{"Angel 2", "0:-)"}}));
+    EXPECT_EQ(rowsShown().value(0), QString::fromUtf8("Angel 2 \u2192 0:-)"))
+        << "the favourite first, and once";
+    EXPECT_EQ(rowsShown().size(), 2);
+}
+
+TEST_F(Searching, TheMenuKeyAndCtrlDPinAndUnpinTheEntryInView) {
+    start();
+    press(Qt::Key_Down); // Angel 2 picked and copied
+    press(Qt::Key_Menu);
+    ASSERT_TRUE(menu()->isVisible());
+    EXPECT_EQ(menuItem(), QString::fromUtf8("Añadir a favoritos"));
+    QTest::keyClick(menu(), Qt::Key_Return);
+    EXPECT_EQ(data->favorites(), (std::vector<CatalogRow>{{"Angel 2", "0:-)"}}));
+    press(Qt::Key_F10, Qt::ShiftModifier);
+    ASSERT_TRUE(menu()->isVisible());
+    EXPECT_EQ(menuItem(), QStringLiteral("Quitar de favoritos"));
+    QTest::keyClick(menu(), Qt::Key_Return);
+    EXPECT_TRUE(data->favorites().empty());
+
+    // Ctrl+D: the entry the preview shows, from any list.
+    w->switchPage();
+    w->acronymList->setFocus();
+    press(Qt::Key_End); // YW
+    press(Qt::Key_D, Qt::ControlModifier);
+    EXPECT_EQ(data->favorites(), (std::vector<CatalogRow>{{"YW", "Eres bienvenido"}}));
+    press(Qt::Key_F, Qt::ControlModifier);
+    press(Qt::Key_Menu); // the search's own rows have the menu too
+    ASSERT_TRUE(menu()->isVisible());
+    EXPECT_EQ(menuItem(), QStringLiteral("Quitar de favoritos"));
+    QTest::keyClick(menu(), Qt::Key_Escape);
+    EXPECT_EQ(data->favorites().size(), 1u) << "Escape pins nothing and unpins nothing";
+}
+
+TEST_F(Searching, ARightPressCopiesAListRowFirstAndOnAPictureOnlyOpensTheMenu) {
+    start();
+    QWidget *rows = w->emoticonList->viewport();
+    const QPoint third = rowCentre(w->emoticonList, 2);
+    QTest::mousePress(rows, Qt::RightButton, {}, third);
+    QContextMenuEvent menuAtThird(QContextMenuEvent::Mouse, third, rows->mapToGlobal(third));
+    QCoreApplication::sendEvent(rows, &menuAtThird);
+    QTest::mouseRelease(rows, Qt::RightButton, {}, third);
+    EXPECT_EQ(clipboardText(), QString::fromUtf8(zib::kEmoticons[2].code));
+    ASSERT_TRUE(menu()->isVisible());
+    QTest::keyClick(menu(), Qt::Key_Return);
+    EXPECT_EQ(data->favorites(), (std::vector<CatalogRow>{{"Automovil", "(au)"}}));
+
+    QWidget *heart = w->paletteCells[22];
+    const QPoint middle = heart->rect().center();
+    QTest::mousePress(heart, Qt::RightButton, {}, middle);
+    QContextMenuEvent menuOnHeart(QContextMenuEvent::Mouse, middle, heart->mapToGlobal(middle));
+    QCoreApplication::sendEvent(heart, &menuOnHeart);
+    QTest::mouseRelease(heart, Qt::RightButton, {}, middle);
+    EXPECT_EQ(clipboardText(), QString::fromUtf8(zib::kEmoticons[2].code)) << "nothing copied";
+    ASSERT_TRUE(menu()->isVisible());
+    QTest::keyClick(menu(), Qt::Key_Return);
+    EXPECT_EQ(data->favorites().back(), (CatalogRow{"22", "(L)"}));
+}
+
+TEST_F(Searching, TheUsersRowsAreListedAndReadAgainWithoutACopy) {
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const zib::UserPaths paths{home.filePath("config").toStdString(),
+                               home.filePath("state").toStdString()};
+    ASSERT_TRUE(QDir().mkpath(home.filePath("config")));
+    const auto write = [](const std::string &path, const QByteArray &bytes) {
+        QFile file(QString::fromStdString(path));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(bytes);
+    };
+    write(paths.emoticons(), "Gato feliz\t^._.^\n");
+    write(paths.acronyms(), "TQM\tTe quiero muchisimo\n");
+    start(paths);
+    const int names = w->emoticonList->model()->rowCount();
+    ASSERT_EQ(names, zib::kEmoticonCount + 1);
+    EXPECT_EQ(w->emoticonList->entry(names - 1), QStringLiteral("Gato feliz"));
+    press(Qt::Key_End);
+    EXPECT_EQ(clipboardText(), QStringLiteral("^._.^"));
+    ASSERT_EQ(rowsOf(w->meaningList, QStringLiteral("Te quiero muchisimo")).size(), 1);
+
+    w->switchPage();
+    const int meaning = rowsOf(w->meaningList, QStringLiteral("Te quiero muchisimo")).value(0);
+    w->meaningList->pick(meaning);
+    EXPECT_EQ(clipboardText(), QStringLiteral("TQM"));
+
+    // A meaning sorted in before it moves the meaning picked one row down.
+    write(paths.emoticons(), "Gato feliz\t^._.^\nOso\t(oso)\n");
+    write(paths.acronyms(), "TQM\tTe quiero muchisimo\nAB\tAbrazos\n");
+    QGuiApplication::clipboard()->setText(QStringLiteral("pasted elsewhere"));
+    w->readUserFilesAgain();
+    EXPECT_EQ(w->emoticonList->model()->rowCount(), names + 1);
+    EXPECT_EQ(w->emoticonList->pickedRow(), names - 1) << "the rows picked stay picked";
+    EXPECT_EQ(w->meaningList->pickedRow(), meaning + 1);
+    EXPECT_EQ(w->meaningList->entry(w->meaningList->pickedRow()),
+              QStringLiteral("Te quiero muchisimo"));
+    EXPECT_EQ(clipboardText(), QStringLiteral("pasted elsewhere")) << "and nothing is copied";
+    w->emoticonList->setFocus();
+    press(Qt::Key_End);
+    EXPECT_EQ(clipboardText(), QStringLiteral("(oso)"));
+    EXPECT_EQ(data->recent().front(), (CatalogRow{"Oso", "(oso)"}));
+}
+
+} // namespace
