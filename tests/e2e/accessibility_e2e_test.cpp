@@ -9,6 +9,9 @@
 
 #include <iostream>
 #include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
 
 namespace zib::e2e {
 namespace {
@@ -236,6 +239,57 @@ TEST_F(AccessibleZib, TheGoodbyeBoxIsAnAlertThatReadsItsMessageAndEndsByItsButto
     ASSERT_TRUE(status) << "still running after the button's press";
     EXPECT_TRUE(status->success()) << status->toString().toStdString();
 }
+
+// Headless sway, with XWayland and without: it keeps no window above the others, and the box
+// a reader meets claims nothing else.
+class AccessibleOnSway : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override {
+        SessionOptions options;
+        options.sessionBus = true;
+        options.windowManager = false;
+        options.tray = false;
+        options.sway = true;
+        options.waylandOnly = !GetParam();
+        try {
+            x = std::make_unique<XSession>(options);
+        } catch (const std::exception &e) {
+            const std::string reason = std::string("sway cannot run here: ") + e.what();
+            std::cout << reason << '\n';
+            GTEST_SKIP() << reason;
+        }
+        bus = std::make_unique<AccessibilityBus>(*x);
+        zib = &startZib(*x);
+        app = bus->application(*zib);
+    }
+    void TearDown() override {
+        bus.reset();
+        endSession(x.get(), HasFailure());
+    }
+
+    std::unique_ptr<XSession> x;
+    std::unique_ptr<AccessibilityBus> bus;
+    Process *zib = nullptr;
+    Accessible app;
+};
+
+TEST_P(AccessibleOnSway, OnTopIsUncheckedAndOutOfReach) {
+    std::optional<Accessible> onTop;
+    waitFor([&] {
+        for (const Accessible &child : app.children())
+            if (child.name() == QLatin1String("ZIB") && child.hasState(QStringLiteral("showing")))
+                onTop = child.find(is(QStringLiteral("check box"), QStringLiteral("On Top")));
+        return onTop.has_value();
+    });
+    ASSERT_TRUE(onTop) << "no shown window with its box in the tree";
+    EXPECT_FALSE(onTop->hasState(QStringLiteral("checked"))) << onTop->describe();
+    EXPECT_FALSE(onTop->hasState(QStringLiteral("enabled"))) << onTop->describe();
+}
+
+INSTANTIATE_TEST_SUITE_P(Sway, AccessibleOnSway, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool> &info) {
+                             return std::string(info.param ? "SwayXwayland" : "SwayNative");
+                         });
 
 } // namespace
 } // namespace zib::e2e

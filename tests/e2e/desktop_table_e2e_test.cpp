@@ -809,6 +809,9 @@ protected:
 TEST_P(WaylandDesktops, TheStartupCopyAndEveryClickReachBothSides) {
     ASSERT_NO_FATAL_FAILURE(launch());
     EXPECT_TRUE(everyoneReads(kFirstCode)) << "the startup copy";
+    // Without a tray Qt's own tray code would warn on Wayland at every start.
+    EXPECT_FALSE(zib->errorOutput().contains("systemTrayWindowChanged"))
+        << zib->errorOutput().constData();
     if (!xwayland()) {
         // XTEST reaches X clients only; headless sway gives a test no pointer of its own.
         std::cout << GetParam().name << ": no click, headless sway has no pointer to click with\n";
