@@ -177,8 +177,8 @@ void printRow(const Row &row) {
     }
     std::printf("\n%s\n", row.what.c_str());
     std::printf("  %-44s %8s %9s   %s\n", "", "ms", "peak KiB", "ratio min / median / max");
-    std::printf("  %-44s %8.2f %9.0f\n", row.zib.name.c_str(), bench::median(zibMs),
-                bench::median(zibKiB));
+    std::printf("  %-44s %8.2f %9.0f\n", row.zib.name.c_str(), zib::bench::median(zibMs),
+                zib::bench::median(zibKiB));
     for (size_t f = 0; f < row.floors.size(); ++f) {
         std::vector<double> ms, kib, timeRatios, memoryRatios;
         for (size_t r = 0; r < row.floorRuns[f].size() && r < row.zibRuns.size(); ++r) {
@@ -188,14 +188,15 @@ void printRow(const Row &row) {
             timeRatios.push_back(row.zibRuns[r].ms / floor.ms);
             memoryRatios.push_back(row.zibRuns[r].peakKiB / floor.peakKiB);
         }
-        std::printf("  %-44s %8.2f %9.0f\n", row.floors[f].name.c_str(), bench::median(ms),
-                    bench::median(kib));
+        std::printf("  %-44s %8.2f %9.0f\n", row.floors[f].name.c_str(), zib::bench::median(ms),
+                    zib::bench::median(kib));
         std::printf("  %-44s %8s %9s   time %.2f / %.2f / %.2f (goal <= %.1f),"
                     " memory %.2f / %.2f / %.2f (goal <= 2.0)\n",
                     ("  zib / " + row.floors[f].name.substr(0, 30)).c_str(), "", "",
-                    bench::minOf(timeRatios), bench::median(timeRatios), bench::maxOf(timeRatios),
-                    row.timeGoals[f], bench::minOf(memoryRatios), bench::median(memoryRatios),
-                    bench::maxOf(memoryRatios));
+                    zib::bench::minOf(timeRatios), zib::bench::median(timeRatios),
+                    zib::bench::maxOf(timeRatios), row.timeGoals[f],
+                    zib::bench::minOf(memoryRatios), zib::bench::median(memoryRatios),
+                    zib::bench::maxOf(memoryRatios));
     }
 }
 
