@@ -98,15 +98,19 @@ QImage desktopIconImage(int size) {
 
     if (best->image.isNull())
         return {};
+    const QImage &source = best->image;
     const int side = best->size * bestFactor;
+    const int margin = (size - side) / 2;
     QImage image(size, size, QImage::Format_ARGB32);
     image.fill(Qt::transparent);
-    QPainter painter(&image);
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    // Fast transformation at a whole factor repeats each pixel exactly; no smoothing.
-    painter.drawImage(
-        QPoint((size - side) / 2, (size - side) / 2),
-        best->image.scaled(side, side, Qt::IgnoreAspectRatio, Qt::FastTransformation));
+    // Each pixel repeated bestFactor times by hand: QImage::scaled and QPainter hand images
+    // this large to Qt's thread pool, which would start threads that then stay idle.
+    for (int y = 0; y < side; ++y) {
+        const auto *from = reinterpret_cast<const QRgb *>(source.constScanLine(y / bestFactor));
+        auto *to = reinterpret_cast<QRgb *>(image.scanLine(margin + y)) + margin;
+        for (int x = 0; x < side; ++x)
+            to[x] = from[x / bestFactor];
+    }
     return image;
 }
 
