@@ -1,6 +1,14 @@
 #include "clipkeeper/handoff.h"
 
+#include <cstdlib>
+
 namespace zib::clipkeeper {
+
+bool waylandSessionNamed() {
+    const char *display = std::getenv("WAYLAND_DISPLAY");
+    const char *socket = std::getenv("WAYLAND_SOCKET");
+    return (display && *display) || (socket && *socket);
+}
 
 namespace {
 

@@ -43,6 +43,10 @@ inline std::string formatHandOff(std::uint32_t owner, std::string_view utf8) {
     return input;
 }
 
+// True when the environment names a Wayland display (WAYLAND_DISPLAY or WAYLAND_SOCKET);
+// asked also where the keeper is built without its Wayland side.
+bool waylandSessionNamed();
+
 // Well-formed UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
 bool isUtf8(std::string_view text);
 

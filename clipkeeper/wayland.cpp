@@ -138,12 +138,6 @@ namespace {
 const wl_registry_listener kRegistryListener = {&Registry::global, &Registry::globalRemove};
 } // namespace
 
-bool waylandSessionNamed() {
-    const char *display = std::getenv("WAYLAND_DISPLAY");
-    const char *socket = std::getenv("WAYLAND_SOCKET");
-    return (display && *display) || (socket && *socket);
-}
-
 WaylandSide::WaylandSide(std::string utf8, std::optional<std::string> latin1, std::string mark)
     : m_utf8(std::move(utf8)), m_latin1(std::move(latin1)), m_marker(std::move(mark)) {}
 

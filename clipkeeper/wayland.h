@@ -16,9 +16,6 @@ struct wl_proxy;
 
 namespace zib::clipkeeper {
 
-// True when the environment names a Wayland display (WAYLAND_DISPLAY or WAYLAND_SOCKET).
-bool waylandSessionNamed();
-
 class WaylandSide {
 public:
     // Serves `utf8` as text; STRING only when `latin1` holds it. `mark` is a type no other
