@@ -156,7 +156,7 @@ private:
     std::optional<settings::Settings> m_settings;
     bool m_inserting = false;
     bool m_started = false;                  // past the startup copy, which is never pasted
-    std::unique_ptr<UserData> m_ownUserData; // when none was given
+    std::unique_ptr<UserData> m_ownUserData; // when the caller passed none
     UserData &m_userData;
     std::vector<SearchResult> m_results; // what the search lists, row by row
     std::optional<SearchResult> m_lastCopied;
