@@ -136,7 +136,7 @@ MainWindow::MainWindow(platform::Desktop &desktop, UserData *userData)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint),
       background(new widgets::Surface(this, QGuiApplication::palette().color(QPalette::Button))),
       titleStrip(new widgets::Surface(background, kStripRed)), tray(desktop, *this),
-      m_desktop(desktop), m_canPin(desktop.canPinWindows()), m_icon(desktopIcon()),
+      m_desktop(desktop), m_icon(desktopIcon()),
       m_ownUserData(userData ? nullptr
                              : std::make_unique<UserData>(std::nullopt, search::builtinTables())),
       m_userData(userData ? *userData : *m_ownUserData) {
@@ -188,12 +188,22 @@ MainWindow::MainWindow(platform::Desktop &desktop, UserData *userData)
     buildSearch();
     nameForScreenReaders();
     bindKeys();
+    askWhetherPinning();
+}
+
+void MainWindow::askWhetherPinning() {
+    const bool couldPin = m_canPin;
+    m_canPin = m_desktop.canPinWindows();
+    onTopBox->setEnabled(m_canPin);
+    onTopBox->setToolTip(
+        m_canPin ? QString()
+                 : QStringLiteral("Este escritorio no permite mantener la ventana encima"));
     if (!m_canPin) {
         const QSignalBlocker quiet(onTopBox); // nothing to unpin
         onTopBox->setChecked(false);
-        onTopBox->setEnabled(false);
-        onTopBox->setToolTip(
-            QStringLiteral("Este escritorio no permite mantener la ventana encima"));
+    } else if (!couldPin) {
+        const QSignalBlocker quiet(onTopBox); // pinned by the caller
+        onTopBox->setChecked(true);
     }
 }
 
@@ -646,6 +656,7 @@ void MainWindow::showFromTray() {
     tray.stopListening();
     m_desktop.showWindow(*this);
     tray.hideIcon();
+    askWhetherPinning();
     setPinned(true);
     if (m_canPin)
         onTopBox->setChecked(true); // pins once more only when the box was clear

@@ -90,6 +90,8 @@ public:
     // Keeps the window above the others, or not, where it stands; a desktop that cannot is
     // passed over without a word.
     void setPinned(bool on);
+    // Asks the desktop again whether it pins windows: a window manager may start after zib.
+    void askWhetherPinning();
 
     // The closing message: four lines joined by CR LF, with the maker's two addresses.
     static QString goodbyeText();
@@ -149,7 +151,7 @@ private:
     platform::Desktop &m_desktop;
     // Whether the desktop keeps a window above the others: where it cannot, "On Top" shows
     // unchecked and out of reach, and the window is never said to be pinned.
-    const bool m_canPin;
+    bool m_canPin = false;
     QIcon m_icon;
     bool m_exiting = false;
     int m_paletteFocus = 0; // the cell the Tab key reaches

@@ -111,6 +111,8 @@ TEST_F(InsertMode, ClicksOnEveryKindOfEntryArriveInTheFocusedFieldInOrder) {
 }
 
 TEST_F(InsertMode, AClickTypesIntoXterm) {
+    if (const QString why = TerminalWindow::whyNoneCanRun(); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
     launch();
     switchOnByKey();
     TerminalWindow terminal(*x, QStringLiteral("terminal"));

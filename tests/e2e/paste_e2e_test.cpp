@@ -72,6 +72,8 @@ TEST_F(Paste, TextsArriveInTheFocusedFieldInOrderAndTheFocusStaysThere) {
 }
 
 TEST_F(Paste, XtermGetsTheTextThroughShiftInsertAndPrimary) {
+    if (const QString why = TerminalWindow::whyNoneCanRun(); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
     TerminalWindow terminal(*x, QStringLiteral("terminal"));
     ASSERT_TRUE(x->activate(terminal.window()));
     QString expected;

@@ -5,6 +5,12 @@
 #include <QDir>
 #include <QFile>
 
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <stdexcept>
 #include <vector>
 
@@ -63,6 +69,23 @@ TerminalWindow::TerminalWindow(XSession &x, const QString &title)
     if (!waitFor([&] { return (windows = desktopWindows(x, xterm)).size() == 1; }))
         throw std::runtime_error("xterm shows no window\n" + x.diagnostics().toStdString());
     m_window = windows.front();
+}
+
+QString TerminalWindow::whyNoneCanRun() {
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0)
+        return QStringLiteral("no pseudo-terminal can be opened here: %1")
+            .arg(QString::fromLocal8Bit(std::strerror(errno)));
+    QString why;
+    const char *name = grantpt(master) == 0 && unlockpt(master) == 0 ? ptsname(master) : nullptr;
+    const int terminal = name ? open(name, O_RDWR | O_NOCTTY) : -1;
+    if (terminal < 0)
+        why = QStringLiteral("no pseudo-terminal can be opened here (is /dev/pts mounted?): %1")
+                  .arg(QString::fromLocal8Bit(std::strerror(errno)));
+    else
+        close(terminal);
+    close(master);
+    return why;
 }
 
 QString TerminalWindow::received() const {

@@ -32,6 +32,10 @@ public:
     // is given reaches the file at once; waits for its window.
     TerminalWindow(XSession &x, const QString &title);
 
+    // Why no terminal can run here (no pseudo-terminal can be opened, as in a chroot
+    // without /dev/pts), or empty where one can.
+    static QString whyNoneCanRun();
+
     WindowId window() const { return m_window; }
     // What the terminal passed on to cat, as UTF-8.
     QString received() const;

@@ -260,6 +260,21 @@ TEST_F(OnAnUnpinnableDesktop, OnTopClaimsNoPinningThroughStartHidingAndRestore) 
     claimsNothing("back from the tray");
 }
 
+// A session may start zib before its window manager: once the manager can pin, the window
+// pins when it comes back, and the box says so.
+TEST_F(OnAnUnpinnableDesktop, AWindowManagerThatStartsLaterPinsOnTheNextShow) {
+    w.start();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    api.pinnable = true;
+    w.hideInTray();
+    api.calls.clear();
+    w.showFromTray();
+    EXPECT_TRUE(api.calls.contains(QStringLiteral("pin")));
+    EXPECT_EQ(w.onTopBox->checkState(), Qt::Checked);
+    EXPECT_TRUE(w.onTopBox->isEnabled());
+    EXPECT_TRUE(w.onTopBox->toolTip().isEmpty());
+}
+
 // The tray menu opened during the startup second, on the real desktop: the wait holds while
 // it is open, and startup goes on once it was dismissed or its command has run.
 TEST(MenuDuringStartup, HoldsTheWaitUntilTheMenuClosesThenStartupGoesOn) {
