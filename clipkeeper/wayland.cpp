@@ -4,6 +4,7 @@
 
 #include "ext-data-control-v1-client-protocol.h"
 #include "wlr-data-control-unstable-v1-client-protocol.h"
+#include "xdg-shell-client-protocol.h"
 
 #include <wayland-client.h>
 
@@ -12,9 +13,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 namespace zib::clipkeeper {
@@ -113,11 +117,24 @@ struct Registry {
     static void global(void *data, wl_registry *registry, uint32_t name, const char *interface,
                        uint32_t) {
         WaylandSide &side = *sideOf(data);
-        if (!side.m_seat && std::strcmp(interface, wl_seat_interface.name) == 0) {
-            side.m_seat =
-                static_cast<wl_proxy *>(wl_registry_bind(registry, name, &wl_seat_interface, 1));
-            return;
-        }
+        const auto is = [interface](const wl_interface &known) {
+            return std::strcmp(interface, known.name) == 0;
+        };
+        const auto bind = [&](auto *&into, const wl_interface &known) {
+            if (!into)
+                into = static_cast<std::remove_reference_t<decltype(into)>>(
+                    wl_registry_bind(registry, name, &known, 1));
+        };
+        if (is(wl_seat_interface))
+            return bind(side.m_seat, wl_seat_interface);
+        if (is(wl_data_device_manager_interface))
+            return bind(side.m_dataDeviceManager, wl_data_device_manager_interface);
+        if (is(wl_compositor_interface))
+            return bind(side.m_compositor, wl_compositor_interface);
+        if (is(wl_shm_interface))
+            return bind(side.m_shm, wl_shm_interface);
+        if (is(xdg_wm_base_interface))
+            return bind(side.m_windowManagerBase, xdg_wm_base_interface);
         for (const auto &protocol : kProtocols) {
             if (std::strcmp(interface, protocol.manager->name) != 0)
                 continue;
@@ -135,7 +152,73 @@ struct Registry {
 };
 
 namespace {
+
 const wl_registry_listener kRegistryListener = {&Registry::global, &Registry::globalRemove};
+
+// How long the compositor may take to say what the seat has, and to focus the keeper's window.
+constexpr auto kFocusWait = std::chrono::milliseconds(3000);
+
+const wl_seat_listener kSeatListener = {
+    [](void *data, wl_seat *, uint32_t capabilities) {
+        sideOf(data)->seatCapabilities(capabilities);
+    },
+    [](void *, wl_seat *, const char *) {},
+};
+
+const wl_keyboard_listener kKeyboardListener = {
+    [](void *, wl_keyboard *, uint32_t, int32_t keymap, uint32_t) { close(keymap); },
+    [](void *data, wl_keyboard *, uint32_t serial, wl_surface *surface, wl_array *) {
+        sideOf(data)->keyboardEntered(surface, serial);
+    },
+    [](void *, wl_keyboard *, uint32_t, wl_surface *) {},
+    [](void *, wl_keyboard *, uint32_t, uint32_t, uint32_t, uint32_t) {},
+    [](void *, wl_keyboard *, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) {},
+    [](void *, wl_keyboard *, int32_t, int32_t) {},
+};
+
+const xdg_wm_base_listener kWindowManagerBaseListener = {
+    [](void *, xdg_wm_base *base, uint32_t serial) { xdg_wm_base_pong(base, serial); },
+};
+
+const xdg_surface_listener kXdgSurfaceListener = {
+    [](void *data, xdg_surface *, uint32_t serial) { sideOf(data)->focusWindowConfigured(serial); },
+};
+
+const xdg_toplevel_listener kToplevelListener = {
+    [](void *, xdg_toplevel *, int32_t, int32_t, wl_array *) {},
+    [](void *, xdg_toplevel *) {},
+    [](void *, xdg_toplevel *, int32_t, int32_t) {},
+    [](void *, xdg_toplevel *, wl_array *) {},
+};
+
+const wl_data_source_listener kDataSourceListener = {
+    [](void *, wl_data_source *, const char *) {},
+    [](void *data, wl_data_source *, const char *mimeType, int32_t fd) {
+        sideOf(data)->sendText(mimeType, fd);
+    },
+    [](void *data, wl_data_source *source) { sideOf(data)->focusSourceCancelled(source); },
+    [](void *, wl_data_source *) {},
+    [](void *, wl_data_source *) {},
+    [](void *, wl_data_source *, uint32_t) {},
+};
+
+// The keeper reads no offer; while its window has the focus it is told of the selection's.
+const wl_data_device_listener kDataDeviceListener = {
+    [](void *, wl_data_device *, wl_data_offer *) {},
+    [](void *, wl_data_device *, uint32_t, wl_surface *, wl_fixed_t, wl_fixed_t,
+       wl_data_offer *offer) {
+        if (offer)
+            wl_data_offer_destroy(offer);
+    },
+    [](void *, wl_data_device *) {},
+    [](void *, wl_data_device *, uint32_t, wl_fixed_t, wl_fixed_t) {},
+    [](void *, wl_data_device *) {},
+    [](void *, wl_data_device *, wl_data_offer *offer) {
+        if (offer)
+            wl_data_offer_destroy(offer);
+    },
+};
+
 } // namespace
 
 WaylandSide::WaylandSide(std::string utf8, std::optional<std::string> latin1, std::string mark)
@@ -168,25 +251,165 @@ std::optional<std::string> WaylandSide::take() {
         return std::string("the Wayland display closed the connection");
     if (!m_seat)
         return std::string("the compositor has no seat");
-    if (!m_manager)
-        return std::string("the compositor offers no clipboard control "
-                           "(ext_data_control_manager_v1 or zwlr_data_control_manager_v1), "
-                           "and only a focused window may set its clipboard");
+    return m_manager ? takeThroughControl() : takeThroughFocus();
+}
 
+std::optional<std::string> WaylandSide::takeThroughControl() {
     m_device = wl_proxy_marshal_flags(m_manager, ZWLR_DATA_CONTROL_MANAGER_V1_GET_DATA_DEVICE,
                                       m_protocol->device, wl_proxy_get_version(m_manager), 0,
                                       nullptr, m_seat);
     listen(m_device, kDeviceListener, this);
     offerSource();
+    return confirmSelection("the compositor refused the clipboard control");
+}
+
+std::optional<std::string> WaylandSide::confirmSelection(const char *refused) {
     // The compositor answers in order: an error, or a cancel, comes before the round trip's end.
     if (wl_display_roundtrip(m_display) < 0) {
         m_holds = false;
-        return std::string("the compositor refused the clipboard control (error ") +
-               std::to_string(wl_display_get_error(m_display)) + ")";
+        return std::string(refused) + " (error " + std::to_string(wl_display_get_error(m_display)) +
+               ")";
     }
     if (!m_holds)
         return std::string("the compositor gave the clipboard to another program at once");
     return std::nullopt;
+}
+
+std::optional<std::string> WaylandSide::takeThroughFocus() {
+    if (!m_dataDeviceManager || !m_compositor || !m_shm || !m_windowManagerBase)
+        return std::string("the compositor offers no clipboard control "
+                           "(ext_data_control_manager_v1 or zwlr_data_control_manager_v1), "
+                           "nor the windows (xdg_wm_base) a focused client sets it from");
+    auto *seat = reinterpret_cast<wl_seat *>(m_seat);
+    wl_seat_add_listener(seat, &kSeatListener, this);
+    xdg_wm_base_add_listener(m_windowManagerBase, &kWindowManagerBaseListener, this);
+    m_dataDevice = wl_data_device_manager_get_data_device(m_dataDeviceManager, seat);
+    wl_data_device_add_listener(m_dataDevice, &kDataDeviceListener, this);
+    if (!dispatchUntil([this] { return m_capabilitiesKnown; }, kFocusWait))
+        return std::string("the compositor did not say what its seat has");
+    if (!m_keyboard)
+        return std::string("the compositor offers no clipboard control, and its seat has no "
+                           "keyboard whose focus would let the keeper set the clipboard");
+    if (!openFocusWindow())
+        return std::string("cannot make the window the keyboard's focus would come to");
+    const bool focused = dispatchUntil([this] { return m_focusSerial.has_value(); }, kFocusWait);
+    if (focused) {
+        m_focusSource = wl_data_device_manager_create_data_source(m_dataDeviceManager);
+        wl_data_source_add_listener(m_focusSource, &kDataSourceListener, this);
+        offerTypes([this](const char *type) { wl_data_source_offer(m_focusSource, type); });
+        wl_data_device_set_selection(m_dataDevice, m_focusSource, *m_focusSerial);
+        m_holds = true;
+        m_lastTaken = std::chrono::steady_clock::now();
+    }
+    // The selection stays the keeper's once set; the window has done its part.
+    closeFocusWindow();
+    if (!focused)
+        return std::string("the compositor offers no clipboard control, and gave the keeper's "
+                           "window no keyboard focus to set the clipboard with");
+    return confirmSelection("the compositor refused the clipboard");
+}
+
+template <typename Done>
+bool WaylandSide::dispatchUntil(Done done, std::chrono::milliseconds wait) {
+    const auto deadline = std::chrono::steady_clock::now() + wait;
+    while (!done()) {
+        if (m_ended)
+            return false;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            return false;
+        before();
+        pollfd descriptor{fd(), POLLIN, 0};
+        const int ready = poll(&descriptor, 1, int(left.count()));
+        if (ready < 0 && errno != EINTR) {
+            after(false);
+            return false;
+        }
+        after(ready > 0 && (descriptor.revents & (POLLIN | POLLHUP | POLLERR)));
+    }
+    return true;
+}
+
+bool WaylandSide::openFocusWindow() {
+    // One clear pixel: the window must show for the compositor to focus it.
+    const int memory = memfd_create("zib-clipkeeper", MFD_CLOEXEC);
+    if (memory < 0)
+        return false;
+    constexpr int kBytes = 4;
+    if (ftruncate(memory, kBytes) != 0) {
+        close(memory);
+        return false;
+    }
+    wl_shm_pool *pool = wl_shm_create_pool(m_shm, memory, kBytes);
+    m_focusBuffer = wl_shm_pool_create_buffer(pool, 0, 1, 1, kBytes, WL_SHM_FORMAT_ARGB8888);
+    wl_shm_pool_destroy(pool);
+    close(memory);
+
+    m_focusSurface = wl_compositor_create_surface(m_compositor);
+    m_focusXdgSurface = xdg_wm_base_get_xdg_surface(m_windowManagerBase, m_focusSurface);
+    xdg_surface_add_listener(m_focusXdgSurface, &kXdgSurfaceListener, this);
+    m_focusToplevel = xdg_surface_get_toplevel(m_focusXdgSurface);
+    xdg_toplevel_add_listener(m_focusToplevel, &kToplevelListener, this);
+    xdg_toplevel_set_title(m_focusToplevel, "zib");
+    xdg_toplevel_set_app_id(m_focusToplevel, "zib");
+    // The first commit has no buffer: the compositor answers it with a configure.
+    wl_surface_commit(m_focusSurface);
+    return true;
+}
+
+void WaylandSide::focusWindowConfigured(uint32_t serial) {
+    xdg_surface_ack_configure(m_focusXdgSurface, serial);
+    if (!m_focusShown) {
+        m_focusShown = true;
+        wl_surface_attach(m_focusSurface, m_focusBuffer, 0, 0);
+        wl_surface_damage(m_focusSurface, 0, 0, 1, 1);
+    }
+    wl_surface_commit(m_focusSurface);
+}
+
+void WaylandSide::closeFocusWindow() {
+    if (m_focusToplevel)
+        xdg_toplevel_destroy(m_focusToplevel);
+    if (m_focusXdgSurface)
+        xdg_surface_destroy(m_focusXdgSurface);
+    if (m_focusSurface)
+        wl_surface_destroy(m_focusSurface);
+    if (m_focusBuffer)
+        wl_buffer_destroy(m_focusBuffer);
+    m_focusToplevel = nullptr;
+    m_focusXdgSurface = nullptr;
+    m_focusSurface = nullptr;
+    m_focusBuffer = nullptr;
+}
+
+void WaylandSide::seatCapabilities(uint32_t capabilities) {
+    m_capabilitiesKnown = true;
+    if ((capabilities & WL_SEAT_CAPABILITY_KEYBOARD) && !m_keyboard) {
+        m_keyboard = wl_seat_get_keyboard(reinterpret_cast<wl_seat *>(m_seat));
+        wl_keyboard_add_listener(m_keyboard, &kKeyboardListener, this);
+    }
+}
+
+void WaylandSide::keyboardEntered(wl_surface *surface, uint32_t serial) {
+    if (surface && surface == m_focusSurface)
+        m_focusSerial = serial;
+}
+
+void WaylandSide::focusSourceCancelled(wl_data_source *source) {
+    wl_data_source_destroy(source);
+    if (source != m_focusSource)
+        return;
+    m_focusSource = nullptr;
+    m_holds = false;
+}
+
+template <typename Put> void WaylandSide::offerTypes(Put put) {
+    for (const char *type : kTextTypes)
+        put(type);
+    if (m_latin1)
+        put("STRING");
+    put(m_marker.c_str());
 }
 
 void WaylandSide::offerSource() {
@@ -194,15 +417,10 @@ void WaylandSide::offerSource() {
         wl_proxy_marshal_flags(m_manager, ZWLR_DATA_CONTROL_MANAGER_V1_CREATE_DATA_SOURCE,
                                m_protocol->source, wl_proxy_get_version(m_manager), 0, nullptr);
     listen(m_source, kSourceListener, this);
-    const auto offer = [this](const char *type) {
+    offerTypes([this](const char *type) {
         wl_proxy_marshal_flags(m_source, ZWLR_DATA_CONTROL_SOURCE_V1_OFFER, nullptr,
                                wl_proxy_get_version(m_source), 0, type);
-    };
-    for (const char *type : kTextTypes)
-        offer(type);
-    if (m_latin1)
-        offer("STRING");
-    offer(m_marker.c_str());
+    });
     m_holds = true;
     m_lastTaken = std::chrono::steady_clock::now();
     wl_proxy_marshal_flags(m_device, ZWLR_DATA_CONTROL_DEVICE_V1_SET_SELECTION, nullptr,

@@ -2,17 +2,29 @@
 
 // The keeper's Wayland side: the compositor's selection, set and served without a window
 // through the clipboard-control protocol (ext_data_control_manager_v1, or the wlroots one it
-// grew from, zwlr_data_control_manager_v1). Compositors that offer neither (GNOME's) let a
-// client set the selection only from a focused window; the keeper has none, so there the
-// side fails with that reason.
+// grew from, zwlr_data_control_manager_v1). Compositors that offer neither (GNOME's, weston)
+// take a selection only with the serial of an input focus, as wl-copy does: there the keeper
+// maps a window of one clear pixel, sets the selection once the keyboard's focus comes to it,
+// and closes it. The compositor keeps serving the selection from the keeper afterwards.
 
 #include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
 
+struct wl_buffer;
+struct wl_compositor;
+struct wl_data_device;
+struct wl_data_device_manager;
+struct wl_data_source;
 struct wl_display;
+struct wl_keyboard;
 struct wl_proxy;
+struct wl_shm;
+struct wl_surface;
+struct xdg_surface;
+struct xdg_toplevel;
+struct xdg_wm_base;
 
 namespace zib::clipkeeper {
 
@@ -55,11 +67,26 @@ public:
     void offered(wl_proxy *offer, const char *mimeType);
     void selection(wl_proxy *offer);
     void dropOffer(wl_proxy *offer);
+    // The ordinary data device's and the focus window's.
+    void seatCapabilities(uint32_t capabilities);
+    void keyboardEntered(wl_surface *surface, uint32_t serial);
+    void focusWindowConfigured(uint32_t serial);
+    void focusSourceCancelled(wl_data_source *source);
 
 private:
     void destroy();
+    std::optional<std::string> takeThroughControl();
+    std::optional<std::string> takeThroughFocus();
+    // Nothing once the compositor has answered that the selection is the keeper's; otherwise
+    // why it is not, `refused` when the compositor ended the connection.
+    std::optional<std::string> confirmSelection(const char *refused);
+    // Dispatches events until `done` says so, the deadline passes or the connection fails.
+    template <typename Done> bool dispatchUntil(Done done, std::chrono::milliseconds wait);
+    bool openFocusWindow();
+    void closeFocusWindow();
     // A new source with the text's types and the keeper's own mark, made the selection.
     void offerSource();
+    template <typename Put> void offerTypes(Put put);
 
     struct Offer {
         wl_proxy *offer;
@@ -82,6 +109,22 @@ private:
     const Protocol *m_protocol = nullptr;
     bool m_holds = false;
     bool m_reading = false;
+
+    // The ordinary way, where no clipboard control is offered.
+    wl_data_device_manager *m_dataDeviceManager = nullptr;
+    wl_compositor *m_compositor = nullptr;
+    wl_shm *m_shm = nullptr;
+    xdg_wm_base *m_windowManagerBase = nullptr;
+    wl_data_device *m_dataDevice = nullptr;
+    wl_data_source *m_focusSource = nullptr;
+    wl_keyboard *m_keyboard = nullptr;
+    bool m_capabilitiesKnown = false;
+    wl_surface *m_focusSurface = nullptr;
+    xdg_surface *m_focusXdgSurface = nullptr;
+    xdg_toplevel *m_focusToplevel = nullptr;
+    wl_buffer *m_focusBuffer = nullptr;
+    bool m_focusShown = false;
+    std::optional<uint32_t> m_focusSerial;
 
     friend struct Registry;
 };

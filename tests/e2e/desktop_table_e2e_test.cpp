@@ -680,11 +680,15 @@ INSTANTIATE_TEST_SUITE_P(Table, Desktops, ::testing::ValuesIn(kDesktops),
                              return std::string(info.param.name);
                          });
 
-// ---- sway with and without XWayland: what Wayland programs (wl-paste) and X programs
-// (xclip) read of zib's copies, and zib's window as the compositor shows it.
+// ---- sway with and without XWayland, and weston, which offers no clipboard control: what
+// Wayland programs (wl-paste) and X programs (xclip) read of zib's copies, and zib's window as
+// the compositor shows it.
+
+enum class Compositor { Sway, Weston };
 
 struct WaylandRow {
     const char *name;
+    Compositor compositor;
     bool xwayland;
 };
 
@@ -693,8 +697,9 @@ void PrintTo(const WaylandRow &row, std::ostream *os) {
 }
 
 const WaylandRow kWaylandDesktops[] = {
-    {"SwayXwayland", true},
-    {"SwayNative", false},
+    {"SwayXwayland", Compositor::Sway, true},
+    {"SwayNative", Compositor::Sway, false},
+    {"WestonNative", Compositor::Weston, false},
 };
 
 const QString kAsap = QStringLiteral("Lo antes posible");
@@ -705,16 +710,18 @@ protected:
         SessionOptions options;
         options.windowManager = false;
         options.tray = false;
-        options.sway = true;
+        options.sway = onSway();
+        options.weston = !onSway();
         options.waylandOnly = !xwayland();
         try {
             x = std::make_unique<XSession>(options);
         } catch (const std::exception &e) {
-            const std::string reason = std::string("sway cannot run here: ") + e.what();
+            const std::string reason =
+                std::string(onSway() ? "sway" : "weston") + " cannot run here: " + e.what();
             std::cout << reason << '\n';
             GTEST_SKIP() << reason;
         }
-        if (!xwayland()) {
+        if (onSway() && !xwayland()) {
             // Headless sway has no keyboard, and a compositor takes a copy only with an input
             // serial, which a keyboard's focus brings: a virtual keyboard that only waits
             // gives the seat one, as a real keyboard would.
@@ -729,6 +736,7 @@ protected:
 
     void TearDown() override { endSession(x.get(), HasFailure()); }
 
+    bool onSway() const { return GetParam().compositor == Compositor::Sway; }
     bool xwayland() const { return GetParam().xwayland; }
 
     QString sway(const QStringList &arguments) {
@@ -754,7 +762,20 @@ protected:
         return n;
     }
 
+    // What weston's kiosk shell shows on its black: zib's window, the only one, or nothing.
+    QRect westonWindow() {
+        const QImage screen = x->screenshot();
+        QRect shown;
+        for (int y = 0; y < screen.height(); ++y)
+            for (int column = 0; column < screen.width(); ++column)
+                if ((screen.pixel(column, y) & 0xffffff) != 0)
+                    shown |= QRect(column, y, 1, 1);
+        return shown;
+    }
+
     bool shown() {
+        if (!onSway())
+            return westonWindow().size() == kMainWindowSize;
         if (!xwayland())
             return visibleViews() == 1;
         const auto info = x->windowInfo(window);
@@ -765,11 +786,25 @@ protected:
         zib = &startZib(*x);
         if (xwayland()) {
             window = waitForMainWindow(*x, *zib);
-        } else {
-            ASSERT_TRUE(waitFor([&] { return shown() || !zib->isRunning(); }, 15s) &&
-                        zib->isRunning())
-                << "sway shows no window of zib";
+            return;
         }
+        ASSERT_TRUE(waitFor([&] { return shown() || !zib->isRunning(); }, 15s) && zib->isRunning())
+            << (onSway() ? "sway" : "weston") << " shows no window of zib";
+        if (!onSway())
+            westonTopLeft = westonWindow().topLeft();
+    }
+
+    // A click where a person sees the cell: on XWayland through XTEST, on weston through the
+    // pointer of its X11 backend. Headless sway gives a test no pointer: false there.
+    bool clickPaletteCell(int index) {
+        const QPoint at = clientToWindow(paletteCell(index));
+        if (xwayland())
+            x->click(window, at);
+        else if (!onSway())
+            x->click(x->root(), westonTopLeft + at);
+        else
+            return false;
+        return true;
     }
 
     // What the programs of both sides paste, once they agree on `expected`; X programs only
@@ -804,6 +839,7 @@ protected:
     std::unique_ptr<XSession> x;
     Process *zib = nullptr;
     WindowId window = 0;
+    QPoint westonTopLeft;
 };
 
 TEST_P(WaylandDesktops, TheStartupCopyAndEveryClickReachBothSides) {
@@ -812,14 +848,19 @@ TEST_P(WaylandDesktops, TheStartupCopyAndEveryClickReachBothSides) {
     // Without a tray Qt's own tray code would warn on Wayland at every start.
     EXPECT_FALSE(zib->errorOutput().contains("systemTrayWindowChanged"))
         << zib->errorOutput().constData();
-    if (!xwayland()) {
-        // XTEST reaches X clients only; headless sway gives a test no pointer of its own.
-        std::cout << GetParam().name << ": no click, headless sway has no pointer to click with\n";
+    if (!clickPaletteCell(0)) {
+        // Natively on sway the keyboard stands in: Down picks and copies the next emoticon.
+        std::cout << GetParam().name << ": keys for clicks, headless sway has no pointer\n";
+        x->run({QStringLiteral("wtype"), QStringLiteral("-k"), QStringLiteral("Down")});
+        EXPECT_TRUE(everyoneReads(QStringLiteral("0:-)"))) << "Down on the list";
+        waylandProgramCopies(QStringLiteral("otro"));
+        EXPECT_TRUE(everyoneReads(QStringLiteral("otro"), false));
+        x->run({QStringLiteral("wtype"), QStringLiteral("-k"), QStringLiteral("Return")});
+        EXPECT_TRUE(everyoneReads(QStringLiteral("0:-)"))) << "Return on the list";
         return;
     }
-    x->click(window, clientToWindow(paletteCell(0)));
     EXPECT_TRUE(everyoneReads(QStringLiteral(":-)"))) << "a click";
-    x->click(window, clientToWindow(paletteCell(51)));
+    ASSERT_TRUE(clickPaletteCell(51));
     EXPECT_TRUE(everyoneReads(QStringLiteral(":-#"))) << "another click";
 }
 
@@ -838,10 +879,8 @@ TEST_P(WaylandDesktops, CopyFromTheCommandLineReachesBothSidesAndStays) {
 TEST_P(WaylandDesktops, TheLastCopyOutlivesZibUntilAnotherProgramCopies) {
     ASSERT_NO_FATAL_FAILURE(launch());
     QString last = kFirstCode;
-    if (xwayland()) {
-        x->click(window, clientToWindow(paletteCell(51)));
+    if (clickPaletteCell(51))
         last = QStringLiteral(":-#");
-    }
     ASSERT_TRUE(everyoneReads(last));
     ASSERT_EQ(kill(zib->pid(), SIGTERM), 0);
     ASSERT_TRUE(zib->waitForExit(10s)) << "still running after TERM";

@@ -252,10 +252,13 @@ XSession::XSession(const SessionOptions &options)
             if (!waitFor([&] { return QFileInfo::exists(bus); }, m_options.startTimeout))
                 fail(QStringLiteral("dbus-daemon made no socket\n%1").arg(diagnostics()));
         }
-        if (m_options.sway)
+        if (m_options.sway) {
             startSway();
-        else
+        } else {
             startServer();
+            if (m_options.weston)
+                startWeston();
+        }
         if (m_options.windowManager)
             startWindowManager(QStringLiteral("openbox"),
                                {QStringLiteral("openbox"), QStringLiteral("--sm-disable")});
@@ -293,12 +296,12 @@ QStringList XSession::environment() const {
         if (!isHostSessionVariable(entry.section(QLatin1Char('='), 0, 0)))
             env << entry;
     }
-    if (!m_display.isEmpty())
+    const bool x11 = !m_display.isEmpty() && !m_options.weston;
+    if (x11)
         env << QStringLiteral("DISPLAY=") + m_display;
     env << QStringLiteral("HOME=") + m_dir.filePath(QStringLiteral("home"))
         << QStringLiteral("XDG_RUNTIME_DIR=") + m_dir.filePath(QStringLiteral("runtime"))
-        << (m_display.isEmpty() ? QStringLiteral("QT_QPA_PLATFORM=wayland")
-                                : QStringLiteral("QT_QPA_PLATFORM=xcb"))
+        << (x11 ? QStringLiteral("QT_QPA_PLATFORM=xcb") : QStringLiteral("QT_QPA_PLATFORM=wayland"))
         << m_sessionEnvironment;
     return env;
 }
@@ -449,6 +452,33 @@ void XSession::startSway() {
         openDisplay();
 }
 
+void XSession::startWeston() {
+    const QString socket = QStringLiteral("wayland-weston");
+    const QString path = m_dir.filePath(QStringLiteral("runtime/") + socket);
+    Process &weston =
+        startDesktopProgram(QStringLiteral("weston"),
+                            {QStringLiteral("weston"), QStringLiteral("--backend=x11-backend.so"),
+                             QStringLiteral("--shell=kiosk-shell.so"),
+                             QStringLiteral("--use-pixman"), QStringLiteral("--no-config"),
+                             QStringLiteral("--idle-time=0"), QStringLiteral("--socket=") + socket,
+                             QStringLiteral("--width=%1").arg(m_options.screen.width()),
+                             QStringLiteral("--height=%1").arg(m_options.screen.height())},
+                            {QStringLiteral("DISPLAY=") + m_display});
+    // The socket comes before weston takes clients; its output window comes last.
+    const bool started = waitFor(
+        [&] {
+            return !weston.isRunning() ||
+                   (QFileInfo::exists(path) &&
+                    !searchWindows({QStringLiteral("--onlyvisible"), QStringLiteral("--classname"),
+                                    QStringLiteral("^weston")})
+                         .empty());
+        },
+        m_options.startTimeout);
+    if (!started || !weston.isRunning())
+        fail(QStringLiteral("weston did not start\n%1").arg(diagnostics()));
+    m_sessionEnvironment << QStringLiteral("WAYLAND_DISPLAY=") + socket;
+}
+
 Process &XSession::startDesktopProgram(const QString &name, const QStringList &argv,
                                        const QStringList &extraEnvironment) {
     return spawn(m_desktop, name, argv, extraEnvironment, -1);
@@ -521,6 +551,26 @@ Process &XSession::start(const QString &name, const QStringList &argv,
 }
 
 CommandResult XSession::run(const QStringList &argv, Duration timeout, const QByteArray &input) {
+    return runWith(argv, timeout, input, {});
+}
+
+CommandResult XSession::runOnDisplay(const QStringList &argv, Duration timeout) {
+    // Under weston the session's programs get no DISPLAY; the tools that look at Xvfb do.
+    return runWith(argv, timeout, {},
+                   m_options.weston ? QStringList{QStringLiteral("DISPLAY=") + m_display}
+                                    : QStringList{});
+}
+
+QByteArray XSession::runOnDisplayChecked(const QStringList &argv, Duration timeout) {
+    const CommandResult r = runOnDisplay(argv, timeout);
+    if (!r.status.success())
+        fail(QStringLiteral("%1 failed with %2: %3")
+                 .arg(quoted(argv), r.status.toString(), QString::fromUtf8(r.err)));
+    return r.out;
+}
+
+CommandResult XSession::runWith(const QStringList &argv, Duration timeout, const QByteArray &input,
+                                const QStringList &extraEnvironment) {
     const QString stem = QFileInfo(argv.value(0)).fileName();
     QString inFile;
     if (!input.isEmpty()) {
@@ -530,7 +580,7 @@ CommandResult XSession::run(const QStringList &argv, Duration timeout, const QBy
     Process::Options o;
     o.name = stem;
     o.argv = argv;
-    o.environment = environment();
+    o.environment = environment() + extraEnvironment;
     o.workDir = m_dir.filePath(QStringLiteral("home"));
     o.stdinFile = inFile;
     o.stdoutFile = newFile(stem + QStringLiteral(".out"));
@@ -578,8 +628,8 @@ WindowId XSession::selectionOwner(const QString &selection) {
 
 std::vector<WindowId> XSession::searchWindows(const QStringList &xdotoolSearchArgs) {
     // xdotool exits with 1 when nothing matches.
-    const CommandResult r =
-        run(QStringList{QStringLiteral("xdotool"), QStringLiteral("search")} + xdotoolSearchArgs);
+    const CommandResult r = runOnDisplay(
+        QStringList{QStringLiteral("xdotool"), QStringLiteral("search")} + xdotoolSearchArgs);
     std::vector<WindowId> windows;
     for (const QString &line :
          QString::fromUtf8(r.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
@@ -589,7 +639,8 @@ std::vector<WindowId> XSession::searchWindows(const QStringList &xdotoolSearchAr
 }
 
 std::optional<WindowInfo> XSession::windowInfo(WindowId window) {
-    const CommandResult r = run({QStringLiteral("xwininfo"), QStringLiteral("-id"), hexId(window)});
+    const CommandResult r =
+        runOnDisplay({QStringLiteral("xwininfo"), QStringLiteral("-id"), hexId(window)});
     if (!r.status.success())
         return std::nullopt;
     const QString text = QString::fromUtf8(r.out);
@@ -617,9 +668,9 @@ std::optional<WindowInfo> XSession::windowInfo(WindowId window) {
 }
 
 WindowId XSession::parentOf(WindowId window) {
-    const QString text =
-        QString::fromUtf8(runChecked({QStringLiteral("xwininfo"), QStringLiteral("-children"),
-                                      QStringLiteral("-id"), hexId(window)}));
+    const QString text = QString::fromUtf8(
+        runOnDisplayChecked({QStringLiteral("xwininfo"), QStringLiteral("-children"),
+                             QStringLiteral("-id"), hexId(window)}));
     const auto m =
         QRegularExpression(QStringLiteral("Parent window id: (0x[0-9a-fA-F]+)")).match(text);
     const auto id = m.hasMatch() ? parseWindowId(m.captured(1)) : std::nullopt;
@@ -629,8 +680,8 @@ WindowId XSession::parentOf(WindowId window) {
 }
 
 std::optional<std::vector<WindowId>> XSession::tryChildrenOf(WindowId window) {
-    const CommandResult r = run({QStringLiteral("xwininfo"), QStringLiteral("-children"),
-                                 QStringLiteral("-id"), hexId(window)});
+    const CommandResult r = runOnDisplay({QStringLiteral("xwininfo"), QStringLiteral("-children"),
+                                          QStringLiteral("-id"), hexId(window)});
     if (!r.status.success())
         return std::nullopt;
     const QString text = QString::fromUtf8(r.out);
@@ -674,7 +725,8 @@ WindowId XSession::topLevelAncestor(WindowId window) {
 }
 
 WindowId XSession::focusedWindow() {
-    const CommandResult r = run({QStringLiteral("xdotool"), QStringLiteral("getwindowfocus")});
+    const CommandResult r =
+        runOnDisplay({QStringLiteral("xdotool"), QStringLiteral("getwindowfocus")});
     return parseWindowId(QString::fromUtf8(r.out)).value_or(0);
 }
 
@@ -685,7 +737,7 @@ std::optional<QString> XSession::property(WindowId window, const QString &name) 
     else
         argv << QStringLiteral("-id") << hexId(window);
     argv << QStringLiteral("-notype") << name;
-    const CommandResult r = run(argv);
+    const CommandResult r = runOnDisplay(argv);
     if (!r.status.success())
         return std::nullopt;
     QString text = QString::fromUtf8(r.out);
@@ -768,15 +820,17 @@ std::optional<WindowId> XSession::windowProperty(WindowId window, const QString 
 }
 
 void XSession::mouseMove(WindowId window, QPoint at) {
-    runChecked({QStringLiteral("xdotool"), QStringLiteral("mousemove"), QStringLiteral("--window"),
-                QString::number(window), QString::number(at.x()), QString::number(at.y())});
+    runOnDisplayChecked({QStringLiteral("xdotool"), QStringLiteral("mousemove"),
+                         QStringLiteral("--window"), QString::number(window),
+                         QString::number(at.x()), QString::number(at.y())});
 }
 
 void XSession::click(WindowId window, QPoint at, int button) {
     // The press goes through XTEST where the pointer is, as a user's would.
-    runChecked({QStringLiteral("xdotool"), QStringLiteral("mousemove"), QStringLiteral("--window"),
-                QString::number(window), QString::number(at.x()), QString::number(at.y()),
-                QStringLiteral("click"), QString::number(button)});
+    runOnDisplayChecked({QStringLiteral("xdotool"), QStringLiteral("mousemove"),
+                         QStringLiteral("--window"), QString::number(window),
+                         QString::number(at.x()), QString::number(at.y()), QStringLiteral("click"),
+                         QString::number(button)});
 }
 
 void XSession::drag(WindowId window, QPoint from, QPoint to, int button, Duration hold) {
@@ -799,25 +853,28 @@ void XSession::drag(WindowId window, QPoint from, QPoint to, int button, Duratio
     }
     argv << QStringLiteral("sleep") << QStringLiteral("0.05") << QStringLiteral("mouseup")
          << QString::number(button);
-    runChecked(argv);
+    runOnDisplayChecked(argv);
 }
 
 void XSession::movePointer(QPoint at) {
-    runChecked({QStringLiteral("xdotool"), QStringLiteral("mousemove"), QString::number(at.x()),
-                QString::number(at.y())});
+    runOnDisplayChecked({QStringLiteral("xdotool"), QStringLiteral("mousemove"),
+                         QString::number(at.x()), QString::number(at.y())});
 }
 
 void XSession::pressButton(int button) {
-    runChecked({QStringLiteral("xdotool"), QStringLiteral("mousedown"), QString::number(button)});
+    runOnDisplayChecked(
+        {QStringLiteral("xdotool"), QStringLiteral("mousedown"), QString::number(button)});
 }
 
 void XSession::releaseButton(int button) {
-    runChecked({QStringLiteral("xdotool"), QStringLiteral("mouseup"), QString::number(button)});
+    runOnDisplayChecked(
+        {QStringLiteral("xdotool"), QStringLiteral("mouseup"), QString::number(button)});
 }
 
 void XSession::moveWindow(WindowId window, QPoint to) {
-    runChecked({QStringLiteral("xdotool"), QStringLiteral("windowmove"), QString::number(window),
-                QString::number(to.x()), QString::number(to.y())});
+    runOnDisplayChecked({QStringLiteral("xdotool"), QStringLiteral("windowmove"),
+                         QString::number(window), QString::number(to.x()),
+                         QString::number(to.y())});
 }
 
 bool XSession::activate(WindowId window, Duration timeout) {
@@ -826,8 +883,8 @@ bool XSession::activate(WindowId window, Duration timeout) {
         [&] {
             if (focusedWindow() == window)
                 return true;
-            run({QStringLiteral("xdotool"), QStringLiteral("windowactivate"),
-                 QString::number(window)});
+            runOnDisplay({QStringLiteral("xdotool"), QStringLiteral("windowactivate"),
+                          QString::number(window)});
             return waitFor([&] { return focusedWindow() == window; }, 500ms);
         },
         timeout, 0ms);
@@ -836,15 +893,16 @@ bool XSession::activate(WindowId window, Duration timeout) {
 void XSession::pressKeys(const QStringList &keysyms) {
     if (keysyms.isEmpty())
         return;
-    runChecked(QStringList{QStringLiteral("xdotool"), QStringLiteral("key"),
-                           QStringLiteral("--delay"), QStringLiteral("20")} +
-               keysyms);
+    runOnDisplayChecked(QStringList{QStringLiteral("xdotool"), QStringLiteral("key"),
+                                    QStringLiteral("--delay"), QStringLiteral("20")} +
+                        keysyms);
 }
 
 std::optional<QString> XSession::clipboard() {
-    const CommandResult r = run({QStringLiteral("xclip"), QStringLiteral("-o"),
-                                 QStringLiteral("-selection"), QStringLiteral("clipboard")},
-                                5s);
+    const CommandResult r =
+        runOnDisplay({QStringLiteral("xclip"), QStringLiteral("-o"), QStringLiteral("-selection"),
+                      QStringLiteral("clipboard")},
+                     5s);
     if (!r.status.success())
         return std::nullopt;
     return QString::fromUtf8(r.out);
@@ -868,9 +926,10 @@ void XSession::setClipboard(const QString &text) {
 
 QImage XSession::screenshot(WindowId window) {
     const QString target = window == 0 || window == root() ? QStringLiteral("root") : hexId(window);
-    const QByteArray png = runChecked({QStringLiteral("import"), QStringLiteral("-silent"),
-                                       QStringLiteral("-window"), target, QStringLiteral("png:-")},
-                                      20s);
+    const QByteArray png =
+        runOnDisplayChecked({QStringLiteral("import"), QStringLiteral("-silent"),
+                             QStringLiteral("-window"), target, QStringLiteral("png:-")},
+                            20s);
     QImage image;
     if (!image.loadFromData(png, "PNG"))
         fail(QStringLiteral("import gave no PNG image of %1").arg(target));

@@ -118,6 +118,11 @@ struct SessionOptions {
     // With sway: no XWayland, so no X display at all; programs get no DISPLAY and Qt's
     // Wayland platform (QT_QPA_PLATFORM=wayland). Only run() and start() work then.
     bool waylandOnly = false;
+    // weston, a compositor with no clipboard control, shown on Xvfb through its X11 backend
+    // with its kiosk shell (a window is centred on black). Programs get WAYLAND_DISPLAY and
+    // Qt's Wayland platform, not DISPLAY; the test's pointer, keys and screenshots reach
+    // weston's output through Xvfb, as a person's would reach a nested compositor.
+    bool weston = false;
     // WM_CLASS of the windows that dock tray icons.
     QString trayClass = QStringLiteral("trayer");
     QSize screen{1024, 768};
@@ -213,12 +218,18 @@ public:
 
 private:
     std::optional<std::vector<WindowId>> tryChildrenOf(WindowId window);
+    CommandResult runWith(const QStringList &argv, Duration timeout, const QByteArray &input,
+                          const QStringList &extraEnvironment);
+    // run() for the tools that look at the X display and drive it: xdotool, xprop, import.
+    CommandResult runOnDisplay(const QStringList &argv, Duration timeout = 10s);
+    QByteArray runOnDisplayChecked(const QStringList &argv, Duration timeout = 10s);
     Process &spawn(std::vector<std::unique_ptr<Process>> &into, const QString &name,
                    const QStringList &argv, const QStringList &extraEnvironment, int inheritFd,
                    const QString &stdinFile = {});
     QString newFile(const QString &stem);
     void startServer();
     void startSway();
+    void startWeston();
     void openDisplay();
     bool managesWindows(Process &wm);
     void stopAll();
