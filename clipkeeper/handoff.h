@@ -29,7 +29,13 @@ struct HandOff {
     // owns no window (`zib --copy`): the keeper takes the clipboard itself.
     std::uint32_t owner = 0;
     std::string text; // UTF-8
+    // Only the ways that need no window of the keeper's: zib's own window will take the copy
+    // once it has the focus, and the keeper must not take that focus first.
+    bool windowless = false;
 };
+
+// The keeper's argument for a windowless hand-off.
+inline constexpr std::string_view kWindowlessArgument = "--windowless";
 
 // The window in decimal on a line of its own, then the text up to the end of input. Nothing
 // for a missing or malformed number, an empty text or text that is not UTF-8.

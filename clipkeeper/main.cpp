@@ -581,7 +581,7 @@ Exit serve(XSide *x, Wayland *wayland) {
 
 } // namespace
 
-int main() {
+int main(int argc, char **argv) {
     using zib::clipkeeper::SideState;
     std::signal(SIGPIPE, SIG_IGN); // zib may be gone before it reads the answer
     closeInheritedDescriptors();
@@ -591,6 +591,7 @@ int main() {
     const auto handOff = input ? zib::clipkeeper::parseHandOff(*input) : std::nullopt;
     if (!handOff)
         return kBadInput;
+    const bool windowless = argc > 1 && argv[1] == zib::clipkeeper::kWindowlessArgument;
 
     zib::clipkeeper::Report report;
     // Under XWayland the compositor's bridge may hand either side's text back to the other.
@@ -619,7 +620,8 @@ int main() {
         report.wayland = {SideState::Refused, {}};
     } else if (waylandNamed) {
 #if ZIB_KEEPER_WAYLAND
-        wayland.emplace(handOff->text, zib::clipkeeper::latin1FromUtf8(handOff->text), mark);
+        wayland.emplace(handOff->text, zib::clipkeeper::latin1FromUtf8(handOff->text), mark,
+                        windowless);
         const auto failure = wayland->take();
         report.wayland = failure ? zib::clipkeeper::SideReport{SideState::Failed, *failure}
                                  : zib::clipkeeper::SideReport{SideState::Held, {}};

@@ -248,7 +248,9 @@ Launch launchKeeper(const std::string &program, const HandOff &handOff,
     posix_spawnattr_setsigdefault(&attributes, &defaults);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 
-    char *argv[] = {const_cast<char *>("zib-clipkeeper"), nullptr};
+    std::string windowless(kWindowlessArgument);
+    char *argv[] = {const_cast<char *>("zib-clipkeeper"),
+                    handOff.windowless ? windowless.data() : nullptr, nullptr};
     pid_t pid = 0;
     const int spawned = posix_spawn(&pid, program.c_str(), &actions, &attributes, argv, environ);
     posix_spawn_file_actions_destroy(&actions);

@@ -55,7 +55,8 @@ struct Launch {
     int exitStatus = -1; // its status when it ended holding nothing (and was reaped), else -1
 };
 
-// Starts `program` with no arguments, the hand-off on its standard input (never as an
+// Starts `program` with no arguments but kWindowlessArgument for a windowless hand-off, the
+// hand-off on its standard input (never as an
 // argument others can read) and its standard output on a pipe, with no signal blocked or
 // ignored, and waits at most `wait` in all for its report. A keeper that holds a side serves
 // on after the caller has ended and is never waited for; one that ended is reaped.

@@ -221,8 +221,10 @@ const wl_data_device_listener kDataDeviceListener = {
 
 } // namespace
 
-WaylandSide::WaylandSide(std::string utf8, std::optional<std::string> latin1, std::string mark)
-    : m_utf8(std::move(utf8)), m_latin1(std::move(latin1)), m_marker(std::move(mark)) {}
+WaylandSide::WaylandSide(std::string utf8, std::optional<std::string> latin1, std::string mark,
+                         bool windowless)
+    : m_utf8(std::move(utf8)), m_latin1(std::move(latin1)), m_marker(std::move(mark)),
+      m_windowless(windowless) {}
 
 WaylandSide::~WaylandSide() {
     destroy();
@@ -251,7 +253,12 @@ std::optional<std::string> WaylandSide::take() {
         return std::string("the Wayland display closed the connection");
     if (!m_seat)
         return std::string("the compositor has no seat");
-    return m_manager ? takeThroughControl() : takeThroughFocus();
+    if (m_manager)
+        return takeThroughControl();
+    if (m_windowless)
+        return std::string("the compositor offers no clipboard control, and the copy waits for "
+                           "zib's window to have the focus");
+    return takeThroughFocus();
 }
 
 std::optional<std::string> WaylandSide::takeThroughControl() {

@@ -32,7 +32,9 @@ class WaylandSide {
 public:
     // Serves `utf8` as text; STRING only when `latin1` holds it. `mark` is a type no other
     // program offers; a selection that carries it is the keeper's own text coming back.
-    WaylandSide(std::string utf8, std::optional<std::string> latin1, std::string mark);
+    // `windowless`: the clipboard control alone, never a window of the keeper's.
+    WaylandSide(std::string utf8, std::optional<std::string> latin1, std::string mark,
+                bool windowless);
     ~WaylandSide();
     WaylandSide(const WaylandSide &) = delete;
     WaylandSide &operator=(const WaylandSide &) = delete;
@@ -96,6 +98,7 @@ private:
     std::string m_utf8;
     std::optional<std::string> m_latin1;
     std::string m_marker; // a type no other program offers: this keeper's own
+    bool m_windowless;
     std::vector<Offer> m_offers;
     int m_retakes = 0;
     std::chrono::steady_clock::time_point m_lastTaken;

@@ -103,7 +103,9 @@ quint32 ownClipboardWindow() {
 
 namespace {
 
-HandOff startKeeper(const QString &text) {
+// `windowless`: where the keeper would need a window of its own for the Wayland side, it leaves
+// that side to the program's window, which the copy then waits for.
+HandOff startKeeper(const QString &text, bool windowless) {
     // Natively on Wayland no window is named: the keeper sets the compositor's selection.
     quint32 owner = 0;
     if (!nativeWayland()) {
@@ -113,7 +115,7 @@ HandOff startKeeper(const QString &text) {
     }
     const clipkeeper::Launch launch = clipkeeper::launchKeeper(
         clipkeeper::keeperBesideExecutable(),
-        clipkeeper::HandOff{owner, text.toUtf8().toStdString()}, kKeeperWait);
+        clipkeeper::HandOff{owner, text.toUtf8().toStdString(), windowless}, kKeeperWait);
     if (!launch.started)
         return HandOff::NoKeeper;
     if (!launch.report)
@@ -151,9 +153,10 @@ void QtClipboard::setText(const QString &text) {
         putOnClipboard(text);
     if (focused || !(nativeWayland() || underXWayland()))
         return;
-    // The keeper sets the Wayland side without a window, and under XWayland takes the X side
-    // over, until the program copies again. Where it cannot, the copy waits for the focus.
-    if (startKeeper(text) != HandOff::Kept)
+    // The keeper sets the Wayland side through the compositor's clipboard control, and under
+    // XWayland takes the X side over, until the program copies again. Where there is no such
+    // control, the copy waits for the focus: a window of the keeper's would take it first.
+    if (startKeeper(text, true) != HandOff::Kept)
         putAgainOnFocus();
 }
 
@@ -161,7 +164,7 @@ HandOff handOffClipboard() {
     const QString &text = copiedText();
     if (!qGuiApp || text.isEmpty() || !QGuiApplication::clipboard()->ownsClipboard())
         return HandOff::NotOwned;
-    return startKeeper(text);
+    return startKeeper(text, false);
 }
 
 } // namespace zib::platform

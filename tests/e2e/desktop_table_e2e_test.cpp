@@ -845,6 +845,10 @@ protected:
 TEST_P(WaylandDesktops, TheStartupCopyAndEveryClickReachBothSides) {
     ASSERT_NO_FATAL_FAILURE(launch());
     EXPECT_TRUE(everyoneReads(kFirstCode)) << "the startup copy";
+    if (!onSway()) {
+        EXPECT_TRUE(keepers(*x).empty())
+            << "a keeper serves the startup copy: its window would have taken zib's focus";
+    }
     // Without a tray Qt's own tray code would warn on Wayland at every start.
     EXPECT_FALSE(zib->errorOutput().contains("systemTrayWindowChanged"))
         << zib->errorOutput().constData();

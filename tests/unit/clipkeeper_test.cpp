@@ -190,24 +190,29 @@ protected:
 TEST_F(KeeperStart, HandsTheTextOnStandardInputAndReadsTheReport) {
     const QString keeper =
         script(QStringLiteral("keeper"),
-               QStringLiteral("echo $# > '%1/args'\ncat > '%1/input'\necho 'x held'\n"
+               QStringLiteral("echo $# \"$@\" > '%1/args'\ncat > '%1/input'\necho 'x held'\n"
                               "echo 'wayland failed no seat'\necho end")
                    .arg(dir.path()));
     const std::string text = QStringLiteral("\u00BFQu\u00E9 pasa?").toUtf8().toStdString();
-    const auto start = launch(keeper, 4194305, text, 5s);
-    EXPECT_TRUE(start.started);
-    EXPECT_GT(start.pid, 0);
-    ASSERT_TRUE(start.report);
-    EXPECT_EQ(start.report->x.state, SideState::Held);
-    EXPECT_EQ(start.report->wayland.reason, "no seat");
-    finish(start);
+    // The text is never an argument; a windowless hand-off says so in the only one.
+    for (const auto &[windowless, arguments] :
+         {std::pair{false, QByteArray("0\n")}, std::pair{true, QByteArray("1 --windowless\n")}}) {
+        const auto start = zib::clipkeeper::launchKeeper(keeper.toStdString(),
+                                                         HandOff{4194305, text, windowless}, 5s);
+        EXPECT_TRUE(start.started);
+        EXPECT_GT(start.pid, 0);
+        ASSERT_TRUE(start.report);
+        EXPECT_EQ(start.report->x.state, SideState::Held);
+        EXPECT_EQ(start.report->wayland.reason, "no seat");
+        finish(start);
 
-    EXPECT_EQ(read(QStringLiteral("args")), "0\n") << "the text must not be an argument";
-    const QByteArray input = read(QStringLiteral("input"));
-    const auto h = parseHandOff(std::string(input.constData(), size_t(input.size())));
-    ASSERT_TRUE(h) << input.constData();
-    EXPECT_EQ(h->owner, 4194305u);
-    EXPECT_EQ(h->text, text);
+        EXPECT_EQ(read(QStringLiteral("args")), arguments);
+        const QByteArray input = read(QStringLiteral("input"));
+        const auto h = parseHandOff(std::string(input.constData(), size_t(input.size())));
+        ASSERT_TRUE(h) << input.constData();
+        EXPECT_EQ(h->owner, 4194305u);
+        EXPECT_EQ(h->text, text);
+    }
 }
 
 TEST_F(KeeperStart, NoReportWhenTheKeeperFails) {
