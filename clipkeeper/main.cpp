@@ -50,6 +50,11 @@ using Wayland = zib::clipkeeper::WaylandSide;
 #else
 // Built without libwayland-client: the keeper serves X alone.
 struct Wayland {
+    Wayland(std::string, std::optional<std::string>, std::string, bool) {}
+    static std::string missing() { return "this keeper was built without Wayland"; }
+    std::optional<std::string> connect() { return missing(); }
+    bool offersControl() const { return true; }
+    std::optional<std::string> take() { return missing(); }
     bool holds() const { return false; }
     Clock::time_point lastTaken() const { return {}; }
     void settle() {}
@@ -65,6 +70,8 @@ constexpr auto kManagerWait = 5s;
 constexpr auto kLongestStay = 24h;
 // How long the X server may take to answer the keeper's own requests at its start.
 constexpr auto kStartWait = 5s;
+// How long a compositor's XWayland bridge may take to give X programs the Wayland side's text.
+constexpr auto kBridgeWait = 2s;
 
 using zib::clipkeeper::Exit;
 using zib::clipkeeper::kBadInput;
@@ -184,6 +191,12 @@ public:
     bool zibCopiedAgain();
     // True while a window has the X input focus.
     bool xWindowFocused();
+    // The window that owns CLIPBOARD now, none when nobody does.
+    xcb_window_t clipboardOwner();
+    // True once CLIPBOARD, read as an X program reads it, holds `text`; false when its owner
+    // refuses, or at the deadline. `serveMeanwhile` runs a turn of whatever serves the text.
+    template <typename Serve>
+    bool readsBack(const std::string &text, Clock::time_point deadline, Serve serveMeanwhile);
 
     // One turn of a poll loop: flush(), poll on fd() for reading, dispatch(); the turn ends
     // no later than deadline().
@@ -220,7 +233,7 @@ private:
                m_targets = XCB_NONE, m_timestamp = XCB_NONE, m_multiple = XCB_NONE,
                m_atomPair = XCB_NONE, m_utf8String = XCB_NONE, m_text = XCB_NONE,
                m_mimeText = XCB_NONE, m_mimeUtf8 = XCB_NONE, m_saveProperty = XCB_NONE,
-               m_timeProperty = XCB_NONE, m_mark = XCB_NONE;
+               m_timeProperty = XCB_NONE, m_checkProperty = XCB_NONE, m_mark = XCB_NONE;
 };
 
 xcb_atom_t XSide::intern(const char *name) {
@@ -256,6 +269,7 @@ bool XSide::connect() {
         {"text/plain;charset=utf-8", &m_mimeUtf8},
         {"ZIB_CLIPKEEPER_SAVE", &m_saveProperty},
         {"ZIB_CLIPKEEPER_TIME", &m_timeProperty},
+        {"ZIB_CLIPKEEPER_CHECK", &m_checkProperty},
     };
     xcb_intern_atom_cookie_t cookies[std::size(atoms)];
     for (std::size_t i = 0; i < std::size(atoms); ++i)
@@ -375,6 +389,43 @@ bool XSide::zibCopiedAgain() {
     const auto current = reply(xcb_get_selection_owner_reply(
         m_connection, xcb_get_selection_owner(m_connection, m_clipboard), nullptr));
     return current && current->owner == m_handedFrom;
+}
+
+xcb_window_t XSide::clipboardOwner() {
+    const auto r = reply(xcb_get_selection_owner_reply(
+        m_connection, xcb_get_selection_owner(m_connection, m_clipboard), nullptr));
+    return r ? r->owner : xcb_window_t(XCB_NONE);
+}
+
+template <typename Serve>
+bool XSide::readsBack(const std::string &text, Clock::time_point deadline, Serve serveMeanwhile) {
+    xcb_convert_selection(m_connection, m_window, m_clipboard, m_utf8String, m_checkProperty,
+                          XCB_CURRENT_TIME);
+    for (;;) {
+        if (xcb_flush(m_connection) <= 0)
+            return false;
+        while (xcb_generic_event_t *raw = xcb_poll_for_event(m_connection)) {
+            const auto event = reply(raw);
+            if ((event->response_type & 0x7F) != XCB_SELECTION_NOTIFY)
+                continue;
+            const auto *notify = reinterpret_cast<xcb_selection_notify_event_t *>(raw);
+            if (notify->requestor != m_window || notify->selection != m_clipboard)
+                continue;
+            if (notify->property == XCB_NONE)
+                return false;
+            const auto value = reply(xcb_get_property_reply(
+                m_connection,
+                xcb_get_property(m_connection, 1, m_window, m_checkProperty,
+                                 XCB_GET_PROPERTY_TYPE_ANY, 0, uint32_t(m_maxBytes / 4)),
+                nullptr));
+            return value && value->format == 8 &&
+                   std::string(static_cast<const char *>(xcb_get_property_value(value.get())),
+                               std::size_t(xcb_get_property_value_length(value.get()))) == text;
+        }
+        if (xcb_connection_has_error(m_connection) || Clock::now() >= deadline)
+            return false;
+        serveMeanwhile(fd(), deadline);
+    }
 }
 
 bool XSide::xWindowFocused() {
@@ -594,40 +645,80 @@ int main(int argc, char **argv) {
     const bool windowless = argc > 1 && argv[1] == zib::clipkeeper::kWindowlessArgument;
 
     zib::clipkeeper::Report report;
+    using zib::clipkeeper::SideReport;
     // Under XWayland the compositor's bridge may hand either side's text back to the other.
     const bool waylandNamed = zib::clipkeeper::waylandSessionNamed();
     const std::string mark = "application/x-zib-clipkeeper-" + std::to_string(getpid());
+    std::optional<Wayland> wayland;
+    std::optional<std::string> waylandFailure;
+    if (waylandNamed) {
+        wayland.emplace(handOff->text, zib::clipkeeper::latin1FromUtf8(handOff->text), mark,
+                        windowless);
+        waylandFailure = wayland->connect();
+    }
+
     std::optional<XSide> x;
+    bool xConnected = false;
     const char *display = std::getenv("DISPLAY");
     if (display && *display) {
         x.emplace(handOff->text);
-        const bool connected = x->connect();
-        if (connected && waylandNamed)
+        xConnected = x->connect();
+        if (xConnected && waylandNamed)
             x->setMark(mark);
-        if (!connected)
+        if (!xConnected)
             report.x = {SideState::Failed, std::string("cannot reach the X display ") + display};
-        else if (!x->takeOver(handOff->owner))
-            report.x = {SideState::Refused, {}};
-        else
-            report.x = {SideState::Held, {}};
     } else if (handOff->owner != 0) {
         report.x = {SideState::Failed, "no X display to take the clipboard over on"};
     }
 
-    std::optional<Wayland> wayland;
-    if (report.x.state == SideState::Refused) {
+    // Under XWayland a compositor without clipboard control carries each side's text to the
+    // other through its bridge, which a keeper setting both sides at once would race (weston
+    // ends on that). There the keeper sets the Wayland side alone, from its window, lets the
+    // bridge take CLIPBOARD, and reads CLIPBOARD back as an X program would.
+    const bool throughBridge =
+        xConnected && wayland && !waylandFailure && !wayland->offersControl() && !windowless;
+    bool servesX = false;
+    const auto takeX = [&] {
+        servesX = x->takeOver(handOff->owner);
+        report.x = {servesX ? SideState::Held : SideState::Refused, {}};
+    };
+    if (throughBridge) {
+        if (handOff->owner != 0 && x->clipboardOwner() != handOff->owner) {
+            report.x = {SideState::Refused, {}};
+        } else if (const auto failure = wayland->take()) {
+            report.wayland = {SideState::Failed, *failure};
+            takeX(); // the X side alone, as where no Wayland display is named
+        } else {
+            report.wayland = {SideState::Held, {}};
+            const auto serveWayland = [&](int xFd, Clock::time_point deadline) {
+                wayland->before();
+                pollfd fds[] = {{xFd, POLLIN, 0}, {wayland->fd(), POLLIN, 0}};
+                const auto left =
+                    std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+                const int ready = poll(fds, 2, int(std::clamp<long long>(left.count(), 0, 1000)));
+                wayland->after(ready > 0 && (fds[1].revents & (POLLIN | POLLHUP | POLLERR)));
+            };
+            report.x = x->readsBack(handOff->text, Clock::now() + kBridgeWait, serveWayland)
+                           ? SideReport{SideState::Held, {}}
+                           : SideReport{SideState::Failed,
+                                        "the compositor's XWayland bridge did not give X "
+                                        "programs the text"};
+        }
+    } else if (xConnected) {
+        takeX();
+    }
+
+    if (report.wayland.state != SideState::Absent) {
+        // Set above, through the bridge.
+    } else if (report.x.state == SideState::Refused) {
         // Another program copied after zib: its text stands on both sides.
         report.wayland = {SideState::Refused, {}};
-    } else if (waylandNamed) {
-#if ZIB_KEEPER_WAYLAND
-        wayland.emplace(handOff->text, zib::clipkeeper::latin1FromUtf8(handOff->text), mark,
-                        windowless);
+    } else if (waylandFailure) {
+        report.wayland = {SideState::Failed, *waylandFailure};
+    } else if (wayland) {
         const auto failure = wayland->take();
-        report.wayland = failure ? zib::clipkeeper::SideReport{SideState::Failed, *failure}
-                                 : zib::clipkeeper::SideReport{SideState::Held, {}};
-#else
-        report.wayland = {SideState::Failed, "this keeper was built without Wayland"};
-#endif
+        report.wayland =
+            failure ? SideReport{SideState::Failed, *failure} : SideReport{SideState::Held, {}};
     }
 
     const std::string lines = zib::clipkeeper::formatReport(report);
@@ -636,8 +727,8 @@ int main(int argc, char **argv) {
     if (report.x.state != SideState::Held && report.wayland.state != SideState::Held)
         return report.x.state == SideState::Refused ? kNotOwner : kNoDisplay;
     (void)!chdir("/"); // so a day's stay keeps no mount point busy
-    if (report.x.state == SideState::Held)
+    if (servesX)
         x->startServing();
-    return serve(report.x.state == SideState::Held ? &*x : nullptr,
+    return serve(servesX ? &*x : nullptr,
                  report.wayland.state == SideState::Held ? &*wayland : nullptr);
 }

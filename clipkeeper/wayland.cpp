@@ -241,7 +241,7 @@ void WaylandSide::destroy() {
     m_holds = false;
 }
 
-std::optional<std::string> WaylandSide::take() {
+std::optional<std::string> WaylandSide::connect() {
     m_display = wl_display_connect(nullptr);
     if (!m_display) {
         const char *name = std::getenv("WAYLAND_DISPLAY");
@@ -253,6 +253,13 @@ std::optional<std::string> WaylandSide::take() {
         return std::string("the Wayland display closed the connection");
     if (!m_seat)
         return std::string("the compositor has no seat");
+    return std::nullopt;
+}
+
+std::optional<std::string> WaylandSide::take() {
+    if (!m_display)
+        if (auto failure = connect())
+            return failure;
     if (m_manager)
         return takeThroughControl();
     if (m_windowless)

@@ -39,8 +39,14 @@ public:
     WaylandSide(const WaylandSide &) = delete;
     WaylandSide &operator=(const WaylandSide &) = delete;
 
-    // Connects and makes the text the seat's selection. Nothing once the compositor has it;
-    // otherwise why it does not, in a few words.
+    // Connects and learns what the compositor offers. Nothing once connected; otherwise why
+    // not, in a few words.
+    std::optional<std::string> connect();
+    // True when the compositor offers clipboard control; without it the keeper sets the
+    // selection from a window of its own.
+    bool offersControl() const { return m_manager != nullptr; }
+    // Connects if need be and makes the text the seat's selection. Nothing once the
+    // compositor has it; otherwise why it does not, in a few words.
     std::optional<std::string> take();
 
     // True while the selection is the keeper's: until another client sets one, the

@@ -699,6 +699,7 @@ void PrintTo(const WaylandRow &row, std::ostream *os) {
 const WaylandRow kWaylandDesktops[] = {
     {"SwayXwayland", Compositor::Sway, true},
     {"SwayNative", Compositor::Sway, false},
+    {"WestonXwayland", Compositor::Weston, true},
     {"WestonNative", Compositor::Weston, false},
 };
 
@@ -774,10 +775,8 @@ protected:
     }
 
     bool shown() {
-        if (!onSway())
-            return westonWindow().size() == kMainWindowSize;
         if (!xwayland())
-            return visibleViews() == 1;
+            return onSway() ? visibleViews() == 1 : westonWindow().size() == kMainWindowSize;
         const auto info = x->windowInfo(window);
         return info && info->viewable;
     }
@@ -790,7 +789,7 @@ protected:
         }
         ASSERT_TRUE(waitFor([&] { return shown() || !zib->isRunning(); }, 15s) && zib->isRunning())
             << (onSway() ? "sway" : "weston") << " shows no window of zib";
-        if (!onSway())
+        if (!onSway() && !xwayland())
             westonTopLeft = westonWindow().topLeft();
     }
 
@@ -845,7 +844,7 @@ protected:
 TEST_P(WaylandDesktops, TheStartupCopyAndEveryClickReachBothSides) {
     ASSERT_NO_FATAL_FAILURE(launch());
     EXPECT_TRUE(everyoneReads(kFirstCode)) << "the startup copy";
-    if (!onSway()) {
+    if (!onSway() && !xwayland()) {
         EXPECT_TRUE(keepers(*x).empty())
             << "a keeper serves the startup copy: its window would have taken zib's focus";
     }

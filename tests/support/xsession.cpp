@@ -296,7 +296,7 @@ QStringList XSession::environment() const {
         if (!isHostSessionVariable(entry.section(QLatin1Char('='), 0, 0)))
             env << entry;
     }
-    const bool x11 = !m_display.isEmpty() && !m_options.weston;
+    const bool x11 = !m_display.isEmpty() && !westonNative();
     if (x11)
         env << QStringLiteral("DISPLAY=") + m_display;
     env << QStringLiteral("HOME=") + m_dir.filePath(QStringLiteral("home"))
@@ -455,15 +455,18 @@ void XSession::startSway() {
 void XSession::startWeston() {
     const QString socket = QStringLiteral("wayland-weston");
     const QString path = m_dir.filePath(QStringLiteral("runtime/") + socket);
-    Process &weston =
-        startDesktopProgram(QStringLiteral("weston"),
-                            {QStringLiteral("weston"), QStringLiteral("--backend=x11-backend.so"),
-                             QStringLiteral("--shell=kiosk-shell.so"),
-                             QStringLiteral("--use-pixman"), QStringLiteral("--no-config"),
-                             QStringLiteral("--idle-time=0"), QStringLiteral("--socket=") + socket,
-                             QStringLiteral("--width=%1").arg(m_options.screen.width()),
-                             QStringLiteral("--height=%1").arg(m_options.screen.height())},
-                            {QStringLiteral("DISPLAY=") + m_display});
+    QStringList argv = {QStringLiteral("weston"), QStringLiteral("--backend=x11-backend.so"),
+                        // kiosk fills the screen with an X window: not there.
+                        m_options.waylandOnly ? QStringLiteral("--shell=kiosk-shell.so")
+                                              : QStringLiteral("--shell=desktop-shell.so"),
+                        QStringLiteral("--use-pixman"), QStringLiteral("--no-config"),
+                        QStringLiteral("--idle-time=0"), QStringLiteral("--socket=") + socket,
+                        QStringLiteral("--width=%1").arg(m_options.screen.width()),
+                        QStringLiteral("--height=%1").arg(m_options.screen.height())};
+    if (!m_options.waylandOnly)
+        argv << QStringLiteral("--xwayland");
+    Process &weston = startDesktopProgram(QStringLiteral("weston"), argv,
+                                          {QStringLiteral("DISPLAY=") + m_display});
     // The socket comes before weston takes clients; its output window comes last.
     const bool started = waitFor(
         [&] {
@@ -477,6 +480,24 @@ void XSession::startWeston() {
     if (!started || !weston.isRunning())
         fail(QStringLiteral("weston did not start\n%1").arg(diagnostics()));
     m_sessionEnvironment << QStringLiteral("WAYLAND_DISPLAY=") + socket;
+    if (m_options.waylandOnly)
+        return;
+    // weston names the display its XWayland listens on, and starts it at the first client.
+    static const QRegularExpression listening(
+        QStringLiteral("xserver listening on display (:\\d+)"));
+    QRegularExpressionMatch match;
+    const auto named = [&] {
+        match = listening.match(QString::fromUtf8(weston.output()));
+        return match.hasMatch();
+    };
+    if (!waitFor(named, m_options.startTimeout))
+        fail(QStringLiteral("weston named no XWayland display\n%1").arg(diagnostics()));
+    m_display = match.captured(1);
+    openDisplay();
+}
+
+bool XSession::westonNative() const {
+    return m_options.weston && m_options.waylandOnly;
 }
 
 Process &XSession::startDesktopProgram(const QString &name, const QStringList &argv,
@@ -557,8 +578,8 @@ CommandResult XSession::run(const QStringList &argv, Duration timeout, const QBy
 CommandResult XSession::runOnDisplay(const QStringList &argv, Duration timeout) {
     // Under weston the session's programs get no DISPLAY; the tools that look at Xvfb do.
     return runWith(argv, timeout, {},
-                   m_options.weston ? QStringList{QStringLiteral("DISPLAY=") + m_display}
-                                    : QStringList{});
+                   westonNative() ? QStringList{QStringLiteral("DISPLAY=") + m_display}
+                                  : QStringList{});
 }
 
 QByteArray XSession::runOnDisplayChecked(const QStringList &argv, Duration timeout) {

@@ -118,10 +118,12 @@ struct SessionOptions {
     // With sway: no XWayland, so no X display at all; programs get no DISPLAY and Qt's
     // Wayland platform (QT_QPA_PLATFORM=wayland). Only run() and start() work then.
     bool waylandOnly = false;
-    // weston, a compositor with no clipboard control, shown on Xvfb through its X11 backend
-    // with its kiosk shell (a window is centred on black). Programs get WAYLAND_DISPLAY and
-    // Qt's Wayland platform, not DISPLAY; the test's pointer, keys and screenshots reach
-    // weston's output through Xvfb, as a person's would reach a nested compositor.
+    // weston, a compositor with no clipboard control, shown on Xvfb through its X11 backend;
+    // WAYLAND_DISPLAY names it to every program. With waylandOnly, weston runs its kiosk shell
+    // (a window is centred on black), programs get Qt's Wayland platform and no DISPLAY, and
+    // the test's pointer, keys and screenshots reach weston's output through Xvfb, as a
+    // person's would reach a nested compositor. Without it, weston runs its desktop shell and
+    // the display is weston's XWayland.
     bool weston = false;
     // WM_CLASS of the windows that dock tray icons.
     QString trayClass = QStringLiteral("trayer");
@@ -230,6 +232,7 @@ private:
     void startServer();
     void startSway();
     void startWeston();
+    bool westonNative() const;
     void openDisplay();
     bool managesWindows(Process &wm);
     void stopAll();
