@@ -2,6 +2,7 @@
 // over AT-SPI (roles, names, states, actions), and the events the program sends.
 
 #include "atspi.h"
+#include "waylanddesktop.h"
 #include "xsession.h"
 #include "zib_app.h"
 
@@ -242,22 +243,14 @@ TEST_F(AccessibleZib, TheGoodbyeBoxIsAnAlertThatReadsItsMessageAndEndsByItsButto
 
 // Headless sway, with XWayland and without: it keeps no window above the others, and the box
 // a reader meets claims nothing else.
-class AccessibleOnSway : public ::testing::TestWithParam<bool> {
+class AccessibleOnWayland : public ::testing::TestWithParam<WaylandDesktop> {
 protected:
     void SetUp() override {
         SessionOptions options;
         options.sessionBus = true;
-        options.windowManager = false;
-        options.tray = false;
-        options.sway = true;
-        options.waylandOnly = !GetParam();
-        try {
-            x = std::make_unique<XSession>(options);
-        } catch (const std::exception &e) {
-            const std::string reason = std::string("sway cannot run here: ") + e.what();
-            std::cout << reason << '\n';
-            GTEST_SKIP() << reason;
-        }
+        x = startWaylandDesktop(GetParam(), options);
+        if (!x)
+            return;
         bus = std::make_unique<AccessibilityBus>(*x);
         zib = &startZib(*x);
         app = bus->application(*zib);
@@ -273,7 +266,7 @@ protected:
     Accessible app;
 };
 
-TEST_P(AccessibleOnSway, OnTopIsUncheckedAndOutOfReach) {
+TEST_P(AccessibleOnWayland, OnTopIsUncheckedAndOutOfReach) {
     std::optional<Accessible> onTop;
     waitFor([&] {
         for (const Accessible &child : app.children())
@@ -286,9 +279,9 @@ TEST_P(AccessibleOnSway, OnTopIsUncheckedAndOutOfReach) {
     EXPECT_FALSE(onTop->hasState(QStringLiteral("enabled"))) << onTop->describe();
 }
 
-INSTANTIATE_TEST_SUITE_P(Sway, AccessibleOnSway, ::testing::Values(true, false),
-                         [](const ::testing::TestParamInfo<bool> &info) {
-                             return std::string(info.param ? "SwayXwayland" : "SwayNative");
+INSTANTIATE_TEST_SUITE_P(Table, AccessibleOnWayland, ::testing::ValuesIn(kWaylandDesktops),
+                         [](const ::testing::TestParamInfo<WaylandDesktop> &info) {
+                             return std::string(info.param.name);
                          });
 
 } // namespace

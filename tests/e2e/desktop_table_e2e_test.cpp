@@ -4,6 +4,7 @@
 // drag, and the last copy read by another program after the goodbye box and after TERM.
 
 #include "maprecorder.h"
+#include "waylanddesktop.h"
 #include "xsession.h"
 #include "zib_app.h"
 
@@ -684,66 +685,18 @@ INSTANTIATE_TEST_SUITE_P(Table, Desktops, ::testing::ValuesIn(kDesktops),
 // Wayland programs (wl-paste) and X programs (xclip) read of zib's copies, and zib's window as
 // the compositor shows it.
 
-enum class Compositor { Sway, Weston };
-
-struct WaylandRow {
-    const char *name;
-    Compositor compositor;
-    bool xwayland;
-};
-
-void PrintTo(const WaylandRow &row, std::ostream *os) {
-    *os << row.name;
-}
-
-const WaylandRow kWaylandDesktops[] = {
-    {"SwayXwayland", Compositor::Sway, true},
-    {"SwayNative", Compositor::Sway, false},
-    {"WestonXwayland", Compositor::Weston, true},
-    {"WestonNative", Compositor::Weston, false},
-};
-
 const QString kAsap = QStringLiteral("Lo antes posible");
 
-class WaylandDesktops : public ::testing::TestWithParam<WaylandRow> {
+class WaylandDesktops : public ::testing::TestWithParam<WaylandDesktop> {
 protected:
-    void SetUp() override {
-        SessionOptions options;
-        options.windowManager = false;
-        options.tray = false;
-        options.sway = onSway();
-        options.weston = !onSway();
-        options.waylandOnly = !xwayland();
-        try {
-            x = std::make_unique<XSession>(options);
-        } catch (const std::exception &e) {
-            const std::string reason =
-                std::string(onSway() ? "sway" : "weston") + " cannot run here: " + e.what();
-            std::cout << reason << '\n';
-            GTEST_SKIP() << reason;
-        }
-        if (onSway() && !xwayland()) {
-            // Headless sway has no keyboard, and a compositor takes a copy only with an input
-            // serial, which a keyboard's focus brings: a virtual keyboard that only waits
-            // gives the seat one, as a real keyboard would.
-            x->start(QStringLiteral("wtype"),
-                     {QStringLiteral("wtype"), QStringLiteral("-s"), QStringLiteral("3600000")});
-            ASSERT_TRUE(waitFor([&] {
-                return sway({QStringLiteral("-t"), QStringLiteral("get_inputs")})
-                    .contains(QLatin1String("\"keyboard\""));
-            })) << "the virtual keyboard did not join the seat";
-        }
-    }
+    void SetUp() override { x = startWaylandDesktop(GetParam()); }
 
     void TearDown() override { endSession(x.get(), HasFailure()); }
 
     bool onSway() const { return GetParam().compositor == Compositor::Sway; }
     bool xwayland() const { return GetParam().xwayland; }
 
-    QString sway(const QStringList &arguments) {
-        const CommandResult r = x->run(QStringList{QStringLiteral("swaymsg")} + arguments);
-        return r.status.success() ? QString::fromUtf8(r.out) : QString();
-    }
+    QString sway(const QStringList &arguments) { return swayMessage(*x, arguments); }
 
     // zib's views that sway shows, found in its tree by the process.
     int visibleViews() {
@@ -908,7 +861,7 @@ TEST_P(WaylandDesktops, ToggleWithdrawsTheWindowAndBringsItBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, WaylandDesktops, ::testing::ValuesIn(kWaylandDesktops),
-                         [](const ::testing::TestParamInfo<WaylandRow> &info) {
+                         [](const ::testing::TestParamInfo<WaylandDesktop> &info) {
                              return std::string(info.param.name);
                          });
 
