@@ -165,8 +165,9 @@ struct Row {
     Command zib;
     std::vector<Command> floors;
     std::vector<double> timeGoals; // the most zib may take, as a multiple of each floor
-    std::vector<Run> zibRuns;
-    std::vector<std::vector<Run>> floorRuns;
+    // What the runs measured.
+    std::vector<Run> zibRuns = {};
+    std::vector<std::vector<Run>> floorRuns = {};
 };
 
 void printRow(const Row &row) {
