@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -858,6 +859,36 @@ TEST_P(WaylandDesktops, ToggleWithdrawsTheWindowAndBringsItBack) {
             << (shownAfter ? "the second --toggle did not bring the window back"
                            : "--toggle left the window shown");
     }
+}
+
+// weston's headless backend gives its seat nothing at all: no keyboard, so no focus, so no
+// way to set its clipboard. zib --copy says which side failed and why, and keeps the X side.
+TEST(WaylandWithoutASeat, CopyFromTheCommandLineSaysWhyTheWaylandSideFailed) {
+    SessionOptions options;
+    options.windowManager = false;
+    options.tray = false;
+    XSession x(options);
+    x.start(QStringLiteral("weston"),
+            {QStringLiteral("weston"), QStringLiteral("--backend=headless-backend.so"),
+             QStringLiteral("--no-config"), QStringLiteral("--idle-time=0"),
+             QStringLiteral("--socket=wayland-headless")});
+    if (!waitFor([&] {
+            return QFileInfo::exists(
+                QDir(x.directory()).filePath(QStringLiteral("runtime/wayland-headless")));
+        })) {
+        const std::string reason = "weston cannot run here:\n" + x.diagnostics().toStdString();
+        std::cout << reason << '\n';
+        GTEST_SKIP() << reason;
+    }
+    const CommandResult r =
+        x.run({QStringLiteral("env"), QStringLiteral("WAYLAND_DISPLAY=wayland-headless"),
+               QStringLiteral(ZIB_BINARY), QStringLiteral("--copy"), QStringLiteral("ASAP")},
+              15s);
+    EXPECT_EQ(r.status.code, 1) << r.status.toString().toStdString();
+    EXPECT_EQ(r.err.toStdString(),
+              "zib: the Wayland clipboard does not have the text: the compositor has no seat\n");
+    EXPECT_TRUE(clipboardBecomes(x, kAsap)) << "the X side";
+    endSession(&x, HasFailure());
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, WaylandDesktops, ::testing::ValuesIn(kWaylandDesktops),
