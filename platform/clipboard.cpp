@@ -21,8 +21,9 @@ namespace zib::platform {
 
 namespace {
 
-// The keeper's X side answers in a few milliseconds; its Wayland side makes two round trips.
-constexpr auto kKeeperWait = std::chrono::milliseconds(2000);
+// The keeper's X side answers in a few milliseconds, and its Wayland side in a few round
+// trips; where it must wait for the focus of a window of its own, it gives up after 3 s.
+constexpr auto kKeeperWait = std::chrono::milliseconds(5000);
 
 QString &copiedText() {
     static QString text;
