@@ -33,6 +33,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <dirent.h>
@@ -698,7 +699,13 @@ int main(int argc, char **argv) {
                 const int ready = poll(fds, 2, int(std::clamp<long long>(left.count(), 0, 1000)));
                 wayland->after(ready > 0 && (fds[1].revents & (POLLIN | POLLHUP | POLLERR)));
             };
-            report.x = x->readsBack(handOff->text, Clock::now() + kBridgeWait, serveWayland)
+            // zib's window waits for this report and answers nothing meanwhile: CLIPBOARD is
+            // read once the bridge has taken it from that window.
+            const auto deadline = Clock::now() + kBridgeWait;
+            while (handOff->owner != 0 && x->clipboardOwner() == handOff->owner &&
+                   Clock::now() < deadline)
+                std::this_thread::sleep_for(5ms);
+            report.x = x->readsBack(handOff->text, deadline, serveWayland)
                            ? SideReport{SideState::Held, {}}
                            : SideReport{SideState::Failed,
                                         "the compositor's XWayland bridge did not give X "
