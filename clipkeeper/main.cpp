@@ -631,6 +631,44 @@ Exit serve(XSide *x, Wayland *wayland) {
     }
 }
 
+// Under XWayland, on a compositor without clipboard control: sets the Wayland side from the
+// keeper's window, waits for the compositor's bridge to take CLIPBOARD, and reads CLIPBOARD
+// back as an X program would. False when the Wayland side could not be set; the report says
+// why, and the X side is the caller's to take.
+bool takeThroughBridge(XSide &x, Wayland &wayland, const zib::clipkeeper::HandOff &handOff,
+                       zib::clipkeeper::Report &report) {
+    using zib::clipkeeper::SideReport;
+    using zib::clipkeeper::SideState;
+    if (handOff.owner != 0 && x.clipboardOwner() != handOff.owner) {
+        report.x = {SideState::Refused, {}};
+        return true;
+    }
+    if (const auto failure = wayland.take()) {
+        report.wayland = {SideState::Failed, *failure};
+        return false;
+    }
+    report.wayland = {SideState::Held, {}};
+    const auto serveWayland = [&](int xFd, Clock::time_point deadline) {
+        wayland.before();
+        pollfd fds[] = {{xFd, POLLIN, 0}, {wayland.fd(), POLLIN, 0}};
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        const int ready = poll(fds, 2, int(std::clamp<long long>(left.count(), 0, 1000)));
+        wayland.after(ready > 0 && (fds[1].revents & (POLLIN | POLLHUP | POLLERR)));
+    };
+    // zib's window waits for this report and answers nothing meanwhile: CLIPBOARD is read
+    // once the bridge has taken it from that window.
+    const auto deadline = Clock::now() + kBridgeWait;
+    while (handOff.owner != 0 && x.clipboardOwner() == handOff.owner && Clock::now() < deadline)
+        std::this_thread::sleep_for(5ms);
+    report.x =
+        x.readsBack(handOff.text, deadline, serveWayland)
+            ? SideReport{SideState::Held, {}}
+            : SideReport{SideState::Failed,
+                         "the compositor's XWayland bridge did not give X programs the text"};
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -674,8 +712,7 @@ int main(int argc, char **argv) {
 
     // Under XWayland a compositor without clipboard control carries each side's text to the
     // other through its bridge, which a keeper setting both sides at once would race (weston
-    // ends on that). There the keeper sets the Wayland side alone, from its window, lets the
-    // bridge take CLIPBOARD, and reads CLIPBOARD back as an X program would.
+    // ends on that): there the keeper sets the Wayland side alone.
     const bool throughBridge =
         xConnected && wayland && !waylandFailure && !wayland->offersControl() && !windowless;
     bool servesX = false;
@@ -684,33 +721,8 @@ int main(int argc, char **argv) {
         report.x = {servesX ? SideState::Held : SideState::Refused, {}};
     };
     if (throughBridge) {
-        if (handOff->owner != 0 && x->clipboardOwner() != handOff->owner) {
-            report.x = {SideState::Refused, {}};
-        } else if (const auto failure = wayland->take()) {
-            report.wayland = {SideState::Failed, *failure};
+        if (!takeThroughBridge(*x, *wayland, *handOff, report))
             takeX(); // the X side alone, as where no Wayland display is named
-        } else {
-            report.wayland = {SideState::Held, {}};
-            const auto serveWayland = [&](int xFd, Clock::time_point deadline) {
-                wayland->before();
-                pollfd fds[] = {{xFd, POLLIN, 0}, {wayland->fd(), POLLIN, 0}};
-                const auto left =
-                    std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-                const int ready = poll(fds, 2, int(std::clamp<long long>(left.count(), 0, 1000)));
-                wayland->after(ready > 0 && (fds[1].revents & (POLLIN | POLLHUP | POLLERR)));
-            };
-            // zib's window waits for this report and answers nothing meanwhile: CLIPBOARD is
-            // read once the bridge has taken it from that window.
-            const auto deadline = Clock::now() + kBridgeWait;
-            while (handOff->owner != 0 && x->clipboardOwner() == handOff->owner &&
-                   Clock::now() < deadline)
-                std::this_thread::sleep_for(5ms);
-            report.x = x->readsBack(handOff->text, deadline, serveWayland)
-                           ? SideReport{SideState::Held, {}}
-                           : SideReport{SideState::Failed,
-                                        "the compositor's XWayland bridge did not give X "
-                                        "programs the text"};
-        }
     } else if (xConnected) {
         takeX();
     }
