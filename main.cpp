@@ -111,6 +111,11 @@ int main(int argc, char **argv) {
                                zib::search::builtinTables());
         for (const std::string &problem : userData.load())
             std::fprintf(stderr, "%s\n", problem.c_str());
+        // The recent entries not yet written, when a signal or the goodbye ends the program.
+        zib::platform::beforeEnding([&userData] {
+            for (const std::string &problem : userData.saveRecent())
+                std::fprintf(stderr, "%s\n", problem.c_str());
+        });
         zib::MainWindow window(desktop, &userData);
         QStringList userFiles;
         if (const auto &paths = userData.paths())

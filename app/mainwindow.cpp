@@ -33,6 +33,7 @@
 #include <QSignalBlocker>
 #include <QTimer>
 
+#include <chrono>
 #include <cstdio>
 
 namespace zib {
@@ -54,6 +55,9 @@ const QString kInsertNowhere =
 const QString kTitle = QStringLiteral("ZIB");
 const QString kToAcronyms = QStringLiteral("Acronimos"); // the page switch's two captions
 const QString kToEmoticons = QStringLiteral("Emoticons");
+
+// How long after a copy the recent entries are written: the ending writes them too.
+constexpr auto kRecentSaveDelay = std::chrono::milliseconds(1000);
 
 constexpr double kCodePoints = 18;    // the preview's size for emoticon codes
 constexpr double kAcronymPoints = 10; // and for acronyms and their meanings
@@ -141,6 +145,10 @@ MainWindow::MainWindow(platform::Desktop &desktop, UserData *userData)
                              : std::make_unique<UserData>(std::nullopt, search::builtinTables())),
       m_userData(userData ? *userData : *m_ownUserData) {
     setFixedSize(layout::kWindow);
+    m_recentSaving = new QTimer(this);
+    m_recentSaving->setSingleShot(true);
+    m_recentSaving->setInterval(kRecentSaveDelay);
+    connect(m_recentSaving, &QTimer::timeout, this, [this] { tell(m_userData.saveRecent()); });
     background->setGeometry(layout::kClient);
     titleStrip->setGeometry(layout::kTitleStrip);
     setWindowIcon(m_icon);
@@ -440,7 +448,9 @@ void MainWindow::paintSurfaces() {
     titleStrip->repaint();
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow() {
+    tell(m_userData.saveRecent());
+}
 
 void MainWindow::fillLists(bool copyFirst) {
     const Catalogs &catalogs = m_userData.catalogs();
@@ -707,8 +717,12 @@ void MainWindow::copyResult(const SearchResult &result) {
         result.kind == SearchResult::Emoticon || result.kind == SearchResult::Picture;
     showAndCopy(QString::fromStdString(result.entry.text), isCode ? kCodePoints : kAcronymPoints);
     m_lastCopied = result;
-    if (m_recordCopies)
-        tell(m_userData.recordCopy(result.entry));
+    if (!m_recordCopies)
+        return;
+    m_userData.recordCopy(result.entry);
+    // One write for a run of clicks; the file is written and synced while nothing happens.
+    if (!m_recentSaving->isActive())
+        m_recentSaving->start();
 }
 
 void MainWindow::copyEmoticon(int row) {

@@ -12,6 +12,7 @@
 #include <QIcon>
 #include <QLabel>
 #include <QMenu>
+#include <QTimer>
 #include <QWidget>
 
 #include <array>
@@ -164,6 +165,8 @@ private:
     std::optional<SearchResult> m_lastCopied;
     SearchResult m_menuEntry;    // the entry whose menu is open
     bool m_recordCopies = false; // from the end of startup: its own copy is no user's
+    // Writes the recent entries a moment after a copy, away from the click that made it.
+    QTimer *m_recentSaving = nullptr;
     QWidget *m_focusBeforeSearch = nullptr;
 };
 

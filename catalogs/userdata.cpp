@@ -62,9 +62,17 @@ bool UserData::isFavorite(const CatalogRow &entry) const {
     return std::find(pinned.begin(), pinned.end(), entry) != pinned.end();
 }
 
-Problems UserData::recordCopy(const CatalogRow &entry) {
+void UserData::recordCopy(const CatalogRow &entry) {
     m_recent.entries = withRecentCopy(std::move(m_recent.entries), entry);
-    return m_paths ? write(m_paths->recent(), m_recent, m_recentStamp) : Problems{};
+    if (m_paths)
+        m_unsavedCopies.push_back(entry);
+}
+
+Problems UserData::saveRecent() {
+    if (m_unsavedCopies.empty())
+        return {};
+    m_unsavedCopies.clear();
+    return write(m_paths->recent(), m_recent, m_recentStamp);
 }
 
 Problems UserData::toggleFavorite(const CatalogRow &entry) {
@@ -102,7 +110,12 @@ Problems UserData::readCatalogRows(bool onlyChanged) {
 }
 
 Problems UserData::readRecent() {
-    return m_paths ? read(m_paths->recent(), kRecentCount, m_recent, m_recentStamp) : Problems{};
+    if (!m_paths)
+        return {};
+    Problems problems = read(m_paths->recent(), kRecentCount, m_recent, m_recentStamp);
+    for (const CatalogRow &entry : m_unsavedCopies)
+        m_recent.entries = withRecentCopy(std::move(m_recent.entries), entry);
+    return problems;
 }
 
 Problems UserData::readFavorites() {

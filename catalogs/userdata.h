@@ -51,8 +51,10 @@ public:
     bool isFavorite(const CatalogRow &entry) const;
     const std::optional<UserPaths> &paths() const { return m_paths; }
 
-    // Puts entry first among the recent entries and writes them.
-    Problems recordCopy(const CatalogRow &entry);
+    // Puts entry first among the recent entries; saveRecent() writes them.
+    void recordCopy(const CatalogRow &entry);
+    // Writes the recent entries when a copy was recorded since they were last written.
+    Problems saveRecent();
     // Pins entry, or unpins it when it is pinned, and writes the favourites.
     Problems toggleFavorite(const CatalogRow &entry);
 
@@ -70,6 +72,9 @@ private:
     UserTable m_userEmoticons{UserTable::Emoticons, {}, {}, {}};
     UserTable m_userAcronyms{UserTable::Acronyms, {}, {}, {}};
     RecallList m_recent;
+    // Recorded since the recent entries were last written: a file read again meanwhile gets
+    // them on top.
+    std::vector<CatalogRow> m_unsavedCopies;
     RecallList m_favorites;
     FileStamp m_emoticonsStamp, m_acronymsStamp, m_recentStamp, m_favoritesStamp;
 };

@@ -37,8 +37,9 @@ TEST_F(UserDataTest, RemembersCopiesAndPinsAcrossRuns) {
     {
         UserData data(m_paths, smallCatalogs());
         EXPECT_EQ(data.load(), Problems{}); // nothing there yet: no error
-        EXPECT_EQ(data.recordCopy({"Beso", ":-*"}), Problems{});
-        EXPECT_EQ(data.recordCopy({"ASAP", "Lo antes posible"}), Problems{});
+        data.recordCopy({"Beso", ":-*"});
+        data.recordCopy({"ASAP", "Lo antes posible"});
+        EXPECT_EQ(data.saveRecent(), Problems{});
         EXPECT_EQ(data.toggleFavorite({"Angel 1", "(A)"}), Problems{});
         EXPECT_TRUE(data.isFavorite({"Angel 1", "(A)"}));
         int changed = -1;
@@ -76,11 +77,31 @@ TEST_F(UserDataTest, ReadsAgainTheFilesThatChangeWhileItRuns) {
     EXPECT_EQ(data.catalogs().emoticons.size(), 2u);
 }
 
+// Another zib (on another display) writes the recent entries while a copy here waits to be
+// written: the copy stays on top of what the file now holds, and goes into it.
+TEST_F(UserDataTest, ACopyNotYetWrittenStaysOnTopOfTheRecentFileReadAgain) {
+    UserData data(m_paths, smallCatalogs());
+    EXPECT_EQ(data.load(), Problems{});
+    data.recordCopy({"Beso", ":-*"});
+    write(m_paths.recent(), "BRB\tVuelvo enseguida\nBeso\t:-*\n");
+    int changed = 0;
+    EXPECT_EQ(data.reloadChanged(changed), Problems{});
+    EXPECT_EQ(changed, UserData::Recent);
+    const std::vector<CatalogRow> both{{"Beso", ":-*"}, {"BRB", "Vuelvo enseguida"}};
+    EXPECT_EQ(data.recent(), both);
+    EXPECT_EQ(data.saveRecent(), Problems{});
+
+    UserData again(m_paths, smallCatalogs());
+    EXPECT_EQ(again.load(), Problems{});
+    EXPECT_EQ(again.recent(), both);
+}
+
 TEST(UserDataWithoutHome, KeepsWhatHappensInMemoryAlone) {
     UserData data(std::nullopt, smallCatalogs());
     EXPECT_EQ(data.load(), Problems{});
     EXPECT_EQ(data.catalogs().emoticons, smallCatalogs().emoticons);
-    EXPECT_EQ(data.recordCopy({"Beso", ":-*"}), Problems{});
+    data.recordCopy({"Beso", ":-*"});
+    EXPECT_EQ(data.saveRecent(), Problems{});
     EXPECT_EQ(data.recent(), (std::vector<CatalogRow>{{"Beso", ":-*"}}));
 }
 

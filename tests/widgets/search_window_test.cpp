@@ -214,4 +214,30 @@ TEST_F(Searching, TheUsersRowsAreListedAndReadAgainWithoutACopy) {
     EXPECT_EQ(data->recent().front(), (CatalogRow{"Oso", "(oso)"}));
 }
 
+// The recent entries are written a moment after a copy, not during its click, and the
+// window's end writes what is still unwritten.
+TEST_F(Searching, CopiesReachTheRecentFileAMomentLaterAndAtTheEnd) {
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const zib::UserPaths paths{home.filePath("config").toStdString(),
+                               home.filePath("state").toStdString()};
+    start(paths);
+    const QString recent = QString::fromStdString(paths.recent());
+    const auto written = [&] {
+        QFile file(recent);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(none)");
+    };
+    w->emoticonList->setFocus();
+    press(Qt::Key_Down);
+    EXPECT_EQ(clipboardText(), QStringLiteral("0:-)"));
+    EXPECT_EQ(written(), QByteArray("(none)")) << "written during the copy";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return written() == "Angel 2\t0:-)\n"; }, 5000))
+        << written().constData();
+
+    press(Qt::Key_Down);
+    EXPECT_EQ(clipboardText(), QStringLiteral("(au)"));
+    w.reset();
+    EXPECT_EQ(written(), QByteArray("Automovil\t(au)\nAngel 2\t0:-)\n"));
+}
+
 } // namespace
