@@ -35,13 +35,35 @@ std::vector<std::string> keys(const std::vector<zib::search::Found> &found) {
     return out;
 }
 
+// What the parser makes of a command line: the command, its value or a part of its error
+// message, and whether the copy is pasted too.
+struct ParseCase {
+    std::vector<std::string> arguments;
+    Command::Kind kind;
+    std::string value;
+    std::string error; // the message, or a part of it
+    bool paste = false;
+};
+
+void expectParsed(const std::vector<ParseCase> &cases) {
+    for (const auto &c : cases) {
+        std::string trace;
+        for (const std::string &a : c.arguments)
+            trace += a + "|";
+        SCOPED_TRACE(trace);
+        const Command command = zib::cli::parseArguments(c.arguments);
+        EXPECT_EQ(command.kind, c.kind) << command.error;
+        if (c.kind == Command::Invalid) {
+            EXPECT_NE(command.error.find(c.error), std::string::npos) << command.error;
+        } else {
+            EXPECT_EQ(command.value, c.value);
+            EXPECT_EQ(command.paste, c.paste);
+        }
+    }
+}
+
 TEST(ArgumentParser, ReadsEachOptionAndRefusesWhatItDoesNotKnow) {
-    const struct {
-        std::vector<std::string> arguments;
-        Command::Kind kind;
-        std::string value;
-        std::string error; // the message, or a part of it
-    } cases[] = {
+    expectParsed({
         {{}, Command::Window, {}, {}},
         {{"--"}, Command::Window, {}, {}},
         {{"--show"}, Command::Show, {}, {}},
@@ -79,52 +101,21 @@ TEST(ArgumentParser, ReadsEachOptionAndRefusesWhatItDoesNotKnow) {
         // After "--" nothing is an option.
         {{"--", "--show"}, Command::Invalid, {}, "unexpected argument '--show'"},
         {{"--lookup", "asap", "--", "x"}, Command::Invalid, {}, "unexpected argument 'x'"},
-    };
-    for (const auto &c : cases) {
-        std::string trace;
-        for (const std::string &a : c.arguments)
-            trace += a + "|";
-        SCOPED_TRACE(trace);
-        const Command command = zib::cli::parseArguments(c.arguments);
-        EXPECT_EQ(command.kind, c.kind) << command.error;
-        if (c.kind == Command::Invalid)
-            EXPECT_NE(command.error.find(c.error), std::string::npos) << command.error;
-        else
-            EXPECT_EQ(command.value, c.value);
-    }
+    });
 }
 
 TEST(ArgumentParser, PasteGoesWithCopyOnEitherSide) {
-    const struct {
-        std::vector<std::string> arguments;
-        Command::Kind kind;
-        bool paste;
-        std::string valueOrError;
-    } cases[] = {
-        {{"--paste", "--copy", "EOD"}, Command::Copy, true, "EOD"},
-        {{"--copy", "EOD", "--paste"}, Command::Copy, true, "EOD"},
-        {{"--copy", "EOD"}, Command::Copy, false, "EOD"},
+    expectParsed({
+        {{"--paste", "--copy", "EOD"}, Command::Copy, "EOD", {}, true},
+        {{"--copy", "EOD", "--paste"}, Command::Copy, "EOD", {}, true},
+        {{"--copy", "EOD"}, Command::Copy, "EOD", {}, false},
         // The word after --copy is its key, whatever it looks like.
-        {{"--copy", "--paste"}, Command::Copy, false, "--paste"},
-        {{"--paste"}, Command::Invalid, false, "'--paste' goes with '--copy KEY'"},
-        {{"--paste", "--show"}, Command::Invalid, false, "'--paste' goes with '--copy KEY'"},
-        {{"--paste=yes", "--copy", "EOD"}, Command::Invalid, false, "'--paste' takes no value"},
-        {{"--copy", "EOD", "--", "--paste"}, Command::Invalid, false, "unexpected argument"},
-    };
-    for (const auto &c : cases) {
-        std::string trace;
-        for (const std::string &a : c.arguments)
-            trace += a + "|";
-        SCOPED_TRACE(trace);
-        const Command command = zib::cli::parseArguments(c.arguments);
-        EXPECT_EQ(command.kind, c.kind) << command.error;
-        if (c.kind == Command::Invalid) {
-            EXPECT_NE(command.error.find(c.valueOrError), std::string::npos) << command.error;
-        } else {
-            EXPECT_EQ(command.value, c.valueOrError);
-            EXPECT_EQ(command.paste, c.paste);
-        }
-    }
+        {{"--copy", "--paste"}, Command::Copy, "--paste", {}, false},
+        {{"--paste"}, Command::Invalid, {}, "'--paste' goes with '--copy KEY'"},
+        {{"--paste", "--show"}, Command::Invalid, {}, "'--paste' goes with '--copy KEY'"},
+        {{"--paste=yes", "--copy", "EOD"}, Command::Invalid, {}, "'--paste' takes no value"},
+        {{"--copy", "EOD", "--", "--paste"}, Command::Invalid, {}, "unexpected argument"},
+    });
 }
 
 TEST(ArgumentParser, MessagesQuoteAFewDozenCharactersOfWhatWasTyped) {
