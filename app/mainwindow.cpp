@@ -59,6 +59,9 @@ const QString kToEmoticons = QStringLiteral("Emoticons");
 // How long after a copy the recent entries are written: the ending writes them too.
 constexpr auto kRecentSaveDelay = std::chrono::milliseconds(1000);
 
+// How long a hidden start waits for a tray before it shows the window instead.
+constexpr double kTrayGrace = 5;
+
 constexpr double kCodePoints = 18;    // the preview's size for emoticon codes
 constexpr double kAcronymPoints = 10; // and for acronyms and their meanings
 
@@ -433,7 +436,9 @@ void MainWindow::start() {
 }
 
 void MainWindow::startInTray() {
-    if (!m_desktop.trayShowsIcons())
+    // A session's autostart may run before its panel: the tray gets a few seconds to come.
+    if (!waitSecondsFor(kTrayGrace, m_desktop.clock(),
+                        [this] { return m_desktop.trayShowsIcons(); }))
         return start();
     paintSurfaces();
     fillLists(false);

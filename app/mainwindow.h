@@ -46,7 +46,8 @@ public:
     // chosen then runs inside it), then the window, on top, with its lists filled.
     void start();
     // As the session's autostart starts it: painted and filled, but hidden behind the tray
-    // icon with nothing copied, until "Mostrar" brings it. Where no tray shows icons, start().
+    // icon with nothing copied, until "Mostrar" brings it. Where no tray shows icons within a
+    // few seconds, start().
     void startInTray();
 
     widgets::Surface *const background; // the client area, painted with the gradient

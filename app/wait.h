@@ -13,4 +13,8 @@ namespace zib {
 // The clock's fall back to 0 at midnight counts as the time it is.
 void waitSeconds(double seconds, platform::Clock &clock, const std::function<bool()> &holding = {});
 
+// Keeps events flowing until `done` answers true, asked at least every quarter second, or
+// until `seconds` have passed on the clock; true when `done` came first.
+bool waitSecondsFor(double seconds, platform::Clock &clock, const std::function<bool()> &done);
+
 } // namespace zib

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace zib::e2e {
 namespace {
 
@@ -60,6 +62,26 @@ TEST_F(HiddenStart, WithoutATrayIsANormalStart) {
         FAIL() << e.what();
     }
     EXPECT_TRUE(clipboardBecomes(*x, QStringLiteral("(A)")));
+}
+
+// A session whose panel comes a second after its autostart: the icon alone all the same.
+TEST_F(HiddenStart, ATrayThatComesASecondLaterGetsTheIconAlone) {
+    SessionOptions options;
+    options.tray = false;
+    x = std::make_unique<XSession>(options);
+    x->setClipboard(kBefore);
+    ASSERT_TRUE(clipboardBecomes(*x, kBefore));
+    program = &startZib(*x, {QStringLiteral("--hidden")});
+    std::this_thread::sleep_for(1s);
+    x->startTray(QStringLiteral("trayer"),
+                 {QStringLiteral("trayer"), QStringLiteral("--edge"), QStringLiteral("top"),
+                  QStringLiteral("--align"), QStringLiteral("right"), QStringLiteral("--widthtype"),
+                  QStringLiteral("pixel"), QStringLiteral("--width"), QStringLiteral("100"),
+                  QStringLiteral("--height"), QStringLiteral("24")});
+    ASSERT_TRUE(waitFor([&] { return trayIcons(*x, *program).size() == 1; }, 15s))
+        << "no icon in the tray that came";
+    EXPECT_FALSE(windowAppears(kWatch)) << "a window came up";
+    EXPECT_EQ(x->clipboard(), kBefore);
 }
 
 // An autostart after the user started ZIB: the one in the tray stays there.

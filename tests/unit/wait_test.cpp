@@ -94,6 +94,32 @@ TEST_F(Wait, AHoldKeepsTheWaitGoingPastItsTimeAndEndsWhenReleased) {
     EXPECT_EQ(early.pumps, 4) << "a hold released before the time changes nothing";
 }
 
+TEST_F(Wait, AWaitForAnAnswerEndsWithTheAnswerOrTheTime) {
+    const struct {
+        const char *name;
+        double request;
+        int answerAt; // the pump after which the answer is yes; -1 never
+        bool answered;
+        int pumps;
+    } table[] = {
+        {"yes at once", 5.0, 0, true, 0},
+        {"yes after a second", 5.0, 4, true, 4},
+        {"never", 1.5, -1, false, 6},
+        {"yes too late", 1.0, 8, false, 4},
+        {"not a number", std::numeric_limits<double>::quiet_NaN(), -1, false, 0},
+    };
+    for (const auto &row : table) {
+        SCOPED_TRACE(row.name);
+        FakeClock clock(100.0f, 0.25f);
+        const bool answered = waitSecondsFor(
+            row.request, clock, [&] { return row.answerAt >= 0 && clock.pumps >= row.answerAt; });
+        EXPECT_EQ(answered, row.answered);
+        EXPECT_EQ(clock.pumps, row.pumps);
+        for (const double wait : clock.waits)
+            EXPECT_LE(wait, 0.25) << "the answer is asked at least every quarter second";
+    }
+}
+
 TEST(QtClockTest, DispatchesPendingEventsAndReadsTheTimeOfDay) {
     int argc = 1;
     char name[] = "wait_test";

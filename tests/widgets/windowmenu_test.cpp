@@ -131,4 +131,15 @@ TEST_F(WindowMenu, AHiddenStartWaitsBehindTheIcon) {
     normal.startInTray();
     EXPECT_TRUE(normal.isVisible());
     EXPECT_EQ(noTray.fakeClipboard.calls.filter(QStringLiteral("set ")), QStringList({"set (A)"}));
+    EXPECT_GE(noTray.fakeClock.now - 100.0f, 5.0f) << "the tray had its few seconds";
+
+    // A panel that comes a second after the autostart still gets the icon alone.
+    fakes::Desktop lateTray;
+    lateTray.trayShows = false;
+    lateTray.fakeClock.handler = [&] { lateTray.trayShows = lateTray.fakeClock.pumps >= 4; };
+    MainWindow late{lateTray};
+    late.startInTray();
+    EXPECT_FALSE(late.isVisible());
+    EXPECT_TRUE(late.inTray());
+    EXPECT_TRUE(lateTray.fakeClipboard.calls.isEmpty()) << "copied at a hidden start";
 }
