@@ -59,6 +59,12 @@ const QString kToEmoticons = QStringLiteral("Emoticons");
 // How long after a copy the recent entries are written: the ending writes them too.
 constexpr auto kRecentSaveDelay = std::chrono::milliseconds(1000);
 
+// The menu key, or Shift+F10.
+bool isMenuKey(const QKeyEvent &key) {
+    return key.key() == Qt::Key_Menu ||
+           (key.key() == Qt::Key_F10 && key.modifiers() == Qt::ShiftModifier);
+}
+
 // How long a hidden start waits for a tray before it shows the window instead.
 constexpr double kTrayGrace = 5;
 
@@ -539,6 +545,16 @@ void MainWindow::mousePressEvent(QMouseEvent *event) {
         windowMenu.popup(event->globalPosition().toPoint());
 }
 
+void MainWindow::keyPressEvent(QKeyEvent *event) {
+    // The menu key where no entry's menu takes it: the window's own, at the widget that has
+    // the keyboard, as a right press on the background opens it.
+    if (!isMenuKey(*event))
+        return QWidget::keyPressEvent(event);
+    event->accept();
+    const QWidget *at = focusWidget() ? focusWidget() : this;
+    windowMenu.popup(at->mapToGlobal(at->rect().center()));
+}
+
 void MainWindow::buildWindowMenu() {
     insertAction = windowMenu.addAction(kInsertItem);
     insertAction->setCheckable(true);
@@ -802,11 +818,8 @@ void MainWindow::offerMenuOfList(widgets::ListView *list, SearchResult::Kind kin
 bool MainWindow::openMenuByKey(QObject *watched, QEvent *event) {
     // The menu key, or Shift+F10, opens the menu of the entry picked in a list.
     if (event->type() == QEvent::KeyPress) {
-        const auto *key = static_cast<QKeyEvent *>(event);
-        const bool menuKey = key->key() == Qt::Key_Menu ||
-                             (key->key() == Qt::Key_F10 && key->modifiers() == Qt::ShiftModifier);
         auto *list = qobject_cast<widgets::ListView *>(watched);
-        if (menuKey && list && list->pickedRow() >= 0) {
+        if (isMenuKey(*static_cast<QKeyEvent *>(event)) && list && list->pickedRow() >= 0) {
             emit list->customContextMenuRequested(
                 list->visualRect(list->model()->index(list->pickedRow(), 0)).center());
             return true;

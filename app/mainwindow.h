@@ -123,6 +123,7 @@ protected:
     // A left press on the background, the strip or the logo moves the window; a right press
     // there opens the window's menu.
     void mousePressEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     // The arrows, Home and End move the focus through the palette's cells in their grid.

@@ -71,6 +71,26 @@ TEST_F(WindowMenu, ARightPressOnTheStripOrTheBackgroundOpensIt) {
     }
 }
 
+// The keyboard's way to the same menu: the menu key or Shift+F10 wherever no entry's own
+// menu takes it.
+TEST_F(WindowMenu, TheMenuKeyOpensItWhereNoEntrysMenuTakesIt) {
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    for (QWidget *focus :
+         {static_cast<QWidget *>(w.onTopBox), static_cast<QWidget *>(w.paletteCells[0])}) {
+        for (const auto &[key, modifiers] :
+             {std::pair{Qt::Key_Menu, Qt::KeyboardModifiers()},
+              std::pair{Qt::Key_F10, Qt::KeyboardModifiers(Qt::ShiftModifier)}}) {
+            focus->setFocus();
+            QTest::keyClick(focus, key, modifiers);
+            EXPECT_TRUE(menuOpens()) << focus->accessibleName().toStdString();
+            w.windowMenu.hide();
+        }
+    }
+    QTest::keyClick(w.paletteCells[0], Qt::Key_F10);
+    EXPECT_FALSE(w.windowMenu.isVisible()) << "F10 alone";
+}
+
 TEST_F(WindowMenu, TheItemWritesTheAutostartEntryAndRemovesIt) {
     const QString entry = home.filePath(QStringLiteral("config/autostart/zib.desktop"));
     ASSERT_NO_FATAL_FAILURE(pickItem());
