@@ -73,11 +73,7 @@ TEST_F(HiddenStart, ATrayThatComesASecondLaterGetsTheIconAlone) {
     ASSERT_TRUE(clipboardBecomes(*x, kBefore));
     program = &startZib(*x, {QStringLiteral("--hidden")});
     std::this_thread::sleep_for(1s);
-    x->startTray(QStringLiteral("trayer"),
-                 {QStringLiteral("trayer"), QStringLiteral("--edge"), QStringLiteral("top"),
-                  QStringLiteral("--align"), QStringLiteral("right"), QStringLiteral("--widthtype"),
-                  QStringLiteral("pixel"), QStringLiteral("--width"), QStringLiteral("100"),
-                  QStringLiteral("--height"), QStringLiteral("24")});
+    x->startTrayer();
     ASSERT_TRUE(waitFor([&] { return trayIcons(*x, *program).size() == 1; }, 15s))
         << "no icon in the tray that came";
     EXPECT_FALSE(windowAppears(kWatch)) << "a window came up";

@@ -263,12 +263,7 @@ XSession::XSession(const SessionOptions &options)
             startWindowManager(QStringLiteral("openbox"),
                                {QStringLiteral("openbox"), QStringLiteral("--sm-disable")});
         if (m_options.tray)
-            startTray(QStringLiteral("trayer"),
-                      {QStringLiteral("trayer"), QStringLiteral("--edge"), QStringLiteral("top"),
-                       QStringLiteral("--align"), QStringLiteral("right"),
-                       QStringLiteral("--widthtype"), QStringLiteral("pixel"),
-                       QStringLiteral("--width"), QStringLiteral("100"), QStringLiteral("--height"),
-                       QStringLiteral("24")});
+            startTrayer();
     } catch (...) {
         stopAll(); // the destructor does not run for a constructor that throws
         throw;
@@ -500,6 +495,14 @@ bool XSession::westonNative() const {
     return m_options.weston && m_options.waylandOnly;
 }
 
+void XSession::startTrayer() {
+    startTray(QStringLiteral("trayer"),
+              {QStringLiteral("trayer"), QStringLiteral("--edge"), QStringLiteral("top"),
+               QStringLiteral("--align"), QStringLiteral("right"), QStringLiteral("--widthtype"),
+               QStringLiteral("pixel"), QStringLiteral("--width"), QStringLiteral("100"),
+               QStringLiteral("--height"), QStringLiteral("24")});
+}
+
 Process &XSession::startDesktopProgram(const QString &name, const QStringList &argv,
                                        const QStringList &extraEnvironment) {
     return spawn(m_desktop, name, argv, extraEnvironment, -1);
@@ -571,6 +574,18 @@ Process &XSession::start(const QString &name, const QStringList &argv,
     return spawn(m_programs, name, argv, extraEnvironment, -1);
 }
 
+namespace {
+
+// The output of a command that exited with 0; a failure with its status and stderr otherwise.
+QByteArray outputOfSuccess(const QStringList &argv, const CommandResult &r) {
+    if (!r.status.success())
+        fail(QStringLiteral("%1 failed with %2: %3")
+                 .arg(quoted(argv), r.status.toString(), QString::fromUtf8(r.err)));
+    return r.out;
+}
+
+} // namespace
+
 CommandResult XSession::run(const QStringList &argv, Duration timeout, const QByteArray &input) {
     return runWith(argv, timeout, input, {});
 }
@@ -583,11 +598,7 @@ CommandResult XSession::runOnDisplay(const QStringList &argv, Duration timeout) 
 }
 
 QByteArray XSession::runOnDisplayChecked(const QStringList &argv, Duration timeout) {
-    const CommandResult r = runOnDisplay(argv, timeout);
-    if (!r.status.success())
-        fail(QStringLiteral("%1 failed with %2: %3")
-                 .arg(quoted(argv), r.status.toString(), QString::fromUtf8(r.err)));
-    return r.out;
+    return outputOfSuccess(argv, runOnDisplay(argv, timeout));
 }
 
 CommandResult XSession::runWith(const QStringList &argv, Duration timeout, const QByteArray &input,
@@ -626,11 +637,7 @@ CommandResult XSession::runWith(const QStringList &argv, Duration timeout, const
 
 QByteArray XSession::runChecked(const QStringList &argv, Duration timeout,
                                 const QByteArray &input) {
-    const CommandResult r = run(argv, timeout, input);
-    if (!r.status.success())
-        fail(QStringLiteral("%1 failed with %2: %3")
-                 .arg(quoted(argv), r.status.toString(), QString::fromUtf8(r.err)));
-    return r.out;
+    return outputOfSuccess(argv, run(argv, timeout, input));
 }
 
 WindowId XSession::root() const {

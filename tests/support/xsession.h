@@ -149,6 +149,8 @@ public:
     void startWindowManager(const QString &name, const QStringList &argv);
     // Starts an XEmbed tray and waits until it owns _NET_SYSTEM_TRAY_S0.
     void startTray(const QString &name, const QStringList &argv);
+    // The session's own tray: trayer, 100 x 24 at the top right.
+    void startTrayer();
     // Starts a program that belongs to the desktop, stopped after the tests' programs.
     Process &startDesktopProgram(const QString &name, const QStringList &argv,
                                  const QStringList &extraEnvironment = {});

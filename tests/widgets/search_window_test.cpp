@@ -45,9 +45,15 @@ protected:
             rows << model->index(row, 0).data().toString();
         return rows;
     }
+    // The paths of a fresh, empty home, removed with the test.
+    zib::UserPaths freshHome() {
+        EXPECT_TRUE(home.isValid());
+        return {home.filePath("config").toStdString(), home.filePath("state").toStdString()};
+    }
     QMenu *menu() const { return w->favoriteMenu->menu(); }
     QString menuItem() const { return menu()->actions().value(0)->text(); }
 
+    QTemporaryDir home;
     TestDesktop test;
     std::unique_ptr<zib::UserData> data;
     std::unique_ptr<zib::MainWindow> w;
@@ -172,10 +178,7 @@ TEST_F(Searching, ARightPressCopiesAListRowFirstAndOnAPictureOnlyOpensTheMenu) {
 }
 
 TEST_F(Searching, TheUsersRowsAreListedAndReadAgainWithoutACopy) {
-    QTemporaryDir home;
-    ASSERT_TRUE(home.isValid());
-    const zib::UserPaths paths{home.filePath("config").toStdString(),
-                               home.filePath("state").toStdString()};
+    const zib::UserPaths paths = freshHome();
     ASSERT_TRUE(QDir().mkpath(home.filePath("config")));
     const auto write = [](const std::string &path, const QByteArray &bytes) {
         QFile file(QString::fromStdString(path));
@@ -217,10 +220,7 @@ TEST_F(Searching, TheUsersRowsAreListedAndReadAgainWithoutACopy) {
 // The recent entries are written a moment after a copy, not during its click, and the
 // window's end writes what is still unwritten.
 TEST_F(Searching, CopiesReachTheRecentFileAMomentLaterAndAtTheEnd) {
-    QTemporaryDir home;
-    ASSERT_TRUE(home.isValid());
-    const zib::UserPaths paths{home.filePath("config").toStdString(),
-                               home.filePath("state").toStdString()};
+    const zib::UserPaths paths = freshHome();
     start(paths);
     const QString recent = QString::fromStdString(paths.recent());
     const auto written = [&] {
