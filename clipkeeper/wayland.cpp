@@ -257,9 +257,6 @@ std::optional<std::string> WaylandSide::connect() {
 }
 
 std::optional<std::string> WaylandSide::take() {
-    if (!m_display)
-        if (auto failure = connect())
-            return failure;
     if (m_manager)
         return takeThroughControl();
     if (m_windowless)

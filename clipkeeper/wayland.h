@@ -45,7 +45,7 @@ public:
     // True when the compositor offers clipboard control; without it the keeper sets the
     // selection from a window of its own.
     bool offersControl() const { return m_manager != nullptr; }
-    // Connects if need be and makes the text the seat's selection. Nothing once the
+    // After a connect() that succeeded: makes the text the seat's selection. Nothing once the
     // compositor has it; otherwise why it does not, in a few words.
     std::optional<std::string> take();
 
