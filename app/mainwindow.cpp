@@ -310,8 +310,8 @@ void MainWindow::buildPalette() {
         pictureLabel(cell, QStringLiteral(":/palette/%1").arg(n, 2, 10, QChar('0')),
                      layout::paletteCell(n));
         connect(cell, &widgets::Label::clicked, this, [this, n] { copyPaletteCode(n); });
-        cell->setAccessibleName(QStringLiteral("%1 %2").arg(
-            QString::fromLatin1(PaletteCodes[n]), QString::fromUtf8(PaletteDescriptions[n])));
+        cell->setAccessibleName(QString::fromStdString(
+            entryFor(Entry::Kind::Picture, n, m_userData.catalogs()).spoken));
         cell->installEventFilter(this);
         paletteCells[size_t(n)] = cell;
     }
@@ -345,16 +345,16 @@ void MainWindow::buildSearch() {
             emoticonList->setFocus(Qt::OtherFocusReason);
     });
     connect(favoriteMenu, &FavoriteMenu::toggled, this, [this] {
-        tell(m_userData.toggleFavorite(m_menuEntry.entry));
+        tell(m_userData.toggleFavorite(keptRow(m_menuEntry)));
         if (search->isOpen() && search->field()->text().trimmed().isEmpty())
             listResults(search->field()->text());
     });
 
     // The entries' own menus: a right press on a row picks it (and copies it) first.
-    const std::pair<widgets::ListView *, SearchResult::Kind> lists[] = {
-        {emoticonList, SearchResult::Emoticon},
-        {acronymList, SearchResult::Acronym},
-        {meaningList, SearchResult::Meaning}};
+    const std::pair<widgets::ListView *, Entry::Kind> lists[] = {
+        {emoticonList, Entry::Kind::Emoticon},
+        {acronymList, Entry::Kind::Acronym},
+        {meaningList, Entry::Kind::Meaning}};
     for (const auto &[list, kind] : lists) {
         list->setContextMenuPolicy(Qt::CustomContextMenu);
         list->installEventFilter(this);
@@ -368,7 +368,7 @@ void MainWindow::buildSearch() {
         cell->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(cell, &QWidget::customContextMenuRequested, this,
                 [this, cell, n](const QPoint &at) {
-                    offerFavoriteMenu(resultFor(SearchResult::Picture, n, m_userData.catalogs()),
+                    offerFavoriteMenu(entryFor(Entry::Kind::Picture, n, m_userData.catalogs()),
                                       cell->mapToGlobal(at));
                 });
     }
@@ -465,27 +465,25 @@ MainWindow::~MainWindow() {
 
 void MainWindow::fillLists(bool copyFirst) {
     const Catalogs &catalogs = m_userData.catalogs();
-    // A screen reader says each entry with what a click on it copies: "Angel 1, (A)".
-    const auto spoken = [](const std::string &entry, const std::string &copied) {
-        return QString::fromStdString(entry + ", " + copied);
-    };
     QStringList names, spokenNames;
-    for (const CatalogRow &emoticon : catalogs.emoticons) {
+    for (std::size_t row = 0; row < catalogs.emoticons.size(); ++row) {
+        const Entry emoticon = entryFor(Entry::Kind::Emoticon, int(row), catalogs);
         names << QString::fromStdString(emoticon.key);
-        spokenNames << spoken(emoticon.key, emoticon.text);
+        spokenNames << QString::fromStdString(emoticon.spoken);
     }
     emoticonList->setEntries(names, spokenNames);
     if (copyFirst)
         emoticonList->pick(0); // shows and copies the first code
     QStringList acronyms, meanings, spokenAcronyms, spokenMeanings;
-    for (const CatalogRow &acronym : catalogs.acronyms) {
+    for (std::size_t row = 0; row < catalogs.acronyms.size(); ++row) {
+        const Entry acronym = entryFor(Entry::Kind::Acronym, int(row), catalogs);
         acronyms << QString::fromStdString(acronym.key);
-        spokenAcronyms << spoken(acronym.key, acronym.text);
+        spokenAcronyms << QString::fromStdString(acronym.spoken);
     }
     for (const int row : catalogs.meaningOrder) {
-        const CatalogRow meaning = resultFor(SearchResult::Meaning, row, catalogs).entry;
+        const Entry meaning = entryFor(Entry::Kind::Meaning, row, catalogs);
         meanings << QString::fromStdString(meaning.key);
-        spokenMeanings << spoken(meaning.key, meaning.text);
+        spokenMeanings << QString::fromStdString(meaning.spoken);
     }
     acronymList->setEntries(acronyms, spokenAcronyms);
     meaningList->setEntries(meanings, spokenMeanings);
@@ -733,14 +731,13 @@ void MainWindow::showAndCopy(const QString &text, double points) {
         m_desktop.pasteIntoFocusedWindow(text);
 }
 
-void MainWindow::copyResult(const SearchResult &result) {
-    const bool isCode =
-        result.kind == SearchResult::Emoticon || result.kind == SearchResult::Picture;
-    showAndCopy(QString::fromStdString(result.entry.text), isCode ? kCodePoints : kAcronymPoints);
+void MainWindow::copyResult(const Entry &result) {
+    const bool isCode = result.kind == Entry::Kind::Emoticon || result.kind == Entry::Kind::Picture;
+    showAndCopy(QString::fromStdString(result.copied), isCode ? kCodePoints : kAcronymPoints);
     m_lastCopied = result;
     if (!m_recordCopies)
         return;
-    m_userData.recordCopy(result.entry);
+    m_userData.recordCopy(keptRow(result));
     // One write for a run of clicks; the file is written and synced while nothing happens.
     if (!m_recentSaving->isActive())
         m_recentSaving->start();
@@ -748,24 +745,24 @@ void MainWindow::copyResult(const SearchResult &result) {
 
 void MainWindow::copyEmoticon(int row) {
     if (row >= 0 && row < int(m_userData.catalogs().emoticons.size()))
-        copyResult(resultFor(SearchResult::Emoticon, row, m_userData.catalogs()));
+        copyResult(entryFor(Entry::Kind::Emoticon, row, m_userData.catalogs()));
 }
 
 void MainWindow::copyMeaningOfAcronym(int row) {
     if (row >= 0 && row < int(m_userData.catalogs().acronyms.size()))
-        copyResult(resultFor(SearchResult::Acronym, row, m_userData.catalogs()));
+        copyResult(entryFor(Entry::Kind::Acronym, row, m_userData.catalogs()));
 }
 
 void MainWindow::copyAcronymOfMeaning(int row) {
     const Catalogs &catalogs = m_userData.catalogs();
     if (row >= 0 && row < int(catalogs.meaningOrder.size()))
         copyResult(
-            resultFor(SearchResult::Meaning, catalogs.meaningOrder[std::size_t(row)], catalogs));
+            entryFor(Entry::Kind::Meaning, catalogs.meaningOrder[std::size_t(row)], catalogs));
 }
 
 void MainWindow::copyPaletteCode(int cell) {
     if (cell >= 0 && cell < kPaletteCount)
-        copyResult(resultFor(SearchResult::Picture, cell, m_userData.catalogs()));
+        copyResult(entryFor(Entry::Kind::Picture, cell, m_userData.catalogs()));
 }
 
 void MainWindow::openSearch() {
@@ -780,7 +777,7 @@ void MainWindow::listResults(const QString &query) {
                     ? recalledResults(m_userData.favorites(), m_userData.recent(), catalogs)
                     : searchResults(query.toStdString(), catalogs);
     QStringList rows;
-    for (const SearchResult &result : m_results)
+    for (const Entry &result : m_results)
         rows << QString::fromStdString(result.shown);
     search->showResults(rows);
 }
@@ -796,23 +793,22 @@ void MainWindow::toggleFavorite() {
     emit favoriteMenu->toggled();
 }
 
-void MainWindow::offerFavoriteMenu(const SearchResult &entry, const QPoint &globalPosition) {
+void MainWindow::offerFavoriteMenu(const Entry &entry, const QPoint &globalPosition) {
     m_menuEntry = entry;
-    favoriteMenu->popUp(m_userData.isFavorite(entry.entry), globalPosition);
+    favoriteMenu->popUp(m_userData.isFavorite(keptRow(entry)), globalPosition);
 }
 
-void MainWindow::offerMenuOfList(widgets::ListView *list, SearchResult::Kind kind,
-                                 const QPoint &at) {
+void MainWindow::offerMenuOfList(widgets::ListView *list, Entry::Kind kind, const QPoint &at) {
     const QModelIndex index = list->indexAt(at);
     const int row = index.isValid() ? index.row() : list->pickedRow();
     const Catalogs &catalogs = m_userData.catalogs();
     if (row < 0 || row >= list->model()->rowCount())
         return;
     const int catalogRow =
-        kind == SearchResult::Meaning ? catalogs.meaningOrder[std::size_t(row)] : row;
+        kind == Entry::Kind::Meaning ? catalogs.meaningOrder[std::size_t(row)] : row;
     const QPoint place =
         index.isValid() ? at : list->visualRect(list->model()->index(row, 0)).center();
-    offerFavoriteMenu(resultFor(kind, catalogRow, catalogs), list->viewport()->mapToGlobal(place));
+    offerFavoriteMenu(entryFor(kind, catalogRow, catalogs), list->viewport()->mapToGlobal(place));
 }
 
 bool MainWindow::openMenuByKey(QObject *watched, QEvent *event) {

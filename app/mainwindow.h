@@ -142,12 +142,12 @@ private:
     // Shows and copies the text; once started, when inserting, pastes it too.
     void showAndCopy(const QString &text, double points);
     // Shows and copies what a click on the result's entry copies, and remembers it.
-    void copyResult(const SearchResult &result);
+    void copyResult(const Entry &result);
     void listResults(const QString &query);
-    void offerFavoriteMenu(const SearchResult &entry, const QPoint &globalPosition);
+    void offerFavoriteMenu(const Entry &entry, const QPoint &globalPosition);
     // The menu key, or Shift+F10, on a list: true when it opened the picked entry's menu.
     bool openMenuByKey(QObject *watched, QEvent *event);
-    void offerMenuOfList(widgets::ListView *list, SearchResult::Kind kind, const QPoint &at);
+    void offerMenuOfList(widgets::ListView *list, Entry::Kind kind, const QPoint &at);
     void tell(const std::vector<std::string> &problems) const;
     void showOnlyThePageInSight();
 
@@ -163,9 +163,9 @@ private:
     bool m_started = false;                  // past the startup copy, which is never pasted
     std::unique_ptr<UserData> m_ownUserData; // when the caller passed none
     UserData &m_userData;
-    std::vector<SearchResult> m_results; // what the search lists, row by row
-    std::optional<SearchResult> m_lastCopied;
-    SearchResult m_menuEntry;    // the entry whose menu is open
+    std::vector<Entry> m_results; // what the search lists, row by row
+    std::optional<Entry> m_lastCopied;
+    Entry m_menuEntry;           // the entry whose menu is open
     bool m_recordCopies = false; // from the end of startup: its own copy is no user's
     // Writes the recent entries a moment after a copy, away from the click that made it.
     QTimer *m_recentSaving = nullptr;

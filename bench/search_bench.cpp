@@ -81,7 +81,7 @@ Figures measure(const zib::Catalogs &catalogs, int rounds) {
     panel.setGeometry(5, 120, 341, 111);
     QObject::connect(&panel, &zib::SearchPanel::queryChanged, [&](const QString &query) {
         QStringList rows;
-        for (const zib::SearchResult &r : zib::searchResults(query.toStdString(), catalogs))
+        for (const zib::Entry &r : zib::searchResults(query.toStdString(), catalogs))
             rows << QString::fromStdString(r.shown);
         panel.showResults(rows);
     });

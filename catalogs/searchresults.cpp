@@ -15,6 +15,18 @@ std::string shownLine(std::string_view key, std::string_view text) {
     return std::string(key) + " \u2192 " + std::string(text); // "key → text"
 }
 
+// A screen reader says an entry with what a click on it copies: "Angel 1, (A)".
+std::string spokenLine(std::string_view key, std::string_view copied) {
+    return std::string(key) + ", " + std::string(copied);
+}
+
+Entry entryOf(Entry::Kind kind, int row, bool usersOwn, std::string key, std::string copied) {
+    Entry entry{kind, row, usersOwn, std::move(key), std::move(copied), {}, {}};
+    entry.shown = shownLine(entry.key, entry.copied);
+    entry.spoken = spokenLine(entry.key, entry.copied);
+    return entry;
+}
+
 // The first acronym row that carries meaning, as a click on the meaning copies its acronym.
 int firstRowWithMeaning(const Catalogs &catalogs, std::string_view meaning) {
     const auto &rows = catalogs.acronyms;
@@ -23,8 +35,8 @@ int firstRowWithMeaning(const Catalogs &catalogs, std::string_view meaning) {
     return found == rows.end() ? -1 : int(found - rows.begin());
 }
 
-// The result for a recalled entry: the catalog row it names, or the entry alone.
-SearchResult recalled(const CatalogRow &entry, const Catalogs &catalogs) {
+// The entry for a recalled one: the catalog row it names, or the entry alone.
+Entry recalled(const CatalogRow &entry, const Catalogs &catalogs) {
     const auto rowOf = [&entry](const std::vector<CatalogRow> &rows, bool reversed) {
         for (std::size_t row = 0; row < rows.size(); ++row)
             if (reversed ? (rows[row].text == entry.key && rows[row].key == entry.text)
@@ -33,71 +45,76 @@ SearchResult recalled(const CatalogRow &entry, const Catalogs &catalogs) {
         return -1;
     };
     if (const int row = rowOf(catalogs.emoticons, false); row >= 0)
-        return resultFor(SearchResult::Emoticon, row, catalogs);
+        return entryFor(Entry::Kind::Emoticon, row, catalogs);
     for (int cell = 0; cell < kPaletteCount; ++cell)
         if (entry.key == std::to_string(cell) && entry.text == PaletteCodes[cell])
-            return resultFor(SearchResult::Picture, cell, catalogs);
+            return entryFor(Entry::Kind::Picture, cell, catalogs);
     if (const int row = rowOf(catalogs.acronyms, false); row >= 0)
-        return resultFor(SearchResult::Acronym, row, catalogs);
+        return entryFor(Entry::Kind::Acronym, row, catalogs);
     if (const int row = rowOf(catalogs.acronyms, true); row >= 0)
-        return resultFor(SearchResult::Meaning, row, catalogs);
-    return {SearchResult::Emoticon, -1, entry, shownLine(entry.key, entry.text)};
+        return entryFor(Entry::Kind::Meaning, row, catalogs);
+    return entryOf(Entry::Kind::Emoticon, -1, false, entry.key, entry.text);
 }
 
 } // namespace
 
-SearchResult resultFor(SearchResult::Kind kind, int row, const Catalogs &catalogs) {
-    SearchResult result{kind, row, {}, {}};
+Entry entryFor(Entry::Kind kind, int row, const Catalogs &catalogs) {
+    const auto index = std::size_t(row);
     switch (kind) {
-    case SearchResult::Emoticon:
-        result.entry = catalogs.emoticons[std::size_t(row)];
-        break;
-    case SearchResult::Picture:
-        result.entry = {std::to_string(row), PaletteCodes[row]};
-        result.shown = shownLine(PaletteDescriptions[row], PaletteCodes[row]);
-        return result;
-    case SearchResult::Acronym:
-        result.entry = catalogs.acronyms[std::size_t(row)];
-        break;
-    case SearchResult::Meaning: {
-        const CatalogRow &acronym = catalogs.acronyms[std::size_t(row)];
-        result.row = firstRowWithMeaning(catalogs, acronym.text);
-        result.entry = {acronym.text, catalogs.acronyms[std::size_t(result.row)].key};
-        break;
+    case Entry::Kind::Emoticon: {
+        const CatalogRow &emoticon = catalogs.emoticons[index];
+        return entryOf(kind, row, index >= catalogs.builtinEmoticonCount, emoticon.key,
+                       emoticon.text);
+    }
+    case Entry::Kind::Picture: {
+        Entry picture{kind, row, false, std::to_string(row), PaletteCodes[row], {}, {}};
+        picture.shown = shownLine(PaletteDescriptions[row], PaletteCodes[row]);
+        // The cell is read by its code and what it shows: "(A) Angel".
+        picture.spoken = std::string(PaletteCodes[row]) + " " + PaletteDescriptions[row];
+        return picture;
+    }
+    case Entry::Kind::Acronym: {
+        const CatalogRow &acronym = catalogs.acronyms[index];
+        return entryOf(kind, row, index >= catalogs.builtinAcronymCount, acronym.key, acronym.text);
+    }
+    case Entry::Kind::Meaning: {
+        const std::string &meaning = catalogs.acronyms[index].text;
+        const int first = firstRowWithMeaning(catalogs, meaning);
+        return entryOf(kind, first, std::size_t(first) >= catalogs.builtinAcronymCount, meaning,
+                       catalogs.acronyms[std::size_t(first)].key);
     }
     }
-    result.shown = shownLine(result.entry.key, result.entry.text);
-    return result;
+    return {};
 }
 
-std::vector<SearchResult> searchResults(std::string_view query, const Catalogs &catalogs) {
+std::vector<Entry> searchResults(std::string_view query, const Catalogs &catalogs) {
     const search::Scope scope{true, true, true, true};
-    std::vector<SearchResult> results;
+    std::vector<Entry> results;
     std::unordered_set<std::string_view> meaningsShown;
     for (const search::Found &found : search::find(query, scope, catalogs)) {
         const int row = found.entry.row;
         switch (found.entry.catalog) {
         case search::Catalog::Emoticons:
-            results.push_back(resultFor(SearchResult::Emoticon, row, catalogs));
+            results.push_back(entryFor(Entry::Kind::Emoticon, row, catalogs));
             break;
         case search::Catalog::Pictures:
-            results.push_back(resultFor(SearchResult::Picture, row, catalogs));
+            results.push_back(entryFor(Entry::Kind::Picture, row, catalogs));
             break;
         case search::Catalog::Acronyms:
             if (!found.byMeaning)
-                results.push_back(resultFor(SearchResult::Acronym, row, catalogs));
+                results.push_back(entryFor(Entry::Kind::Acronym, row, catalogs));
             else if (meaningsShown.insert(found.entry.text).second)
-                results.push_back(resultFor(SearchResult::Meaning, row, catalogs));
+                results.push_back(entryFor(Entry::Kind::Meaning, row, catalogs));
             break;
         }
     }
     return results;
 }
 
-std::vector<SearchResult> recalledResults(const std::vector<CatalogRow> &favorites,
-                                          const std::vector<CatalogRow> &recent,
-                                          const Catalogs &catalogs) {
-    std::vector<SearchResult> results;
+std::vector<Entry> recalledResults(const std::vector<CatalogRow> &favorites,
+                                   const std::vector<CatalogRow> &recent,
+                                   const Catalogs &catalogs) {
+    std::vector<Entry> results;
     for (const CatalogRow &entry : recalledEntries(favorites, recent))
         results.push_back(recalled(entry, catalogs));
     return results;

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string>
+
+namespace zib {
+
+// One entry of the catalogs as the window and the command line offer it: an emoticon name,
+// a picture, an acronym or a meaning, with what a click on it copies.
+struct Entry {
+    enum class Kind {
+        Emoticon, // a name in the emoticon list: copies its code
+        Picture,  // a cell of the palette: copies its code
+        Acronym,  // an acronym in its list: copies its meaning
+        Meaning,  // a meaning in its list: copies the acronym of the first row with it
+    };
+    Kind kind = Kind::Emoticon;
+    int row = -1;          // in its catalog; -1 for a recalled entry no catalog holds now
+    bool usersOwn = false; // a row of the user's own files
+    std::string key; // what it is picked by, and named by in --copy and the recent/favourite files
+    std::string copied; // what a click copies
+    std::string shown;  // what its line shows
+    std::string spoken; // what a screen reader says: "Angel 1, (A)"
+};
+
+} // namespace zib
