@@ -4,13 +4,13 @@
 #include "app/mainwindow.h"
 #include "app/userfileswatcher.h"
 #include "catalogs/search.h"
-#include "catalogs/userdata.h"
 #include "instance/channel.h"
 #include "instance/runtimefolder.h"
 #include "platform/clipboard.h"
 #include "platform/qtdesktop.h"
 #include "platform/signals.h"
 #include "platform/x11.h"
+#include "userstate/userdata.h"
 
 #include <QApplication>
 

@@ -9,12 +9,12 @@
 #include "catalogs/emoticons.h"
 #include "catalogs/palette.h"
 #include "catalogs/search.h"
-#include "catalogs/userdata.h"
-#include "catalogs/userpaths.h"
 #include "paint/gradient.h"
 #include "paint/titlestrip.h"
 #include "platform/autostart.h"
 #include "platform/errors.h"
+#include "userstate/userdata.h"
+#include "userstate/userpaths.h"
 #include "widgets/accessible.h"
 
 #include <QAccessible>

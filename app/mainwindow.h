@@ -2,7 +2,7 @@
 
 #include "app/tray.h"
 #include "catalogs/searchresults.h"
-#include "settings/settings.h"
+#include "userstate/settings.h"
 #include "widgets/checkbox.h"
 #include "widgets/frames.h"
 #include "widgets/label.h"

@@ -8,6 +8,7 @@
 #include "catalogs/search.h"
 #include "catalogs/searchresults.h"
 #include "stats.h"
+#include "userstate/userrows.h"
 
 #include <QApplication>
 #include <QKeyEvent>

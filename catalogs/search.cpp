@@ -3,7 +3,7 @@
 #include "catalogs/acronymdata.h"
 #include "catalogs/emoticons.h"
 #include "catalogs/palette.h"
-#include "catalogs/utf8text.h"
+#include "text/utf8text.h"
 
 #include <algorithm>
 #include <array>
@@ -140,8 +140,14 @@ BuiltinCatalogs builtinTables() {
 
 const Catalogs &builtinCatalogs() {
     static const Catalogs catalogs = [] {
-        Problems none;
-        return mergeCatalogs(builtinTables(), {}, {UserTable::Acronyms, {}, {}, {}}, none);
+        BuiltinCatalogs tables = builtinTables();
+        Catalogs alone;
+        alone.builtinEmoticonCount = tables.emoticons.size();
+        alone.builtinAcronymCount = tables.acronyms.size();
+        alone.emoticons = std::move(tables.emoticons);
+        alone.acronyms = std::move(tables.acronyms);
+        alone.meaningOrder = std::move(tables.meaningOrder);
+        return alone;
     }();
     return catalogs;
 }

@@ -5,7 +5,7 @@
 // the command line runs it without loading any library beyond the C++ runtime, and the
 // window's search calls the same functions. Every text in and out is UTF-8.
 
-#include "catalogs/userrows.h"
+#include "catalogs/catalogs.h"
 
 #include <optional>
 #include <string>

@@ -1,7 +1,6 @@
 #include "catalogs/searchresults.h"
 
 #include "catalogs/palette.h"
-#include "catalogs/recall.h"
 #include "catalogs/search.h"
 
 #include <algorithm>
@@ -35,27 +34,6 @@ int firstRowWithMeaning(const Catalogs &catalogs, std::string_view meaning) {
     return found == rows.end() ? -1 : int(found - rows.begin());
 }
 
-// The entry for a recalled one: the catalog row it names, or the entry alone.
-Entry recalled(const CatalogRow &entry, const Catalogs &catalogs) {
-    const auto rowOf = [&entry](const std::vector<CatalogRow> &rows, bool reversed) {
-        for (std::size_t row = 0; row < rows.size(); ++row)
-            if (reversed ? (rows[row].text == entry.key && rows[row].key == entry.text)
-                         : rows[row] == entry)
-                return int(row);
-        return -1;
-    };
-    if (const int row = rowOf(catalogs.emoticons, false); row >= 0)
-        return entryFor(Entry::Kind::Emoticon, row, catalogs);
-    for (int cell = 0; cell < kPaletteCount; ++cell)
-        if (entry.key == std::to_string(cell) && entry.text == PaletteCodes[cell])
-            return entryFor(Entry::Kind::Picture, cell, catalogs);
-    if (const int row = rowOf(catalogs.acronyms, false); row >= 0)
-        return entryFor(Entry::Kind::Acronym, row, catalogs);
-    if (const int row = rowOf(catalogs.acronyms, true); row >= 0)
-        return entryFor(Entry::Kind::Meaning, row, catalogs);
-    return entryOf(Entry::Kind::Emoticon, -1, false, entry.key, entry.text);
-}
-
 } // namespace
 
 Entry entryFor(Entry::Kind kind, int row, const Catalogs &catalogs) {
@@ -87,6 +65,26 @@ Entry entryFor(Entry::Kind kind, int row, const Catalogs &catalogs) {
     return {};
 }
 
+Entry recalledEntry(const CatalogRow &entry, const Catalogs &catalogs) {
+    const auto rowOf = [&entry](const std::vector<CatalogRow> &rows, bool reversed) {
+        for (std::size_t row = 0; row < rows.size(); ++row)
+            if (reversed ? (rows[row].text == entry.key && rows[row].key == entry.text)
+                         : rows[row] == entry)
+                return int(row);
+        return -1;
+    };
+    if (const int row = rowOf(catalogs.emoticons, false); row >= 0)
+        return entryFor(Entry::Kind::Emoticon, row, catalogs);
+    for (int cell = 0; cell < kPaletteCount; ++cell)
+        if (entry.key == std::to_string(cell) && entry.text == PaletteCodes[cell])
+            return entryFor(Entry::Kind::Picture, cell, catalogs);
+    if (const int row = rowOf(catalogs.acronyms, false); row >= 0)
+        return entryFor(Entry::Kind::Acronym, row, catalogs);
+    if (const int row = rowOf(catalogs.acronyms, true); row >= 0)
+        return entryFor(Entry::Kind::Meaning, row, catalogs);
+    return entryOf(Entry::Kind::Emoticon, -1, false, entry.key, entry.text);
+}
+
 std::vector<Entry> searchResults(std::string_view query, const Catalogs &catalogs) {
     const search::Scope scope{true, true, true, true};
     std::vector<Entry> results;
@@ -108,15 +106,6 @@ std::vector<Entry> searchResults(std::string_view query, const Catalogs &catalog
             break;
         }
     }
-    return results;
-}
-
-std::vector<Entry> recalledResults(const std::vector<CatalogRow> &favorites,
-                                   const std::vector<CatalogRow> &recent,
-                                   const Catalogs &catalogs) {
-    std::vector<Entry> results;
-    for (const CatalogRow &entry : recalledEntries(favorites, recent))
-        results.push_back(recalled(entry, catalogs));
     return results;
 }
 

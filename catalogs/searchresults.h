@@ -1,7 +1,7 @@
 #pragma once
 
+#include "catalogs/catalogs.h"
 #include "catalogs/entry.h"
-#include "catalogs/userrows.h"
 
 #include <string>
 #include <string_view>
@@ -17,10 +17,9 @@ namespace zib {
 // holds it.
 std::vector<Entry> searchResults(std::string_view query, const Catalogs &catalogs);
 
-// What the field lists while nothing is typed: the favourites, then the recent entries
-// that are not favourites, each as the catalogs know it.
-std::vector<Entry> recalledResults(const std::vector<CatalogRow> &favorites,
-                                   const std::vector<CatalogRow> &recent, const Catalogs &catalogs);
+// The entry a line of the recent entries or the favourites names: the catalog row with its
+// key and text, or the entry alone (row -1) when no catalog holds it now.
+Entry recalledEntry(const CatalogRow &entry, const Catalogs &catalogs);
 
 // The key and text the recent and favourite files keep for entry.
 inline CatalogRow keptRow(const Entry &entry) {

@@ -1,7 +1,7 @@
 #include "cli/console.h"
 
 #include "catalogs/search.h"
-#include "catalogs/userdata.h"
+#include "userstate/userdata.h"
 
 #include <cstdlib>
 

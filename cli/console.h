@@ -1,8 +1,8 @@
 #pragma once
 
-#include "catalogs/userpaths.h"
 #include "cli/arguments.h"
 #include "cli/encoding.h"
+#include "userstate/userpaths.h"
 
 #include <cstdio>
 #include <optional>

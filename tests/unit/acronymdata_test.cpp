@@ -1,5 +1,5 @@
 #include "catalogs/acronymdata.h"
-#include "catalogs/utf8text.h"
+#include "text/utf8text.h"
 
 #include <QCollator>
 #include <QLocale>

@@ -7,6 +7,7 @@
 #include "instance/handover.h"
 #include "instance/place.h"
 #include "instance/runtimefolder.h"
+#include "userstate/userrows.h"
 
 #include <gtest/gtest.h>
 

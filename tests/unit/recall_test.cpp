@@ -1,7 +1,9 @@
-#include "catalogs/recall.h"
-#include "catalogs/userfiles.h"
-#include "catalogs/userpaths.h"
+#include "catalogs/search.h"
+#include "expect_entries.h"
 #include "test_folder.h"
+#include "userstate/recall.h"
+#include "userstate/userfiles.h"
+#include "userstate/userpaths.h"
 
 #include <gtest/gtest.h>
 
@@ -226,6 +228,30 @@ TEST_F(UserFolder, AFolderThatCannotBeMadeIsReportedAndChangesNothing) {
     EXPECT_FALSE(writeRecallList((m_folder / "zib" / "favorites.tsv").string(), list, problems));
     EXPECT_EQ(problems, Problems{"zib: " + (m_folder / "zib").string() + " is no folder"});
     EXPECT_EQ(contentsOf(m_folder / "zib"), "a file where the folder should be\n");
+}
+
+} // namespace
+
+namespace {
+
+using Kind = Entry::Kind;
+using tests::expectEntries;
+
+TEST(RecalledResults, RecalledEntriesAreKnownByTheRowsTheyCameFrom) {
+    const Catalogs &catalogs = search::builtinCatalogs();
+    const std::vector<CatalogRow> favorites = {{"ASAP", "Lo antes posible"}};
+    const std::vector<CatalogRow> recent = {
+        {"Lo antes posible", "ASAP"}, {"22", "(L)"},       {"ASAP", "Lo antes posible"},
+        {"Angel 2", "0:-)"},          {"Nos vemos", "CU"}, {"Gato de antes", "^._.^"}};
+    expectEntries(recalledResults(favorites, recent, catalogs),
+                  {{Kind::Acronym, 20, {"ASAP", "Lo antes posible"}},
+                   {Kind::Meaning, 20, {"Lo antes posible", "ASAP"}},
+                   {Kind::Picture, 22, {"22", "(L)"}},
+                   {Kind::Emoticon, 1, {"Angel 2", "0:-)"}},
+                   {Kind::Meaning, 54, {"Nos vemos", "CU"}},
+                   {Kind::Emoticon, -1, {"Gato de antes", "^._.^"}}},
+                  "recalled");
+    EXPECT_EQ(recalledResults(favorites, recent, catalogs).size(), 6u);
 }
 
 } // namespace

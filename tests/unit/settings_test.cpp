@@ -1,4 +1,4 @@
-#include "settings/settings.h"
+#include "userstate/settings.h"
 
 #include "test_folder.h"
 

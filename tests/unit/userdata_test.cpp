@@ -1,5 +1,5 @@
-#include "catalogs/userdata.h"
 #include "test_folder.h"
+#include "userstate/userdata.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 #include "catalogs/acronymdata.h"
 #include "catalogs/emoticons.h"
-#include "catalogs/meaningorder.h"
 #include "catalogs/search.h"
-#include "catalogs/userrows.h"
-#include "catalogs/utf8text.h"
 #include "test_folder.h"
+#include "text/meaningorder.h"
+#include "text/utf8text.h"
+#include "userstate/userrows.h"
 
 #include <gtest/gtest.h>
 

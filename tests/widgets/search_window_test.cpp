@@ -5,7 +5,7 @@
 #include "app/searchpanel.h"
 #include "catalogs/emoticons.h"
 #include "catalogs/search.h"
-#include "catalogs/userdata.h"
+#include "userstate/userdata.h"
 #include "window_fixture.h"
 
 #include <QAction>

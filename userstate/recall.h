@@ -1,6 +1,7 @@
 #pragma once
 
-#include "catalogs/userrows.h"
+#include "catalogs/entry.h"
+#include "userstate/userrows.h"
 
 #include <string>
 #include <string_view>
@@ -23,6 +24,10 @@ std::vector<CatalogRow> withFavoriteToggled(std::vector<CatalogRow> favorites,
 // the recent entries that are not favourites.
 std::vector<CatalogRow> recalledEntries(const std::vector<CatalogRow> &favorites,
                                         const std::vector<CatalogRow> &recent);
+
+// recalledEntries as the catalogs know them (recalledEntry, catalogs/searchresults.h).
+std::vector<Entry> recalledResults(const std::vector<CatalogRow> &favorites,
+                                   const std::vector<CatalogRow> &recent, const Catalogs &catalogs);
 
 // A list ZIB keeps in a file of its own, one "key TAB text" line an entry: the recent
 // entries or the favourites.

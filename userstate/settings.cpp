@@ -1,6 +1,6 @@
-#include "settings/settings.h"
+#include "userstate/settings.h"
 
-#include "catalogs/userfiles.h"
+#include "userstate/userfiles.h"
 
 #include <sstream>
 #include <utility>

@@ -4,7 +4,7 @@
 // (by default ~/.config/zib/settings), replaced whole so that a crash or a full disk never
 // leaves half of it. The standard library only.
 
-#include "catalogs/userpaths.h"
+#include "userstate/userpaths.h"
 
 #include <map>
 #include <optional>

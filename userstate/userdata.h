@@ -1,8 +1,8 @@
 #pragma once
 
-#include "catalogs/recall.h"
-#include "catalogs/userpaths.h"
-#include "catalogs/userrows.h"
+#include "userstate/recall.h"
+#include "userstate/userpaths.h"
+#include "userstate/userrows.h"
 
 #include <optional>
 #include <string>

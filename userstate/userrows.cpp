@@ -1,8 +1,8 @@
-#include "catalogs/userrows.h"
+#include "userstate/userrows.h"
 
-#include "catalogs/meaningorder.h"
-#include "catalogs/userfiles.h"
-#include "catalogs/utf8text.h"
+#include "text/meaningorder.h"
+#include "text/utf8text.h"
+#include "userstate/userfiles.h"
 
 #include <algorithm>
 #include <iterator>

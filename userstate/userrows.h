@@ -1,21 +1,12 @@
 #pragma once
 
+#include "catalogs/catalogs.h"
+
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace zib {
-
-// One line of a catalog: what the user picks it by (an emoticon's name, an acronym) and the
-// text that goes with it (the code, the meaning).
-struct CatalogRow {
-    std::string key;
-    std::string text;
-
-    bool operator==(const CatalogRow &other) const {
-        return key == other.key && text == other.text;
-    }
-};
 
 // Messages for the user, one line each, "zib: " first and no newline.
 using Problems = std::vector<std::string>;
@@ -42,26 +33,11 @@ UserTable parseUserTable(UserTable::Kind kind, const std::string &path, std::str
 // The same read from path; a missing file is an empty table and no problem.
 UserTable readUserTable(UserTable::Kind kind, const std::string &path, Problems &problems);
 
-// The built-in catalogs, in their own order.
-struct BuiltinCatalogs {
-    std::vector<CatalogRow> emoticons;
-    std::vector<CatalogRow> acronyms;
-    std::vector<int> meaningOrder; // rows of acronyms in the meanings list's order
-};
-
 // The catalogs the program shows: the built-in rows first, unchanged, then the user's. A
 // user row whose name or acronym is already taken (by a built-in row or an earlier user
 // row, case and accents aside) is left out with a problem. The meanings list holds every
 // acronym row in alphabetical order, the user's sorted in among the built-in ones; equal
 // meanings stand in row order, so a built-in row comes before a user row with its meaning.
-struct Catalogs {
-    std::vector<CatalogRow> emoticons;
-    std::vector<CatalogRow> acronyms;
-    std::vector<int> meaningOrder;
-    std::size_t builtinEmoticonCount = 0;
-    std::size_t builtinAcronymCount = 0;
-};
-
 Catalogs mergeCatalogs(const BuiltinCatalogs &builtin, const UserTable &userEmoticons,
                        const UserTable &userAcronyms, Problems &problems);
 

@@ -1,4 +1,4 @@
-#include "catalogs/userpaths.h"
+#include "userstate/userpaths.h"
 
 #include <cstdlib>
 #include <string_view>

@@ -1,4 +1,4 @@
-#include "catalogs/utf8text.h"
+#include "text/utf8text.h"
 
 namespace zib {
 

@@ -1,6 +1,6 @@
-#include "catalogs/meaningorder.h"
+#include "text/meaningorder.h"
 
-#include "catalogs/utf8text.h"
+#include "text/utf8text.h"
 
 namespace zib {
 

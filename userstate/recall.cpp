@@ -1,7 +1,8 @@
-#include "catalogs/recall.h"
+#include "userstate/recall.h"
 
-#include "catalogs/userfiles.h"
-#include "catalogs/utf8text.h"
+#include "catalogs/searchresults.h"
+#include "text/utf8text.h"
+#include "userstate/userfiles.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -108,6 +109,15 @@ std::string recallListText(const std::vector<CatalogRow> &entries) {
     for (const CatalogRow &entry : entries)
         text += entry.key + '\t' + entry.text + '\n';
     return text;
+}
+
+std::vector<Entry> recalledResults(const std::vector<CatalogRow> &favorites,
+                                   const std::vector<CatalogRow> &recent,
+                                   const Catalogs &catalogs) {
+    std::vector<Entry> results;
+    for (const CatalogRow &entry : recalledEntries(favorites, recent))
+        results.push_back(recalledEntry(entry, catalogs));
+    return results;
 }
 
 bool writeRecallList(const std::string &path, RecallList &list, Problems &problems) {

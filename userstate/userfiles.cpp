@@ -1,4 +1,4 @@
-#include "catalogs/userfiles.h"
+#include "userstate/userfiles.h"
 
 #include <cerrno>
 #include <climits>

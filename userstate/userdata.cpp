@@ -1,4 +1,4 @@
-#include "catalogs/userdata.h"
+#include "userstate/userdata.h"
 
 #include <algorithm>
 #include <climits>
