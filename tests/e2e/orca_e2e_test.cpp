@@ -1,0 +1,81 @@
+// What a blind user hears: the real Orca reading zib, driven by keys alone. One row a key
+// sequence and a pattern that what Orca said after it must match, each on its own desktop
+// from the window as startup leaves it, the emoticon list focused.
+
+#include "orcasession.h"
+#include "xsession.h"
+#include "zib_app.h"
+
+#include <gtest/gtest.h>
+
+#include <QRegularExpression>
+
+#include <memory>
+#include <ostream>
+
+namespace zib::e2e {
+namespace {
+
+struct SpokenCase {
+    const char *name;
+    QStringList keys; // X keysym names, as xdotool presses them; none: what startup says
+    const char *pattern;
+};
+
+void PrintTo(const SpokenCase &c, std::ostream *os) {
+    *os << c.name << " (" << c.keys.join(QLatin1Char(' ')).toStdString() << ")";
+}
+
+class OrcaSpeaks : public ::testing::TestWithParam<SpokenCase> {
+protected:
+    void SetUp() override {
+        SessionOptions options;
+        options.sessionBus = true;
+        x = std::make_unique<XSession>(options);
+        try {
+            orca = std::make_unique<OrcaSession>(*x);
+        } catch (const OrcaUnavailable &e) {
+            GTEST_SKIP() << "Orca cannot speak here: " << e.what();
+        }
+    }
+    void TearDown() override {
+        if (HasFailure() && orca)
+            for (const QString &line : orca->spoken())
+                std::cerr << "spoken: " << line.toStdString() << '\n';
+        endSession(x.get(), HasFailure());
+    }
+
+    std::unique_ptr<XSession> x;
+    std::unique_ptr<OrcaSession> orca;
+};
+
+TEST_P(OrcaSpeaks, AfterTheKeys) {
+    const SpokenCase &c = GetParam();
+    orca->waitUntilQuiet();
+    qsizetype mark = orca->mark();
+    Process &zib =
+        x->start(QStringLiteral("zib"), {QStringLiteral(ZIB_BINARY)}, OrcaSession::environment());
+    const WindowId window = waitForMainWindow(*x, zib);
+    ASSERT_TRUE(clipboardBecomes(*x, QStringLiteral("(A)")));
+    if (!c.keys.isEmpty()) {
+        ASSERT_TRUE(x->activate(window)) << "the window cannot have the focus";
+        orca->waitUntilQuiet();
+        mark = orca->mark();
+        x->pressKeys(c.keys);
+    }
+    EXPECT_TRUE(orca->speaksAfter(mark, QRegularExpression(QString::fromUtf8(c.pattern))));
+}
+
+// Orca's own words (roles, key names) are English here: no Spanish locale is made for it.
+const SpokenCase kSpoken[] = {
+    {"Start", {}, "Emoticonos por nombre"},
+    {"DownReadsTheNextEntry", {QStringLiteral("Down")}, "Angel 2, 0:-\\)"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Rows, OrcaSpeaks, ::testing::ValuesIn(kSpoken),
+                         [](const ::testing::TestParamInfo<SpokenCase> &info) {
+                             return std::string(info.param.name);
+                         });
+
+} // namespace
+} // namespace zib::e2e
