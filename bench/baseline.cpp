@@ -6,9 +6,8 @@
 // With --text it also shows the text zib shows, in zib's faces and sizes, and zib's four
 // lists with their items: what any program pays for showing them.
 
-#include "catalogs/acronymdata.h"
-#include "catalogs/emoticons.h"
 #include "catalogs/palette.h"
+#include "catalogs/tables.h"
 
 #include <QAction>
 #include <QApplication>
@@ -117,15 +116,15 @@ void addText(Window &window) {
         return l;
     };
     QListWidget *names = list(QRect(8, 33, 166, 82)), *codes = list(QRect(23, 418, 206, 56));
-    for (const zib::Emoticon &e : zib::kEmoticons) {
+    for (const zib::TableRow &e : zib::kEmoticons) {
         names->addItem(QString::fromUtf8(e.name));
-        codes->addItem(QString::fromUtf8(e.code));
+        codes->addItem(QString::fromUtf8(e.copied));
     }
     QListWidget *acronyms = list(QRect(8, 298, 166, 108)),
                 *meanings = list(QRect(183, 298, 166, 108));
     for (int r = 0; r < zib::kAcronymCount; ++r) {
-        acronyms->addItem(QString::fromUtf8(zib::kAcronymRows[r].acronym));
-        meanings->addItem(QString::fromUtf8(zib::kAcronymRows[zib::kMeaningOrder[r]].meaning));
+        acronyms->addItem(QString::fromUtf8(zib::kAcronyms[r].name));
+        meanings->addItem(QString::fromUtf8(zib::kAcronyms[zib::kMeaningOrder[r]].copied));
     }
     names->setCurrentRow(0);
 }

@@ -2,8 +2,7 @@
 // against: the same tables, an ASCII-only case-blind comparison, no ranking, no accents.
 //   lookup_floor --lookup TEXT | --list acronyms
 
-#include "catalogs/acronymdata.h"
-#include "catalogs/emoticons.h"
+#include "catalogs/tables.h"
 
 #include <algorithm>
 #include <cctype>
@@ -32,23 +31,23 @@ void print(const char *key, const char *text) {
 
 int main(int argc, char **argv) {
     if (argc == 3 && std::strcmp(argv[1], "--list") == 0) {
-        for (const zib::AcronymRow &row : zib::kAcronymRows)
-            print(row.acronym, row.meaning);
+        for (const zib::TableRow &row : zib::kAcronyms)
+            print(row.name, row.copied);
         return 0;
     }
     if (argc != 3 || std::strcmp(argv[1], "--lookup") != 0)
         return 2;
     const std::string query = lower(argv[2]);
     bool found = false;
-    for (const zib::Emoticon &e : zib::kEmoticons)
+    for (const zib::TableRow &e : zib::kEmoticons)
         if (lower(e.name).find(query) != std::string::npos) {
-            print(e.name, e.code);
+            print(e.name, e.copied);
             found = true;
         }
-    for (const zib::AcronymRow &row : zib::kAcronymRows)
-        if (lower(row.acronym).find(query) != std::string::npos ||
-            lower(row.meaning).find(query) != std::string::npos) {
-            print(row.acronym, row.meaning);
+    for (const zib::TableRow &row : zib::kAcronyms)
+        if (lower(row.name).find(query) != std::string::npos ||
+            lower(row.copied).find(query) != std::string::npos) {
+            print(row.name, row.copied);
             found = true;
         }
     return found ? 0 : 1;

@@ -625,7 +625,7 @@ int main(int argc, char **argv) {
          {},
          1000,
          {cellCentre(0), cellCentre(1)},
-         {zib::PaletteCodes[0], zib::PaletteCodes[1]},
+         {zib::kPictures[0].copied, zib::kPictures[1].copied},
          minimise},
         {"baseline", paths[1], {}, 0, {cellCentre(0), cellCentre(1)}, {}, minimise}};
     for (int i = 0; i < 2; ++i)

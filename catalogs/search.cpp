@@ -1,8 +1,7 @@
 #include "catalogs/search.h"
 
-#include "catalogs/acronymdata.h"
-#include "catalogs/emoticons.h"
 #include "catalogs/palette.h"
+#include "catalogs/tables.h"
 #include "text/utf8text.h"
 
 #include <algorithm>
@@ -59,7 +58,7 @@ Entry entryAt(const Catalogs &catalogs, Catalog catalog, int row) {
         return {catalog, row, emoticon.key, emoticon.text};
     }
     case Catalog::Pictures:
-        return {catalog, row, pictureKey(row), PaletteCodes[row]};
+        return {catalog, row, pictureKey(row), kPictures[row].copied};
     case Catalog::Acronyms:
         break;
     }
@@ -130,10 +129,10 @@ std::optional<Catalog> catalogNamed(std::string_view name) {
 
 BuiltinCatalogs builtinTables() {
     BuiltinCatalogs tables;
-    for (const Emoticon &emoticon : kEmoticons)
-        tables.emoticons.push_back({emoticon.name, emoticon.code});
-    for (const AcronymRow &acronym : kAcronymRows)
-        tables.acronyms.push_back({acronym.acronym, acronym.meaning});
+    for (const TableRow &emoticon : kEmoticons)
+        tables.emoticons.push_back({emoticon.name, emoticon.copied});
+    for (const TableRow &acronym : kAcronyms)
+        tables.acronyms.push_back({acronym.name, acronym.copied});
     tables.meaningOrder.assign(std::begin(kMeaningOrder), std::end(kMeaningOrder));
     return tables;
 }
@@ -182,7 +181,7 @@ std::vector<Found> find(std::string_view query, Scope scope, const Catalogs &cat
                 }
             };
             if (catalog == Catalog::Pictures)
-                consider(PaletteDescriptions[row], false);
+                consider(kPictures[row].name, false);
             else
                 consider(entry.key, false);
             if (catalog == Catalog::Acronyms)
@@ -226,6 +225,13 @@ std::optional<std::string_view> copyText(std::string_view key, const Catalogs &c
             return entry->key;
     }
     return std::nullopt;
+}
+
+int firstRowWithMeaning(std::string_view meaning, const Catalogs &catalogs) {
+    const auto &rows = catalogs.acronyms;
+    const auto found = std::find_if(rows.begin(), rows.end(),
+                                    [&](const CatalogRow &row) { return row.text == meaning; });
+    return found == rows.end() ? -1 : int(found - rows.begin());
 }
 
 } // namespace zib::search

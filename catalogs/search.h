@@ -79,4 +79,8 @@ std::vector<Found> find(std::string_view query, Scope scope = {},
 std::optional<std::string_view> copyText(std::string_view key,
                                          const Catalogs &catalogs = builtinCatalogs());
 
+// The first acronym row whose meaning is exactly meaning (UTF-8), or -1: a meaning shared by
+// several rows copies the acronym of the first.
+int firstRowWithMeaning(std::string_view meaning, const Catalogs &catalogs = builtinCatalogs());
+
 } // namespace zib::search

@@ -26,14 +26,6 @@ Entry entryOf(Entry::Kind kind, int row, bool usersOwn, std::string key, std::st
     return entry;
 }
 
-// The first acronym row that carries meaning, as a click on the meaning copies its acronym.
-int firstRowWithMeaning(const Catalogs &catalogs, std::string_view meaning) {
-    const auto &rows = catalogs.acronyms;
-    const auto found = std::find_if(rows.begin(), rows.end(),
-                                    [&](const CatalogRow &row) { return row.text == meaning; });
-    return found == rows.end() ? -1 : int(found - rows.begin());
-}
-
 } // namespace
 
 Entry entryFor(Entry::Kind kind, int row, const Catalogs &catalogs) {
@@ -45,10 +37,10 @@ Entry entryFor(Entry::Kind kind, int row, const Catalogs &catalogs) {
                        emoticon.text);
     }
     case Entry::Kind::Picture: {
-        Entry picture{kind, row, false, std::to_string(row), PaletteCodes[row], {}, {}};
-        picture.shown = shownLine(PaletteDescriptions[row], PaletteCodes[row]);
+        Entry picture{kind, row, false, std::to_string(row), kPictures[row].copied, {}, {}};
+        picture.shown = shownLine(kPictures[row].name, kPictures[row].copied);
         // The cell is read by its code and what it shows: "(A) Angel".
-        picture.spoken = std::string(PaletteCodes[row]) + " " + PaletteDescriptions[row];
+        picture.spoken = std::string(kPictures[row].copied) + " " + kPictures[row].name;
         return picture;
     }
     case Entry::Kind::Acronym: {
@@ -57,7 +49,7 @@ Entry entryFor(Entry::Kind kind, int row, const Catalogs &catalogs) {
     }
     case Entry::Kind::Meaning: {
         const std::string &meaning = catalogs.acronyms[index].text;
-        const int first = firstRowWithMeaning(catalogs, meaning);
+        const int first = search::firstRowWithMeaning(meaning, catalogs);
         return entryOf(kind, first, std::size_t(first) >= catalogs.builtinAcronymCount, meaning,
                        catalogs.acronyms[std::size_t(first)].key);
     }
@@ -76,7 +68,7 @@ Entry recalledEntry(const CatalogRow &entry, const Catalogs &catalogs) {
     if (const int row = rowOf(catalogs.emoticons, false); row >= 0)
         return entryFor(Entry::Kind::Emoticon, row, catalogs);
     for (int cell = 0; cell < kPaletteCount; ++cell)
-        if (entry.key == std::to_string(cell) && entry.text == PaletteCodes[cell])
+        if (entry.key == std::to_string(cell) && entry.text == kPictures[cell].copied)
             return entryFor(Entry::Kind::Picture, cell, catalogs);
     if (const int row = rowOf(catalogs.acronyms, false); row >= 0)
         return entryFor(Entry::Kind::Acronym, row, catalogs);

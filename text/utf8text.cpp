@@ -1,5 +1,7 @@
 #include "text/utf8text.h"
 
+#include <algorithm>
+
 namespace zib {
 
 namespace {
@@ -96,6 +98,20 @@ bool isValidUtf8(std::string_view text) {
         at += std::size_t(length);
     }
     return true;
+}
+
+std::string_view takeLine(std::string_view &rest) {
+    const std::size_t end = std::min(rest.find('\n'), rest.size());
+    const std::string_view line = rest.substr(0, end);
+    rest.remove_prefix(std::min(end + 1, rest.size()));
+    return line;
+}
+
+bool hasControlCharacter(std::string_view text) {
+    for (const char32_t c : decodeUtf8(text))
+        if (c < 0x20 || (c >= 0x7F && c <= 0x9F))
+            return true;
+    return false;
 }
 
 std::u32string decodeUtf8(std::string_view text) {

@@ -13,6 +13,12 @@ bool isValidUtf8(std::string_view text);
 // U+FFFD.
 std::u32string decodeUtf8(std::string_view text);
 
+// The first line of rest, its newline aside, and rest from the next one on.
+std::string_view takeLine(std::string_view &rest);
+
+// True when text holds a C0 or C1 control character or DEL (UTF-8; a tab counts too).
+bool hasControlCharacter(std::string_view text);
+
 // The code point as lower case with its accent dropped, for Latin, Greek and Cyrillic
 // letters ("Á" and "á" -> "a", "Ñ" -> "n"); others as they are. accent, when given, is set
 // to the dropped accent's rank (0 for none): acute, grave, circumflex, tilde, diaeresis, ...

@@ -68,9 +68,7 @@ RecallList parseRecallList(const std::string &path, std::string_view contents, s
     RecallList list;
     int number = 0;
     while (!contents.empty()) {
-        const std::size_t end = std::min(contents.find('\n'), contents.size());
-        const std::string_view line = contents.substr(0, end);
-        contents.remove_prefix(std::min(end + 1, contents.size()));
+        const std::string_view line = takeLine(contents);
         ++number;
         CatalogRow entry;
         const std::string problem = unreadableEntry(line, entry);

@@ -23,13 +23,6 @@ std::string_view trimmed(std::string_view text) {
     return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
-bool hasControlCharacter(std::string_view text) {
-    for (const char32_t c : decodeUtf8(text))
-        if (c < 0x20 || (c >= 0x7F && c <= 0x9F))
-            return true;
-    return false;
-}
-
 // Why line cannot be read, or nothing when it holds a row.
 std::string unreadable(std::string_view line, UserTable::Kind kind, CatalogRow &row) {
     const char *keyName = kind == UserTable::Emoticons ? "name" : "acronym";
@@ -96,9 +89,7 @@ UserTable parseUserTable(UserTable::Kind kind, const std::string &path, std::str
         contents.remove_prefix(kByteOrderMark.size());
     int number = 0;
     while (!contents.empty()) {
-        const std::size_t end = std::min(contents.find('\n'), contents.size());
-        std::string_view line = contents.substr(0, end);
-        contents.remove_prefix(std::min(end + 1, contents.size()));
+        std::string_view line = takeLine(contents);
         ++number;
         if (!line.empty() && line.back() == '\r')
             line.remove_suffix(1);

@@ -3,9 +3,8 @@
 // What both storms of random input share: their settings from the environment and the set of
 // texts a copy may ever put on the clipboard.
 
-#include "catalogs/acronymdata.h"
-#include "catalogs/emoticons.h"
 #include "catalogs/palette.h"
+#include "catalogs/tables.h"
 
 #include <QSet>
 #include <QString>
@@ -22,12 +21,12 @@ inline quint32 envNumber(const char *name, quint32 fallback) {
 // Every emoticon code, palette code, acronym and meaning.
 inline QSet<QString> catalogTexts() {
     QSet<QString> texts;
-    for (const zib::Emoticon &e : zib::kEmoticons)
-        texts << QString::fromUtf8(e.code);
-    for (const char *code : zib::PaletteCodes)
-        texts << QString::fromLatin1(code);
-    for (const zib::AcronymRow &row : zib::kAcronymRows)
-        texts << QString::fromUtf8(row.acronym) << QString::fromUtf8(row.meaning);
+    for (const zib::TableRow &e : zib::kEmoticons)
+        texts << QString::fromUtf8(e.copied);
+    for (const zib::TableRow &picture : zib::kPictures)
+        texts << QString::fromLatin1(picture.copied);
+    for (const zib::TableRow &row : zib::kAcronyms)
+        texts << QString::fromUtf8(row.name) << QString::fromUtf8(row.copied);
     return texts;
 }
 

@@ -1,4 +1,4 @@
-#include "catalogs/acronymdata.h"
+#include "catalogs/tables.h"
 #include "text/utf8text.h"
 
 #include <QCollator>
@@ -21,14 +21,14 @@ using namespace zib;
 namespace {
 
 using zib::kAcronymCount;
-using zib::kAcronymRows;
+using zib::kAcronyms;
 
 using Groups = std::map<std::string, std::vector<int>>;
 
 Groups groupRows(bool byMeaning) {
     Groups groups;
     for (int r = 0; r < kAcronymCount; ++r)
-        groups[byMeaning ? kAcronymRows[r].meaning : kAcronymRows[r].acronym].push_back(r);
+        groups[byMeaning ? kAcronyms[r].copied : kAcronyms[r].name].push_back(r);
     for (auto it = groups.begin(); it != groups.end();)
         it = it->second.size() > 1 ? std::next(it) : groups.erase(it);
     return groups;
@@ -76,11 +76,11 @@ static_assert(std::size(kExpectedAcronyms) == 306);
 // A second copy of the acronyms on purpose: nothing else notices one edited, lost or moved.
 TEST(AcronymData, HoldsAllRowsWithAcronymsInRowOrder) {
     ASSERT_EQ(kAcronymCount, 306);
-    ASSERT_EQ(std::size(kAcronymRows), 306u);
+    ASSERT_EQ(std::size(kAcronyms), 306u);
     for (int r = 0; r < kAcronymCount; ++r) {
-        ASSERT_NE(kAcronymRows[r].acronym, nullptr) << "row " << r;
-        ASSERT_NE(kAcronymRows[r].meaning, nullptr) << "row " << r;
-        EXPECT_STREQ(kAcronymRows[r].acronym, kExpectedAcronyms[r]) << "row " << r;
+        ASSERT_NE(kAcronyms[r].name, nullptr) << "row " << r;
+        ASSERT_NE(kAcronyms[r].copied, nullptr) << "row " << r;
+        EXPECT_STREQ(kAcronyms[r].name, kExpectedAcronyms[r]) << "row " << r;
     }
 }
 
@@ -122,15 +122,15 @@ TEST(AcronymData, FixedMeaningsStandAtTheirRows) {
         {289, "W/O", "Sin"},
     };
     for (const Case &c : cases) {
-        EXPECT_STREQ(kAcronymRows[c.row].acronym, c.acronym) << "row " << c.row;
-        EXPECT_STREQ(kAcronymRows[c.row].meaning, c.meaning) << "row " << c.row;
+        EXPECT_STREQ(kAcronyms[c.row].name, c.acronym) << "row " << c.row;
+        EXPECT_STREQ(kAcronyms[c.row].copied, c.meaning) << "row " << c.row;
     }
 }
 
 TEST(AcronymData, CellsKeepTheirCharacterSetAndLength) {
     const std::u32string allowedNonAscii = U"ñó¿";
     for (int r = 0; r < kAcronymCount; ++r) {
-        const std::string acronym = kAcronymRows[r].acronym;
+        const std::string acronym = kAcronyms[r].name;
         EXPECT_GE(acronym.size(), 1u) << "row " << r;
         EXPECT_LE(acronym.size(), 8u) << "row " << r;
         for (char ch : acronym) {
@@ -140,7 +140,7 @@ TEST(AcronymData, CellsKeepTheirCharacterSetAndLength) {
                 << "row " << r << " acronym " << acronym;
         }
 
-        const std::string meaning = kAcronymRows[r].meaning;
+        const std::string meaning = kAcronyms[r].copied;
         ASSERT_TRUE(isValidUtf8(meaning)) << "row " << r << " is not UTF-8";
         const std::u32string chars = decodeUtf8(meaning);
         EXPECT_GE(chars.size(), 3u) << "row " << r << ": " << meaning;
@@ -187,7 +187,7 @@ TEST(AcronymData, OnlySixAcronymsRepeatEachWithDistinctMeanings) {
     for (const auto &[acronym, rows] : actual) {
         std::set<std::string> meanings;
         for (int r : rows)
-            meanings.insert(kAcronymRows[r].meaning);
+            meanings.insert(kAcronyms[r].copied);
         EXPECT_EQ(meanings.size(), rows.size()) << acronym;
     }
 }
@@ -208,7 +208,7 @@ int compareMeanings(const QCollator &spanish, const QString &a, const QString &b
 }
 
 QString meaningOf(int row) {
-    return QString::fromUtf8(kAcronymRows[row].meaning);
+    return QString::fromUtf8(kAcronyms[row].copied);
 }
 
 } // namespace

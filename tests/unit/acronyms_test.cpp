@@ -1,4 +1,5 @@
-#include "catalogs/acronyms.h"
+#include "catalogs/search.h"
+#include "catalogs/tables.h"
 
 #include <gtest/gtest.h>
 
@@ -28,17 +29,17 @@ TEST(FirstRowWithMeaning, SharedMeaningsGiveTheAcronymOfTheLowestRow) {
                     {"¿como?", "?"},
                     {"Sin", "W/O"}};
     for (const auto &m : meanings) {
-        const int row = firstRowWithMeaning(m.meaning);
+        const int row = search::firstRowWithMeaning(m.meaning);
         ASSERT_GE(row, 0) << m.meaning;
-        EXPECT_STREQ(kAcronymRows[row].acronym, m.acronym) << m.meaning;
+        EXPECT_STREQ(kAcronyms[row].name, m.acronym) << m.meaning;
     }
 }
 
 TEST(FirstRowWithMeaning, EveryMeaningFindsARowAndOnlyExactTextMatches) {
     for (int row = 0; row < kAcronymCount; ++row) {
-        const int first = firstRowWithMeaning(kAcronymRows[row].meaning);
+        const int first = search::firstRowWithMeaning(kAcronyms[row].copied);
         EXPECT_TRUE(first >= 0 && first <= row) << row;
     }
     for (const char *near : {"nos vemos", "Nos vemos ", "", "¿como"})
-        EXPECT_EQ(firstRowWithMeaning(near), -1) << near;
+        EXPECT_EQ(search::firstRowWithMeaning(near), -1) << near;
 }

@@ -1,5 +1,5 @@
-#include "catalogs/emoticons.h"
 #include "catalogs/search.h"
+#include "catalogs/tables.h"
 
 #include <gtest/gtest.h>
 
@@ -11,9 +11,9 @@ using namespace zib;
 TEST(EmoticonTable, NamesAreUniqueAndOnlyOneCodeRepeats) {
     std::set<std::string> names;
     std::multiset<std::string> codes;
-    for (const zib::Emoticon &e : zib::kEmoticons) {
+    for (const zib::TableRow &e : zib::kEmoticons) {
         names.insert(e.name);
-        codes.insert(e.code);
+        codes.insert(e.copied);
     }
     EXPECT_EQ(names.size(), 88u);
     for (const std::string &code : codes)
@@ -26,7 +26,7 @@ TEST(EmoticonTable, EveryRowIsListedByNameWithTheCodeItCopies) {
     ASSERT_EQ(listed.size(), size_t(kEmoticonCount));
     for (int row = 0; row < kEmoticonCount; ++row) {
         EXPECT_EQ(listed[row].key, kEmoticons[row].name) << row;
-        EXPECT_EQ(listed[row].text, kEmoticons[row].code) << row;
+        EXPECT_EQ(listed[row].text, kEmoticons[row].copied) << row;
         EXPECT_EQ(search::copyText(listed[row].key), listed[row].text) << kEmoticons[row].name;
     }
 }

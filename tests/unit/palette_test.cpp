@@ -1,5 +1,5 @@
-#include "catalogs/emoticons.h"
 #include "catalogs/palette.h"
+#include "catalogs/tables.h"
 
 #include <gtest/gtest.h>
 
@@ -10,12 +10,12 @@ using namespace zib;
 
 TEST(PaletteCodes, AreDistinctAndAllButThreeStandInTheNamedCatalog) {
     std::set<std::string> named, palette, missing;
-    for (const zib::Emoticon &e : zib::kEmoticons)
-        named.insert(e.code);
-    for (const char *code : zib::PaletteCodes) {
-        palette.insert(code);
-        if (!named.count(code))
-            missing.insert(code);
+    for (const zib::TableRow &e : zib::kEmoticons)
+        named.insert(e.copied);
+    for (const zib::TableRow &picture : zib::kPictures) {
+        palette.insert(picture.copied);
+        if (!named.count(picture.copied))
+            missing.insert(picture.copied);
     }
     EXPECT_EQ(palette.size(), 52u);
     EXPECT_EQ(missing, (std::set<std::string>{"(8)", "(M)", "(&)"}));

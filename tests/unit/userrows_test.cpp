@@ -1,6 +1,5 @@
-#include "catalogs/acronymdata.h"
-#include "catalogs/emoticons.h"
 #include "catalogs/search.h"
+#include "catalogs/tables.h"
 #include "test_folder.h"
 #include "text/meaningorder.h"
 #include "text/utf8text.h"
@@ -78,8 +77,8 @@ TEST(Utf8Text, FoldedNamesIgnoreCaseAccentsAndBlanks) {
 // so user rows sort in among them by the same rule.
 TEST(MeaningOrder, SortsTheBuiltInMeaningsAsTheListShowsThem) {
     std::vector<MeaningKey> keys;
-    for (const AcronymRow &row : kAcronymRows)
-        keys.push_back(meaningKey(row.meaning));
+    for (const TableRow &row : kAcronyms)
+        keys.push_back(meaningKey(row.copied));
     std::vector<int> order(kAcronymCount);
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(),

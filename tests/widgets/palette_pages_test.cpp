@@ -1,9 +1,8 @@
 #include "window_fixture.h"
 
-#include "catalogs/acronymdata.h"
-#include "catalogs/emoticons.h"
 #include "catalogs/palette.h"
 #include "catalogs/search.h"
+#include "catalogs/tables.h"
 
 using namespace zib;
 
@@ -84,7 +83,7 @@ TEST_F(Shown, TheArrowsMoveAFramedFocusThroughTheGridAndReturnCopies) {
     EXPECT_TRUE(framed(1));
     EXPECT_FALSE(framed(0)) << "the frame stayed behind";
     QTest::keyClick(w.focusWidget(), Qt::Key_Return);
-    EXPECT_EQ(clipboardText(), QString::fromLatin1(zib::PaletteCodes[1]));
+    EXPECT_EQ(clipboardText(), QString::fromLatin1(zib::kPictures[1].copied));
     // Tab leaves the palette from the cell the focus is on, and comes back to it.
     QTest::keyClick(w.focusWidget(), Qt::Key_Tab);
     EXPECT_EQ(w.focusWidget(), w.onTopBox);
@@ -195,7 +194,7 @@ TEST_F(Shown, MeaningsReadInSpanishAlphabeticalOrder) {
     ASSERT_EQ(w.meaningList->model()->rowCount(), 306);
     for (int i = 0; i < w.meaningList->model()->rowCount(); ++i)
         EXPECT_EQ(w.meaningList->entry(i),
-                  QString::fromUtf8(zib::kAcronymRows[zib::kMeaningOrder[i]].meaning))
+                  QString::fromUtf8(zib::kAcronyms[zib::kMeaningOrder[i]].copied))
             << i;
     const int aMi = rowsOf(w.meaningList, QStringLiteral("A mi me funciona")).value(0, -1);
     EXPECT_EQ(aMi, 0) << "a space sorts before any letter";
@@ -237,7 +236,7 @@ TEST_F(Shown, TabStopsOnlyAtTheControlsInSightInTheirOrder) {
         QTest::keyClick(w.focusWidget(), Qt::Key_Tab);
     EXPECT_EQ(w.focusWidget(), w.emoticonList);
     QTest::keyClick(w.focusWidget(), Qt::Key_Down);
-    EXPECT_EQ(clipboardText(), QString::fromUtf8(zib::kEmoticons[1].code));
+    EXPECT_EQ(clipboardText(), QString::fromUtf8(zib::kEmoticons[1].copied));
 }
 
 // Every row --list shows is one a click copies, with the same text.

@@ -3,8 +3,8 @@
 
 #include "app/favoritemenu.h"
 #include "app/searchpanel.h"
-#include "catalogs/emoticons.h"
 #include "catalogs/search.h"
+#include "catalogs/tables.h"
 #include "userstate/userdata.h"
 #include "window_fixture.h"
 
@@ -96,7 +96,7 @@ TEST_F(Searching, CtrlFThenTypingAndReturnCopyAsAClickOnTheEntryWould) {
 TEST_F(Searching, SlashOpensItTooAndTheListsOwnTypeAheadStays) {
     start();
     press(Qt::Key_B);
-    EXPECT_EQ(clipboardText(), QString::fromUtf8(zib::kEmoticons[5].code)) << "Babeando";
+    EXPECT_EQ(clipboardText(), QString::fromUtf8(zib::kEmoticons[5].copied)) << "Babeando";
     press(Qt::Key_Slash);
     ASSERT_TRUE(w->search->isOpen());
     EXPECT_TRUE(w->search->field()->text().isEmpty()) << "the slash opens, it is not typed";
@@ -160,7 +160,7 @@ TEST_F(Searching, ARightPressCopiesAListRowFirstAndOnAPictureOnlyOpensTheMenu) {
     QContextMenuEvent menuAtThird(QContextMenuEvent::Mouse, third, rows->mapToGlobal(third));
     QCoreApplication::sendEvent(rows, &menuAtThird);
     QTest::mouseRelease(rows, Qt::RightButton, {}, third);
-    EXPECT_EQ(clipboardText(), QString::fromUtf8(zib::kEmoticons[2].code));
+    EXPECT_EQ(clipboardText(), QString::fromUtf8(zib::kEmoticons[2].copied));
     ASSERT_TRUE(menu()->isVisible());
     QTest::keyClick(menu(), Qt::Key_Return);
     EXPECT_EQ(data->favorites(), (std::vector<CatalogRow>{{"Automovil", "(au)"}}));
@@ -171,7 +171,7 @@ TEST_F(Searching, ARightPressCopiesAListRowFirstAndOnAPictureOnlyOpensTheMenu) {
     QContextMenuEvent menuOnHeart(QContextMenuEvent::Mouse, middle, heart->mapToGlobal(middle));
     QCoreApplication::sendEvent(heart, &menuOnHeart);
     QTest::mouseRelease(heart, Qt::RightButton, {}, middle);
-    EXPECT_EQ(clipboardText(), QString::fromUtf8(zib::kEmoticons[2].code)) << "nothing copied";
+    EXPECT_EQ(clipboardText(), QString::fromUtf8(zib::kEmoticons[2].copied)) << "nothing copied";
     ASSERT_TRUE(menu()->isVisible());
     QTest::keyClick(menu(), Qt::Key_Return);
     EXPECT_EQ(data->favorites().back(), (CatalogRow{"22", "(L)"}));

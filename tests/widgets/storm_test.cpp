@@ -333,7 +333,7 @@ struct Storm : ::testing::Test {
 
         const int cell = paletteCellOf(aimed);
         if (cell >= 0 && (clicked || pressedByKey)) {
-            EXPECT_EQ(preview, QString::fromLatin1(zib::PaletteCodes[cell])) << trail();
+            EXPECT_EQ(preview, QString::fromLatin1(zib::kPictures[cell].copied)) << trail();
         } else if (!list) {
             EXPECT_EQ(preview, previewBefore)
                 << "only the lists and pressed pictures copy" << trail();
@@ -343,7 +343,7 @@ struct Storm : ::testing::Test {
                 << "the row clicked is the row selected" << trail();
             // Whether it was selected before or not, the clicked name is copied.
             if (list == w.emoticonList) {
-                EXPECT_EQ(preview, QString::fromUtf8(zib::kEmoticons[rowUnder].code)) << trail();
+                EXPECT_EQ(preview, QString::fromUtf8(zib::kEmoticons[rowUnder].copied)) << trail();
             }
         }
 
