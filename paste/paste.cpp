@@ -1,9 +1,8 @@
 #include "paste/paste.h"
 
 #include "clipkeeper/handoff.h"
-#include "clipkeeper/selectionreply.h"
+#include "xcbutil/xcb.h"
 
-#include <xcb/xcb.h>
 #include <xcb/xtest.h>
 
 #include <algorithm>
@@ -38,28 +37,14 @@ constexpr std::uint32_t kLockKeysyms[] = {
 constexpr int kShiftRow = 0;
 constexpr int kControlRow = 2;
 
-struct Disconnect {
-    void operator()(xcb_connection_t *connection) const { xcb_disconnect(connection); }
-};
-using Connection = std::unique_ptr<xcb_connection_t, Disconnect>;
-
-template <typename Reply> using Owned = std::unique_ptr<Reply, decltype(&std::free)>;
-template <typename Reply> Owned<Reply> own(Reply *reply) {
-    return {reply, &std::free};
-}
+using xcbutil::Connection;
+using xcbutil::own;
 
 Result failed(Result::Outcome outcome, std::string message) {
     Result result;
     result.outcome = outcome;
     result.message = std::move(message);
     return result;
-}
-
-xcb_atom_t intern(xcb_connection_t *x, const char *name) {
-    const auto reply = own(xcb_intern_atom_reply(
-        x, xcb_intern_atom(x, 0, std::uint16_t(std::char_traits<char>::length(name)), name),
-        nullptr));
-    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
 }
 
 struct WindowClass {
@@ -89,12 +74,7 @@ std::optional<WindowClass> windowClassOf(xcb_connection_t *x, xcb_window_t windo
 
 // The window manager's own window: openbox gives it the focus when no client has it.
 xcb_window_t windowManagerWindow(xcb_connection_t *x, xcb_window_t root) {
-    const xcb_atom_t check = intern(x, "_NET_SUPPORTING_WM_CHECK");
-    const auto reply = own(xcb_get_property_reply(
-        x, xcb_get_property(x, 0, root, check, XCB_ATOM_WINDOW, 0, 1), nullptr));
-    if (!reply || reply->type != XCB_ATOM_WINDOW || xcb_get_property_value_length(reply.get()) < 4)
-        return XCB_WINDOW_NONE;
-    return *static_cast<const xcb_window_t *>(xcb_get_property_value(reply.get()));
+    return xcbutil::windowProperty(x, root, xcbutil::internAtom(x, "_NET_SUPPORTING_WM_CHECK"));
 }
 
 xcb_window_t parentOf(xcb_connection_t *x, xcb_window_t window) {
@@ -129,7 +109,7 @@ bool sameText(std::string_view a, std::string_view b) {
 struct KeyboardMap {
     std::uint8_t firstKeycode = 0;
     int perKeycode = 0;
-    Owned<xcb_get_keyboard_mapping_reply_t> reply{nullptr, &std::free};
+    xcbutil::Reply<xcb_get_keyboard_mapping_reply_t> reply;
 
     const xcb_keysym_t *keysymsOf(Keycode key) const {
         const int index = int(key) - int(firstKeycode);
@@ -208,9 +188,11 @@ public:
     PrimaryServer(xcb_connection_t *x, xcb_window_t root, const std::string &text)
         : m_x(x), m_text(text) {
         m_primary = XCB_ATOM_PRIMARY;
-        m_targets = intern(x, "TARGETS");
-        m_utf8 = intern(x, "UTF8_STRING");
-        m_textTarget = intern(x, "TEXT");
+        const std::vector<xcb_atom_t> atoms =
+            xcbutil::internAtoms(x, {"TARGETS", "UTF8_STRING", "TEXT"});
+        m_targets = atoms[0];
+        m_utf8 = atoms[1];
+        m_textTarget = atoms[2];
         m_window = xcb_generate_id(x);
         xcb_create_window(x, XCB_COPY_FROM_PARENT, m_window, root, -1, -1, 1, 1, 0,
                           XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
@@ -229,10 +211,8 @@ public:
         const auto deadline = Clock::now() + kPrimaryWait;
         pollfd descriptor{xcb_get_file_descriptor(m_x), POLLIN, 0};
         while (m_owns && !m_served) {
-            while (xcb_generic_event_t *event = xcb_poll_for_event(m_x)) {
-                handle(event);
-                std::free(event);
-            }
+            while (const auto event = own(xcb_poll_for_event(m_x)))
+                handle(event.get());
             const auto left =
                 std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
             if (!m_owns || m_served || left <= 0ms || xcb_connection_has_error(m_x))
@@ -276,8 +256,7 @@ private:
                     given = put(request.requestor, property, XCB_ATOM_STRING, *latin1);
             }
         }
-        clipkeeper::answerSelectionRequest(m_x, request,
-                                           given ? property : xcb_atom_t(XCB_ATOM_NONE));
+        xcbutil::answerSelectionRequest(m_x, request, given ? property : xcb_atom_t(XCB_ATOM_NONE));
     }
 
     bool put(xcb_window_t requestor, xcb_atom_t property, xcb_atom_t type,
@@ -377,7 +356,7 @@ Result pasteIntoFocusedWindow(const Request &request) {
         xcb_test_fake_input(x, event.press ? XCB_KEY_PRESS : XCB_KEY_RELEASE, event.key,
                             XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
     // A round trip: the keys have reached the server before the caller goes on.
-    std::free(xcb_get_input_focus_reply(x, xcb_get_input_focus(x), nullptr));
+    own(xcb_get_input_focus_reply(x, xcb_get_input_focus(x), nullptr));
     if (xcb_connection_has_error(x)) {
         result.outcome = Result::Failed;
         result.message = "the X connection broke while pressing the paste keys";

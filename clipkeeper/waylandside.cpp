@@ -1,4 +1,4 @@
-#include "clipkeeper/wayland.h"
+#include "clipkeeper/waylandside.h"
 
 #include "clipkeeper/report.h"
 

@@ -1,0 +1,60 @@
+#pragma once
+
+// What every program of ZIB that speaks to an X server over xcb needs: replies and events
+// that free themselves, a connection that closes itself, atoms interned in one round trip,
+// and a property's value read whole.
+
+#include <xcb/xcb.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace zib::xcbutil {
+
+struct FreeReply {
+    void operator()(void *reply) const { std::free(reply); }
+};
+
+// A reply or an event from xcb, which the caller owns and frees with free().
+template <typename T> using Reply = std::unique_ptr<T, FreeReply>;
+template <typename T> Reply<T> own(T *reply) {
+    return Reply<T>(reply);
+}
+
+struct Disconnect {
+    void operator()(xcb_connection_t *connection) const { xcb_disconnect(connection); }
+};
+using Connection = std::unique_ptr<xcb_connection_t, Disconnect>;
+
+// Every name asked first, then every reply taken: one round trip for all of them. An atom
+// the server would not intern (or, with onlyIfExists, does not know) is XCB_ATOM_NONE.
+std::vector<xcb_atom_t> internAtoms(xcb_connection_t *connection,
+                                    std::initializer_list<const char *> names,
+                                    bool onlyIfExists = false);
+xcb_atom_t internAtom(xcb_connection_t *connection, const char *name, bool onlyIfExists = false);
+
+xcb_window_t rootWindow(xcb_connection_t *connection);
+
+// A property of 32-bit items (atoms, windows, cardinals) of that type, at most maxItems of
+// them; empty when it is unset, of another type or of another format.
+std::vector<std::uint32_t> property32(xcb_connection_t *connection, xcb_window_t window,
+                                      xcb_atom_t property, xcb_atom_t type, std::uint32_t maxItems);
+
+// The window a window's property of type WINDOW names, XCB_NONE when it names none.
+xcb_window_t windowProperty(xcb_connection_t *connection, xcb_window_t window,
+                            xcb_atom_t property);
+
+// The window the root's _NET_SUPPORTING_WM_CHECK names, when that window names itself too;
+// XCB_NONE when no window manager runs, or the window is left over from one that has gone.
+xcb_window_t runningWindowManager(xcb_connection_t *connection);
+
+// Tells the requestor of a selection that its property holds the conversion, or, for
+// XCB_NONE, that there is none.
+void answerSelectionRequest(xcb_connection_t *connection,
+                            const xcb_selection_request_event_t &request, xcb_atom_t property);
+
+} // namespace zib::xcbutil
