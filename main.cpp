@@ -8,8 +8,8 @@
 #include "instance/runtimefolder.h"
 #include "platform/clipboard.h"
 #include "platform/qtdesktop.h"
+#include "platform/session.h"
 #include "platform/signals.h"
-#include "platform/x11.h"
 #include "userstate/userdata.h"
 
 #include <QApplication>
@@ -54,9 +54,9 @@ int main(int argc, char **argv) {
     }
 
     const zib::instance::RuntimeFolder filledIn = zib::instance::fillInRuntimeFolder();
-    zib::platform::x11::preferX11();
+    zib::platform::preferX11();
     QString why;
-    if (!zib::platform::x11::displayReachable(&why)) {
+    if (!zib::platform::displayReachable(&why)) {
         std::fprintf(stderr, "zib: %s\n", qPrintable(why));
         return EXIT_FAILURE;
     }

@@ -562,13 +562,13 @@ void MainWindow::buildWindowMenu() {
     connect(insertAction, &QAction::triggered, this,
             [this](bool on) { setInsertIntoFocusedWindow(on); });
 
-    const platform::PasteReach reach = m_desktop.pasteReach();
-    if (reach == platform::PasteReach::Nowhere) {
+    const platform::InsertionReach reach = m_desktop.insertionReach();
+    if (reach == platform::InsertionReach::Nowhere) {
         insertAction->setEnabled(false);
         insertAction->setToolTip(kInsertNowhere);
         return;
     }
-    insertAction->setToolTip(kInsertTip + (reach == platform::PasteReach::X11WindowsOnly
+    insertAction->setToolTip(kInsertTip + (reach == platform::InsertionReach::X11WindowsOnly
                                                ? kInsertX11Only
                                                : QStringLiteral(".")));
     m_settings = settings::Settings::forUser(processEnvironment());
@@ -727,7 +727,7 @@ void MainWindow::showAndCopy(const QString &text, double points) {
         QAccessible::updateAccessibility(&copied);
     }
     if (m_inserting && m_started)
-        m_desktop.pasteIntoFocusedWindow(text);
+        m_desktop.insertIntoFocusedWindow(text);
 }
 
 void MainWindow::copyResult(const Entry &result) {

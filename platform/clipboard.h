@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/desktop.h"
+#include "platform/session.h"
 
 #include <QString>
 
@@ -14,7 +15,9 @@ namespace zib::platform {
 // Wayland programs get it too.
 class QtClipboard : public IClipboard {
 public:
-    void clear() override;
+    // The session decides how a copy reaches the compositor; the last one made is the one
+    // the hand-off at the end runs in.
+    explicit QtClipboard(SessionKind session = sessionKind());
     void setText(const QString &text) override;
 };
 

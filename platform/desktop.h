@@ -34,7 +34,6 @@ enum class MessageIcon { None, Information };
 class IClipboard {
 public:
     virtual ~IClipboard() = default;
-    virtual void clear() = 0;                      // empties every format
     virtual void setText(const QString &text) = 0; // puts plain text in the default format
 };
 
@@ -60,8 +59,7 @@ public:
     // iconifies it instead, so that the desktop can still bring it back (see
     // onRestoredByDesktop). Elsewhere the window is withdrawn: the program brings it back.
     virtual void hideWindow(QWidget &window) = 0;
-    // Keeps the window above the others, or not, where it stands and at its size. Throws
-    // RuntimeError when the desktop cannot.
+    // Keeps the window above the others, or not, where it stands and at its size.
     virtual void setPinned(QWidget &window, bool on) = 0;
     // The window manager's interactive move from the pointer, or the program's own where none
     // is, until the button is released.
@@ -82,14 +80,14 @@ public:
     // Runs `command` when the desktop brings back a window that hideWindow iconified.
     virtual void onRestoredByDesktop(QWidget &window, std::function<void()> command) = 0;
 
-    // Where a paste into another program's window reaches (platform/insertion.h).
-    virtual PasteReach pasteReach() const = 0;
+    // Where an insertion into another program's window reaches (platform/insertion.h).
+    virtual InsertionReach insertionReach() const = 0;
     // Lets the window take the keyboard focus, or keeps the focus where the user types:
     // while kept away, showWindow and activate raise the window without focusing it.
     virtual void setTakesFocus(QWidget &window, bool on) = 0;
     // Presses the paste keys of the window that has the focus, unless it is this program's;
     // text is what the clipboard holds. False when nothing was sent.
-    virtual bool pasteIntoFocusedWindow(const QString &text) = 0;
+    virtual bool insertIntoFocusedWindow(const QString &text) = 0;
 
     // The menu every kind of tray shows for the icon.
     virtual void setTrayMenu(QMenu *menu) = 0;

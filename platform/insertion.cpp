@@ -17,25 +17,20 @@ namespace {
 // Kept on the widget, so that its native window gets the flag again when Qt makes a new one.
 constexpr char kRefusesFocus[] = "zib-refuses-focus";
 
-bool onWayland() {
-    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
-}
-
 } // namespace
 
-PasteReach pasteReach() {
-    if (onWayland())
-        return PasteReach::Nowhere;
-    switch (paste::reachFromEnvironment()) {
-    case paste::Reach::X11:
-        return PasteReach::Everywhere;
-    case paste::Reach::X11WindowsOnly:
-        return PasteReach::X11WindowsOnly;
-    case paste::Reach::NativeWayland:
-    case paste::Reach::NoDisplay:
+InsertionReach insertionReach(SessionKind session) {
+    switch (session) {
+    case SessionKind::NativeWayland:
+        return InsertionReach::Nowhere;
+    case SessionKind::XWayland:
+        return InsertionReach::X11WindowsOnly;
+    case SessionKind::X11:
         break;
     }
-    return PasteReach::Nowhere;
+    // Qt's offscreen platform runs with no display at all.
+    return qEnvironmentVariableIsEmpty("DISPLAY") ? InsertionReach::Nowhere
+                                                  : InsertionReach::Everywhere;
 }
 
 void setTakesFocus(QWidget &window, bool on) {
@@ -52,7 +47,7 @@ bool takesFocus(const QWidget &window) {
     return !window.property(kRefusesFocus).toBool();
 }
 
-bool pasteIntoFocusedWindow(const QString &text) {
+bool insertIntoFocusedWindow(const QString &text) {
     paste::Request request;
     request.text = text.toStdString();
     request.ownClass = QCoreApplication::applicationName().toStdString();

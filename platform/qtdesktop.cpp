@@ -1,10 +1,9 @@
 #include "platform/qtdesktop.h"
 
 #include "platform/clipboard.h"
-#include "platform/errors.h"
 #include "platform/signals.h"
-#include "platform/trayiconcover.h"
-#include "platform/x11.h"
+#include "platform/x11/trayiconcover.h"
+#include "platform/x11/windowmanager.h"
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -31,14 +30,10 @@ namespace {
 
 constexpr const char *kPlaced = "zibPlaced";
 
-bool nativeWayland() {
-    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
-}
-
 // Without a tray Qt's own tray code connects by name to a signal only its X11 platform has,
 // and warns at every start on Wayland: there an icon is shown only where a tray is found.
-bool mayShowIcon() {
-    return !nativeWayland() || QSystemTrayIcon::isSystemTrayAvailable();
+bool mayShowIcon(SessionKind session) {
+    return session != SessionKind::NativeWayland || QSystemTrayIcon::isSystemTrayAvailable();
 }
 
 TrayEvent trayEventOf(QSystemTrayIcon::ActivationReason reason, bool *known) {
@@ -88,7 +83,8 @@ struct QtDesktop::Icon {
 
 QtDesktop::QtDesktop(Clock *clock)
     : m_ownClock(clock ? nullptr : std::make_unique<QtClock>()),
-      m_clock(clock ? clock : m_ownClock.get()), m_cover(new TrayIconCover(this)) {
+      m_clock(clock ? clock : m_ownClock.get()), m_session(sessionKind()), m_clipboard(m_session),
+      m_cover(new TrayIconCover(this)) {
     // An icon that a panel covers whole is a tray gone for the user.
     connect(m_cover, &TrayIconCover::coveredChanged, this, &QtDesktop::trayChanged);
     // Qt's X11 platform says when a tray comes or goes (it docks its icons again itself);
@@ -152,7 +148,8 @@ bool QtDesktop::canBringBack() const {
 
 bool QtDesktop::windowManagerIconifies() const {
     // sway's XWayland lists _NET_WM_STATE_HIDDEN and ignores every request to iconify.
-    return !nativeWayland() && x11::windowManagerSupports("_NET_WM_ACTION_MINIMIZE", true);
+    return m_session != SessionKind::NativeWayland &&
+           x11::windowManagerSupports("_NET_WM_ACTION_MINIMIZE", true);
 }
 
 void QtDesktop::iconify(QWidget &window) {
@@ -188,8 +185,6 @@ void QtDesktop::trayChanged() {
 }
 
 void QtDesktop::setPinned(QWidget &window, bool on) {
-    if (!window.isWindow())
-        throw RuntimeError(QStringLiteral("Invalid window handle"));
     // QWidget::setWindowFlags would hide a shown window, and on X11 a change of the flag on
     // the QWindow makes Qt build a new native window at the next show, which loses the states
     // the program set. So the widget keeps the flag for itself and X11 gets the state directly.
@@ -223,20 +218,21 @@ void QtDesktop::activate(QWidget &window) {
         window.activateWindow();
 }
 
-PasteReach QtDesktop::pasteReach() const {
-    return platform::pasteReach();
+InsertionReach QtDesktop::insertionReach() const {
+    return platform::insertionReach(m_session);
 }
 
 void QtDesktop::setTakesFocus(QWidget &window, bool on) {
     platform::setTakesFocus(window, on);
 }
 
-bool QtDesktop::pasteIntoFocusedWindow(const QString &text) {
-    return platform::pasteIntoFocusedWindow(text);
+bool QtDesktop::insertIntoFocusedWindow(const QString &text) {
+    return platform::insertIntoFocusedWindow(text);
 }
 
 bool QtDesktop::canPinWindows() const {
-    return !nativeWayland() && x11::windowManagerSupports("_NET_WM_STATE_ABOVE", true);
+    return m_session != SessionKind::NativeWayland &&
+           x11::windowManagerSupports("_NET_WM_STATE_ABOVE", true);
 }
 
 void QtDesktop::onRestoredByDesktop(QWidget &window, std::function<void()> command) {
@@ -302,7 +298,7 @@ bool QtDesktop::addTrayIcon(const TrayIcon &data) {
     icon->tray->setIcon(data.icon);
     icon->tray->setToolTip(data.toolTip);
     icon->wanted = true;
-    if (mayShowIcon()) {
+    if (mayShowIcon(m_session)) {
         icon->tray->show();
         m_cover->watchShownIcons();
     }

@@ -5,6 +5,7 @@
 
 #include "platform/clipboard.h"
 #include "platform/desktop.h"
+#include "platform/session.h"
 
 #include <QHash>
 #include <QObject>
@@ -44,9 +45,9 @@ public:
     bool canPinWindows() const override;
     bool canBringBack() const override;
     bool trayShowsIcons() const override;
-    PasteReach pasteReach() const override;
+    InsertionReach insertionReach() const override;
     void setTakesFocus(QWidget &window, bool on) override;
-    bool pasteIntoFocusedWindow(const QString &text) override;
+    bool insertIntoFocusedWindow(const QString &text) override;
     void onRestoredByDesktop(QWidget &window, std::function<void()> command) override;
 
     void setTrayMenu(QMenu *menu) override;
@@ -78,6 +79,7 @@ private:
 
     std::unique_ptr<Clock> m_ownClock;
     Clock *m_clock;
+    SessionKind m_session; // found once, before the clipboard that needs it
     QtClipboard m_clipboard;
     QPointer<QMenu> m_menu;
     std::vector<std::unique_ptr<Icon>> m_icons;

@@ -1,4 +1,4 @@
-#include "platform/trayiconcover.h"
+#include "platform/x11/trayiconcover.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -7,7 +7,7 @@
 #include <algorithm>
 
 #if ZIB_HAVE_XCB
-#include <xcb/xcb.h>
+#include "xcbutil/xcb.h"
 #endif
 
 namespace zib::platform {
@@ -21,38 +21,36 @@ constexpr int kCheckAfterMs[] = {300, 1500};
 #if ZIB_HAVE_XCB
 // True when one mapped window stacked above the icon's top-level window covers all of it.
 bool coveredWhole(xcb_connection_t *connection, xcb_window_t icon) {
-    xcb_get_geometry_reply_t *geometry =
-        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, icon), nullptr);
+    using xcbutil::own;
+    const auto geometry =
+        own(xcb_get_geometry_reply(connection, xcb_get_geometry(connection, icon), nullptr));
     if (!geometry)
         return false;
     const xcb_window_t root = geometry->root;
     const int width = geometry->width, height = geometry->height;
-    free(geometry);
-    xcb_translate_coordinates_reply_t *origin = xcb_translate_coordinates_reply(
-        connection, xcb_translate_coordinates(connection, icon, root, 0, 0), nullptr);
+    const auto origin = own(xcb_translate_coordinates_reply(
+        connection, xcb_translate_coordinates(connection, icon, root, 0, 0), nullptr));
     if (!origin)
         return false;
     const int left = origin->dst_x, top = origin->dst_y;
-    free(origin);
     // The icon's top-level window: the child of the root that holds it.
     xcb_window_t topLevel = icon;
     for (;;) {
-        xcb_query_tree_reply_t *tree =
-            xcb_query_tree_reply(connection, xcb_query_tree(connection, topLevel), nullptr);
+        const auto tree =
+            own(xcb_query_tree_reply(connection, xcb_query_tree(connection, topLevel), nullptr));
         if (!tree)
             return false;
         const xcb_window_t parent = tree->parent;
-        free(tree);
         if (parent == root || parent == XCB_WINDOW_NONE)
             break;
         topLevel = parent;
     }
-    xcb_query_tree_reply_t *tree =
-        xcb_query_tree_reply(connection, xcb_query_tree(connection, root), nullptr);
+    const auto tree =
+        own(xcb_query_tree_reply(connection, xcb_query_tree(connection, root), nullptr));
     if (!tree)
         return false;
-    const xcb_window_t *children = xcb_query_tree_children(tree);
-    const int count = xcb_query_tree_children_length(tree);
+    const xcb_window_t *children = xcb_query_tree_children(tree.get());
+    const int count = xcb_query_tree_children_length(tree.get());
     bool covered = false;
     bool above = false; // children come bottom first
     for (int i = 0; i < count && !covered; ++i) {
@@ -62,24 +60,21 @@ bool coveredWhole(xcb_connection_t *connection, xcb_window_t icon) {
         }
         if (!above)
             continue;
-        xcb_get_window_attributes_reply_t *attributes = xcb_get_window_attributes_reply(
-            connection, xcb_get_window_attributes(connection, children[i]), nullptr);
+        const auto attributes = own(xcb_get_window_attributes_reply(
+            connection, xcb_get_window_attributes(connection, children[i]), nullptr));
         const bool shown = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE &&
                            attributes->_class == XCB_WINDOW_CLASS_INPUT_OUTPUT;
-        free(attributes);
         if (!shown)
             continue;
-        xcb_get_geometry_reply_t *over =
-            xcb_get_geometry_reply(connection, xcb_get_geometry(connection, children[i]), nullptr);
+        const auto over = own(
+            xcb_get_geometry_reply(connection, xcb_get_geometry(connection, children[i]), nullptr));
         if (!over)
             continue;
         const int border = over->border_width;
         covered = over->x <= left && over->y <= top &&
                   over->x + over->width + 2 * border >= left + width &&
                   over->y + over->height + 2 * border >= top + height;
-        free(over);
     }
-    free(tree);
     return covered;
 }
 #endif
@@ -117,13 +112,12 @@ void TrayIconCover::watchShownIcons() {
         if (!widget->inherits("QSystemTrayIconSys") || !widget->isVisible())
             continue;
         const auto window = xcb_window_t(widget->winId());
-        xcb_get_window_attributes_reply_t *attributes = xcb_get_window_attributes_reply(
-            connection, xcb_get_window_attributes(connection, window), nullptr);
+        const auto attributes = xcbutil::own(xcb_get_window_attributes_reply(
+            connection, xcb_get_window_attributes(connection, window), nullptr));
         if (!attributes)
             continue;
         // Qt's own events stay selected beside the one asked for here.
         const uint32_t mask = attributes->your_event_mask | XCB_EVENT_MASK_VISIBILITY_CHANGE;
-        free(attributes);
         xcb_change_window_attributes(connection, window, XCB_CW_EVENT_MASK, &mask);
         m_windows.push_back(window);
     }

@@ -1,12 +1,14 @@
 #pragma once
 
-// What the X11 desktop needs beyond Qt's own window flags. Every call is a no-op on other
-// platforms, so callers need no #ifdef.
+// What the X11 desktop needs beyond Qt's own window flags: the window manager's states, what
+// it supports, and who owns CLIPBOARD. Every call is a no-op where there is no X11
+// connection (native Wayland, Qt's offscreen platform), so callers need no #ifdef.
+
+#include <QtGlobal>
 
 #include <initializer_list>
 
 class QWidget;
-class QString;
 
 namespace zib::platform::x11 {
 
@@ -30,13 +32,9 @@ bool windowManagerRuns();
 // elsewhere (no X11 connection), `elsewhere`.
 bool windowManagerSupports(const char *atom, bool elsewhere);
 
-// True when the program will reach a display: Qt aborts with a core dump when it cannot.
-// Called before the application object exists; on false, `why` says what is missing.
-bool displayReachable(QString *why);
-
-// In a Wayland session that also offers X11 (XWayland), runs on X11, where pinning on top,
-// the notification area and the window manager's move all work. Called before the
-// application object exists; a platform the user chose stays.
-void preferX11();
+// The window of this program that owns CLIPBOARD, asked of the server itself: Qt learns of a
+// loss only once its event loop has run. 0 when another client owns it, none does, or there
+// is no X11 connection.
+quint32 ownClipboardWindow();
 
 } // namespace zib::platform::x11

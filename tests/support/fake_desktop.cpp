@@ -63,7 +63,7 @@ void Desktop::setTakesFocus(QWidget &, bool on) {
     log(on ? QStringLiteral("takes focus") : QStringLiteral("refuses focus"));
 }
 
-bool Desktop::pasteIntoFocusedWindow(const QString &text) {
+bool Desktop::insertIntoFocusedWindow(const QString &text) {
     log(QStringLiteral("paste ") + text);
     return pasteSends;
 }

@@ -36,8 +36,7 @@ public:
 
 class RecordingClipboard : public platform::IClipboard {
 public:
-    QStringList calls; // "clear", "set TEXT"
-    void clear() override { calls << QStringLiteral("clear"); }
+    QStringList calls; // "set TEXT"
     void setText(const QString &text) override { calls << QStringLiteral("set ") + text; }
 };
 
@@ -52,8 +51,8 @@ public:
     bool pinnable = true;
     bool reachable = true; // a tray or a window manager can bring a hidden window back
     bool trayShows = true; // a tray shows icons now
-    platform::PasteReach reach = platform::PasteReach::Everywhere;
-    bool pasteSends = true; // what pasteIntoFocusedWindow answers
+    platform::InsertionReach reach = platform::InsertionReach::Everywhere;
+    bool pasteSends = true; // what insertIntoFocusedWindow answers
     Clock fakeClock;
     RecordingClipboard fakeClipboard;
     platform::IClipboard *realClipboard = nullptr; // used in place of fakeClipboard when set
@@ -76,9 +75,9 @@ public:
     bool canPinWindows() const override { return pinnable; }
     bool canBringBack() const override { return reachable; }
     bool trayShowsIcons() const override { return trayShows; }
-    platform::PasteReach pasteReach() const override { return reach; }
+    platform::InsertionReach insertionReach() const override { return reach; }
     void setTakesFocus(QWidget &window, bool on) override;
-    bool pasteIntoFocusedWindow(const QString &text) override;
+    bool insertIntoFocusedWindow(const QString &text) override;
     void onRestoredByDesktop(QWidget &window, std::function<void()> command) override;
     void setTrayMenu(QMenu *menu) override;
     bool addTrayIcon(const platform::TrayIcon &icon) override;

@@ -11,7 +11,7 @@
 #include <memory>
 
 using namespace zib;
-using platform::PasteReach;
+using platform::InsertionReach;
 
 namespace {
 
@@ -47,7 +47,7 @@ struct Insert : ::testing::Test {
 
     void SetUp() override { QFile::remove(settingsPath()); }
 
-    void open(PasteReach reach = PasteReach::Everywhere) {
+    void open(InsertionReach reach = InsertionReach::Everywhere) {
         api.realClipboard = &clipboard;
         api.reach = reach;
         w = std::make_unique<MainWindow>(api);
@@ -117,7 +117,7 @@ TEST_F(Insert, TheKeySwitchesItAndARightPressOnStripOrBackgroundOpensTheMenu) {
 
 TEST_F(Insert, WhereNoPasteCanReachTheItemIsOffAndSaysWhy) {
     writeSettings("insert-into-focused-window=on\n");
-    open(PasteReach::Nowhere);
+    open(InsertionReach::Nowhere);
     EXPECT_FALSE(w->insertAction->isEnabled());
     EXPECT_FALSE(w->insertAction->isChecked());
     EXPECT_TRUE(w->insertAction->toolTip().contains(QStringLiteral("Wayland")));
@@ -127,7 +127,7 @@ TEST_F(Insert, WhereNoPasteCanReachTheItemIsOffAndSaysWhy) {
 }
 
 TEST_F(Insert, UnderXWaylandTheTooltipSaysItReachesX11WindowsOnly) {
-    open(PasteReach::X11WindowsOnly);
+    open(InsertionReach::X11WindowsOnly);
     EXPECT_TRUE(w->insertAction->isEnabled());
     EXPECT_TRUE(
         w->insertAction->toolTip().contains(QStringLiteral("solo llega a las ventanas de X11")))

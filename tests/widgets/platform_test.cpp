@@ -3,13 +3,10 @@
 
 #include "fake_desktop.h"
 #include "platform/clipboard.h"
-#include "platform/errors.h"
 #include "platform/qtdesktop.h"
 
-#include <QClipboard>
 #include <QGuiApplication>
 #include <QMenu>
-#include <QSignalSpy>
 #include <QSystemTrayIcon>
 #include <QTest>
 
@@ -83,34 +80,9 @@ TEST_F(DesktopFixture, IconActivityReachesTheHandler) {
                                       TrayEvent::DoubleClick, TrayEvent::MiddlePress}));
 }
 
-TEST_F(DesktopFixture, PinningNeedsATopLevelWindow) {
-    QWidget child(&form);
-    EXPECT_THROW(desktop.setPinned(child, true), platform::RuntimeError);
-    EXPECT_NO_THROW(desktop.setPinned(form, true));
+TEST_F(DesktopFixture, PinningKeepsTheStaysOnTopHintOnTheWidget) {
+    desktop.setPinned(form, true);
     EXPECT_TRUE(form.windowFlags() & Qt::WindowStaysOnTopHint);
-}
-
-// Emptied and given a text in one step, the clipboard changes once and holds the text; emptied
-// alone, it is empty once the step is over.
-TEST(QtClipboardTest, AnEmptyingATextFollowsIsOneChangeAndOneAloneStillEmpties) {
-    QClipboard *board = QGuiApplication::clipboard();
-    platform::QtClipboard clipboard;
-    clipboard.setText(QStringLiteral("antes"));
-    QCoreApplication::processEvents();
-    QSignalSpy changes(board, &QClipboard::dataChanged);
-
-    clipboard.clear();
-    clipboard.setText(QStringLiteral("(A)"));
-    QCoreApplication::processEvents();
-    EXPECT_EQ(changes.count(), 1);
-    EXPECT_EQ(board->text(), QStringLiteral("(A)"));
-
-    clipboard.clear();
-    QCoreApplication::processEvents();
-    EXPECT_EQ(changes.count(), 2);
-    EXPECT_TRUE(board->text().isEmpty());
-
-    clipboard.setText(QStringLiteral("(L)"));
-    QCoreApplication::processEvents();
-    EXPECT_EQ(board->text(), QStringLiteral("(L)"));
+    desktop.setPinned(form, false);
+    EXPECT_FALSE(form.windowFlags() & Qt::WindowStaysOnTopHint);
 }
