@@ -7,24 +7,13 @@
 // maps a window of one clear pixel, sets the selection once the keyboard's focus comes to it,
 // and closes it. The compositor keeps serving the selection from the keeper afterwards.
 
+#include "clipkeeper/waylandobjects.h"
+
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
-
-struct wl_buffer;
-struct wl_compositor;
-struct wl_data_device;
-struct wl_data_device_manager;
-struct wl_data_source;
-struct wl_display;
-struct wl_keyboard;
-struct wl_proxy;
-struct wl_shm;
-struct wl_surface;
-struct xdg_surface;
-struct xdg_toplevel;
-struct xdg_wm_base;
 
 namespace zib::clipkeeper {
 
@@ -44,7 +33,7 @@ public:
     std::optional<std::string> connect();
     // True when the compositor offers clipboard control; without it the keeper sets the
     // selection from a window of its own.
-    bool offersControl() const { return m_manager != nullptr; }
+    bool offersControl() const { return bool(m_manager); }
     // After a connect() that succeeded: makes the text the seat's selection. Nothing once the
     // compositor has it; otherwise why it does not, in a few words.
     std::optional<std::string> take();
@@ -63,26 +52,17 @@ public:
     void before();
     void after(bool readable);
 
-    // The interfaces of one of the two clipboard-control protocols; they share their
-    // requests and events, in the same order.
-    struct Protocol;
-
-    // For the protocol's callbacks.
-    void sendText(const char *mimeType, int fd);
-    void cancelled(wl_proxy *source);
-    void end();
-    void newOffer(wl_proxy *offer);
-    void offered(wl_proxy *offer, const char *mimeType);
-    void selection(wl_proxy *offer);
-    void dropOffer(wl_proxy *offer);
-    // The ordinary data device's and the focus window's.
-    void seatCapabilities(uint32_t capabilities);
-    void keyboardEntered(wl_surface *surface, uint32_t serial);
-    void focusWindowConfigured(uint32_t serial);
-    void focusSourceCancelled(wl_data_source *source);
-
 private:
-    void destroy();
+    // The window a compositor without clipboard control focuses: one clear pixel.
+    struct FocusWindow {
+        wayland::Buffer buffer;
+        wayland::Surface surface;
+        std::unique_ptr<wayland::XdgSurface> xdgSurface;
+        std::unique_ptr<wayland::Toplevel> toplevel;
+        bool shown = false;
+    };
+
+    void global(wl_registry *registry, uint32_t name, const char *interface);
     std::optional<std::string> takeThroughControl();
     std::optional<std::string> takeThroughFocus();
     // Nothing once the compositor has answered that the selection is the keeper's; otherwise
@@ -91,51 +71,46 @@ private:
     // Dispatches events until `done` says so, the deadline passes or the connection fails.
     template <typename Done> bool dispatchUntil(Done done, std::chrono::milliseconds wait);
     bool openFocusWindow();
-    void closeFocusWindow();
+    void focusWindowConfigured(uint32_t serial);
     // A new source with the text's types and the keeper's own mark, made the selection.
     void offerSource();
     template <typename Put> void offerTypes(Put put);
-
-    struct Offer {
-        wl_proxy *offer;
-        bool echo; // it carries the keeper's mark: the bridge's copy of the keeper's text
-    };
+    wayland::SourceHandlers sourceHandlers(std::function<void()> cancelled);
+    void sendText(const char *mimeType, int fd);
+    void selection(wl_proxy *offer);
+    void dropOffer(wl_proxy *offer);
+    void end();
 
     std::string m_utf8;
     std::optional<std::string> m_latin1;
     std::string m_marker; // a type no other program offers: this keeper's own
     bool m_windowless;
-    std::vector<Offer> m_offers;
     int m_retakes = 0;
     std::chrono::steady_clock::time_point m_lastTaken;
     bool m_ended = false; // the device or the connection is gone
-    wl_display *m_display = nullptr;
-    wl_proxy *m_registry = nullptr;
-    wl_proxy *m_seat = nullptr;
-    wl_proxy *m_manager = nullptr;
-    wl_proxy *m_device = nullptr;
-    wl_proxy *m_source = nullptr;
-    const Protocol *m_protocol = nullptr;
     bool m_holds = false;
     bool m_reading = false;
 
-    // The ordinary way, where no clipboard control is offered.
-    wl_data_device_manager *m_dataDeviceManager = nullptr;
-    wl_compositor *m_compositor = nullptr;
-    wl_shm *m_shm = nullptr;
-    xdg_wm_base *m_windowManagerBase = nullptr;
-    wl_data_device *m_dataDevice = nullptr;
-    wl_data_source *m_focusSource = nullptr;
-    wl_keyboard *m_keyboard = nullptr;
-    bool m_capabilitiesKnown = false;
-    wl_surface *m_focusSurface = nullptr;
-    xdg_surface *m_focusXdgSurface = nullptr;
-    xdg_toplevel *m_focusToplevel = nullptr;
-    wl_buffer *m_focusBuffer = nullptr;
-    bool m_focusShown = false;
-    std::optional<uint32_t> m_focusSerial;
+    // Declared in the order they are made: each goes before the connection it was made on.
+    wayland::Display m_display;
+    std::unique_ptr<wayland::Registry> m_registry;
+    std::unique_ptr<wayland::Seat> m_seat;
+    wayland::ControlManager m_manager;
+    std::unique_ptr<wayland::ControlDevice> m_device;
+    std::vector<std::unique_ptr<wayland::ControlOffer>> m_offers;
+    std::unique_ptr<wayland::ControlSource> m_source;
 
-    friend struct Registry;
+    // The ordinary way, where no clipboard control is offered.
+    wayland::DataDeviceManager m_dataDeviceManager;
+    wayland::Compositor m_compositor;
+    wayland::Shm m_shm;
+    std::unique_ptr<wayland::WindowManagerBase> m_windowManagerBase;
+    std::unique_ptr<wayland::DataDevice> m_dataDevice;
+    std::unique_ptr<wayland::Keyboard> m_keyboard;
+    bool m_capabilitiesKnown = false;
+    std::unique_ptr<FocusWindow> m_focusWindow;
+    std::unique_ptr<wayland::DataSource> m_focusSource;
+    std::optional<uint32_t> m_focusSerial;
 };
 
 } // namespace zib::clipkeeper
