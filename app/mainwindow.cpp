@@ -430,7 +430,7 @@ void MainWindow::bindKeys() {
 void MainWindow::start() {
     paintSurfaces();
     tray.listen();
-    tray.showIcon(m_icon.cacheKey(), m_icon, kTitle);
+    tray.showIcon(m_icon, kTitle);
     m_desktop.hideWindow(*this);
     // A menu opened from the icon in this second holds the wait until it closes; its command
     // has run by then (QMenu hides before it triggers, in the same event).
@@ -675,7 +675,7 @@ void MainWindow::hideInTray() {
     setPinned(false);
     tray.offerItemsFor(true);
     tray.listen();
-    tray.showIcon(m_icon.cacheKey(), m_icon, kTitle);
+    tray.showIcon(m_icon, kTitle);
     m_desktop.hideWindow(*this);
 }
 
@@ -692,7 +692,7 @@ void MainWindow::showFromTray() {
 
 QString MainWindow::goodbyeText() {
     return QStringLiteral("Mas utilidades en : ") + QStringLiteral(ZIB_MAKER_WEB_ADDRESS) +
-           QStringLiteral("\r\n\r\nSi el programa te es de utilidad, escribeme a:\r\n") +
+           QStringLiteral("\n\nSi el programa te es de utilidad, escribeme a:\n") +
            QStringLiteral(ZIB_MAKER_MAIL_ADDRESS);
 }
 
@@ -708,9 +708,9 @@ void MainWindow::sayGoodbyeAndExit() {
 void MainWindow::startWithSession(bool on) {
     QString error;
     if (!platform::setStartsWithSession(on, &error))
-        m_desktop.messageBox((on ? QStringLiteral("No se pudo iniciar ZIB con la sesión:\r\n")
+        m_desktop.messageBox((on ? QStringLiteral("No se pudo iniciar ZIB con la sesión:\n")
                                  : QStringLiteral("No se pudo dejar de iniciar ZIB con la "
-                                                  "sesión:\r\n")) +
+                                                  "sesión:\n")) +
                                  error,
                              platform::MessageIcon::None, {});
     startWithSessionAction->setChecked(platform::startsWithSession());

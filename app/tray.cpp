@@ -11,7 +11,7 @@ Tray::Tray(platform::Desktop &desktop, QWidget &window)
       minimiseAction(menu.addAction(QStringLiteral("Minimizar"))), separator(menu.addSeparator()),
       exitAction(menu.addAction(QStringLiteral("E&xit"))), m_desktop(desktop), m_window(window) {
     m_desktop.setTrayMenu(&menu);
-    m_desktop.onTrayEvent([this](platform::TrayEvent event) { iconPressed(event); });
+    m_desktop.onTrayRightPress([this] { rightPressed(); });
     connect(&menu, &QMenu::aboutToShow, this, [this] { m_menuOpen = true; });
     connect(&menu, &QMenu::aboutToHide, this, [this] { m_menuOpen = false; });
 }
@@ -32,17 +32,16 @@ template <typename Step> void Tray::trapped(Step &&step) {
     }
 }
 
-void Tray::showIcon(qint64 identifier, const QIcon &picture, const QString &title) {
-    m_icon = {&m_window, identifier, picture, title.left(kTipLength)};
-    trapped([&] { m_desktop.addTrayIcon(m_icon); });
+void Tray::showIcon(const QIcon &picture, const QString &title) {
+    trapped([&] { m_desktop.addTrayIcon({&m_window, picture, title}); });
 }
 
 void Tray::hideIcon() {
-    trapped([&] { m_desktop.removeTrayIcon(m_icon); });
+    trapped([&] { m_desktop.removeTrayIcon(); });
 }
 
-void Tray::iconPressed(platform::TrayEvent event) {
-    if (!m_listening || event != platform::TrayEvent::RightPress)
+void Tray::rightPressed() {
+    if (!m_listening)
         return;
     trapped([&] {
         m_desktop.activate(m_window);

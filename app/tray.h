@@ -15,9 +15,6 @@ class Tray : public QObject {
     Q_OBJECT
 
 public:
-    // The longest tooltip the icon carries.
-    static constexpr int kTipLength = 63;
-
     Tray(platform::Desktop &desktop, QWidget &window);
 
     widgets::LeftButtonMenu menu{QStringLiteral("Opciones")};
@@ -36,20 +33,19 @@ public:
     // From the menu's aboutToShow to its aboutToHide, however the tray shows it.
     bool menuOpen() const { return m_menuOpen; }
 
-    // Shows the icon with `picture` and a tooltip of `title`, cut to kTipLength characters.
-    // A second icon for the same window and identifier is refused without a word.
-    void showIcon(qint64 identifier, const QIcon &picture, const QString &title);
-    void hideIcon(); // the icon last shown
+    // Shows the icon with `picture` and a tooltip of `title`; while it shows, a second show
+    // is refused without a word.
+    void showIcon(const QIcon &picture, const QString &title);
+    void hideIcon();
 
 private:
-    void iconPressed(platform::TrayEvent event);
+    void rightPressed();
     // A desktop call that fails reports its error in a plain message box, and the caller goes
     // on with its next step.
     template <typename Step> void trapped(Step &&step);
 
     platform::Desktop &m_desktop;
     QWidget &m_window;
-    platform::TrayIcon m_icon;
     bool m_listening = false;
     bool m_menuOpen = false;
 };

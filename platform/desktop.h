@@ -16,17 +16,12 @@ class QWidget;
 
 namespace zib::platform {
 
-// The tray icon of one window: the window it stands for, its identifier (one icon per window
-// and identifier), the picture and the tooltip.
+// The program's tray icon: the window it stands for, the picture and the tooltip.
 struct TrayIcon {
     QWidget *window = nullptr;
-    qint64 identifier = 0;
     QIcon icon;
     QString toolTip;
 };
-
-// What a press on the tray icon was.
-enum class TrayEvent { RightPress, LeftPress, DoubleClick, MiddlePress };
 
 enum class MessageIcon { None, Information };
 
@@ -91,18 +86,18 @@ public:
 
     // The menu every kind of tray shows for the icon.
     virtual void setTrayMenu(QMenu *menu) = 0;
-    // Shows the icon; false, changing nothing, when one for the same window and identifier is
-    // shown already.
+    // Shows the icon; false, changing nothing, when it is shown already or names no window.
     virtual bool addTrayIcon(const TrayIcon &icon) = 0;
-    // Takes away the icon of that window and identifier; false when none is shown.
-    virtual bool removeTrayIcon(const TrayIcon &icon) = 0;
-    // Every press on a tray icon reaches `handler` from now on.
-    virtual void onTrayEvent(std::function<void(TrayEvent)> handler) = 0;
+    // Takes the icon away; false when none is shown.
+    virtual bool removeTrayIcon() = 0;
+    // Every right press on the tray icon reaches `handler` from now on; the other presses
+    // do nothing.
+    virtual void onTrayRightPress(std::function<void()> handler) = 0;
     // Pops the menu up at the pointer, unless the tray shows it already; returns at once.
     virtual void popUpMenu(QMenu &menu) = 0;
 
     // A modal message box with one OK button; an empty title is the application's, "ZIB".
-    // Lines may be joined by CR LF. Returns once it is closed.
+    // Returns once it is closed.
     virtual void messageBox(const QString &text, MessageIcon icon, const QString &title) = 0;
 
     virtual Clock &clock() = 0;

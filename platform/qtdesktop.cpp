@@ -36,23 +36,6 @@ bool mayShowIcon(SessionKind session) {
     return session != SessionKind::NativeWayland || QSystemTrayIcon::isSystemTrayAvailable();
 }
 
-TrayEvent trayEventOf(QSystemTrayIcon::ActivationReason reason, bool *known) {
-    *known = true;
-    switch (reason) {
-    case QSystemTrayIcon::Context:
-        return TrayEvent::RightPress;
-    case QSystemTrayIcon::DoubleClick:
-        return TrayEvent::DoubleClick;
-    case QSystemTrayIcon::MiddleClick:
-        return TrayEvent::MiddlePress;
-    case QSystemTrayIcon::Trigger:
-        return TrayEvent::LeftPress;
-    default:
-        *known = false;
-        return TrayEvent::LeftPress;
-    }
-}
-
 } // namespace
 
 // ---- QtClock
@@ -73,13 +56,6 @@ void QtClock::processEvents(double seconds) {
 }
 
 // ---- QtDesktop
-
-struct QtDesktop::Icon {
-    QWidget *window;
-    qint64 identifier;
-    QSystemTrayIcon *tray;
-    bool wanted; // shown as far as the program knows; hiding waits for the event loop
-};
 
 QtDesktop::QtDesktop(Clock *clock)
     : m_ownClock(clock ? nullptr : std::make_unique<QtClock>()),
@@ -102,8 +78,7 @@ QtDesktop::QtDesktop(Clock *clock)
 }
 
 QtDesktop::~QtDesktop() {
-    for (const auto &icon : m_icons)
-        delete icon->tray;
+    delete m_tray;
 }
 
 void QtDesktop::showWindow(QWidget &window) {
@@ -128,9 +103,8 @@ void QtDesktop::showWindow(QWidget &window) {
 }
 
 bool QtDesktop::trayShows(const QWidget *window) const {
-    for (const auto &icon : m_icons)
-        if (icon->window == window && icon->wanted)
-            return trayReachable();
+    if (m_trayWanted && m_trayWindow == window)
+        return trayReachable();
     return true; // no icon: nothing to reach the window through
 }
 
@@ -168,19 +142,17 @@ void QtDesktop::hideWindow(QWidget &window) {
 }
 
 void QtDesktop::trayChanged() {
+    QWidget *window = m_trayWindow;
+    if (!m_trayWanted || !window)
+        return;
     const bool available = trayReachable();
-    for (const auto &icon : m_icons) {
-        QWidget *window = icon->window;
-        if (!icon->wanted)
-            continue;
-        if (!available && !window->isVisible() && windowManagerIconifies()) {
-            // The tray went away with the window behind its icon: the window list takes over.
-            iconify(*window);
-        } else if (available && m_iconified == window && window->isMinimized()) {
-            // A tray is back and shows the icon again: the window goes back behind it.
-            m_iconified = nullptr;
-            window->hide();
-        }
+    if (!available && !window->isVisible() && windowManagerIconifies()) {
+        // The tray went away with the window behind its icon: the window list takes over.
+        iconify(*window);
+    } else if (available && m_iconified == window && window->isMinimized()) {
+        // A tray is back and shows the icon again: the window goes back behind it.
+        m_iconified = nullptr;
+        window->hide();
     }
 }
 
@@ -265,62 +237,48 @@ bool QtDesktop::eventFilter(QObject *watched, QEvent *event) {
 
 void QtDesktop::setTrayMenu(QMenu *menu) {
     m_menu = menu;
-    for (const auto &icon : m_icons)
-        icon->tray->setContextMenu(menu);
+    if (m_tray)
+        m_tray->setContextMenu(menu);
 }
 
-QtDesktop::Icon *QtDesktop::iconOf(const TrayIcon &key) const {
-    for (const auto &icon : m_icons)
-        if (icon->window == key.window && icon->identifier == key.identifier)
-            return icon.get();
-    return nullptr;
-}
-
-bool QtDesktop::addTrayIcon(const TrayIcon &data) {
-    if (!data.window)
+bool QtDesktop::addTrayIcon(const TrayIcon &icon) {
+    if (!icon.window || m_trayWanted)
         return false;
-    Icon *icon = iconOf(data);
-    if (icon && icon->wanted)
-        return false;
-    if (!icon) {
-        // One icon a window and identifier for the life of the program, shown and hidden.
-        auto *tray = new QSystemTrayIcon(this);
-        tray->setContextMenu(m_menu);
-        connect(tray, &QSystemTrayIcon::activated, this, [this](auto reason) {
-            bool known = false;
-            const TrayEvent event = trayEventOf(reason, &known);
-            if (known && m_trayEvent)
-                m_trayEvent(event);
+    if (!m_tray) {
+        // One icon for the life of the program, shown and hidden.
+        m_tray = new QSystemTrayIcon(this);
+        m_tray->setContextMenu(m_menu);
+        connect(m_tray, &QSystemTrayIcon::activated, this, [this](auto reason) {
+            if (reason == QSystemTrayIcon::Context && m_trayRightPress)
+                m_trayRightPress();
         });
-        m_icons.push_back(std::make_unique<Icon>(Icon{data.window, data.identifier, tray, false}));
-        icon = m_icons.back().get();
     }
-    icon->tray->setIcon(data.icon);
-    icon->tray->setToolTip(data.toolTip);
-    icon->wanted = true;
+    m_trayWindow = icon.window;
+    m_tray->setIcon(icon.icon);
+    m_tray->setToolTip(icon.toolTip);
+    m_trayWanted = true;
     if (mayShowIcon(m_session)) {
-        icon->tray->show();
+        m_tray->show();
         m_cover->watchShownIcons();
     }
     return true;
 }
 
-bool QtDesktop::removeTrayIcon(const TrayIcon &data) {
-    Icon *icon = iconOf(data);
-    if (!icon || !icon->wanted)
+bool QtDesktop::removeTrayIcon() {
+    if (!m_trayWanted)
         return false;
-    icon->wanted = false;
+    m_trayWanted = false;
     // Not at once: the request may come from inside the icon's own mouse handler, and hiding
     // the icon destroys the window that handler runs in.
-    QTimer::singleShot(0, icon->tray, [icon] {
-        if (!icon->wanted)
-            icon->tray->hide();
+    QTimer::singleShot(0, m_tray, [this] {
+        if (!m_trayWanted)
+            m_tray->hide();
     });
     return true;
 }
 
-void QtDesktop::onTrayEvent(std::function<void(TrayEvent)> handler) {
-    m_trayEvent = std::move(handler);
+void QtDesktop::onTrayRightPress(std::function<void()> handler) {
+    m_trayRightPress = std::move(handler);
 }
 
 void QtDesktop::popUpMenu(QMenu &menu) {
@@ -330,10 +288,9 @@ void QtDesktop::popUpMenu(QMenu &menu) {
 }
 
 void QtDesktop::messageBox(const QString &text, MessageIcon icon, const QString &title) {
-    QMessageBox box(
-        icon == MessageIcon::Information ? QMessageBox::Information : QMessageBox::NoIcon,
-        title.isEmpty() ? QStringLiteral("ZIB") : title,
-        QString(text).replace(QLatin1String("\r\n"), QLatin1String("\n")), QMessageBox::Ok);
+    QMessageBox box(icon == MessageIcon::Information ? QMessageBox::Information
+                                                     : QMessageBox::NoIcon,
+                    title.isEmpty() ? QStringLiteral("ZIB") : title, text, QMessageBox::Ok);
     box.setTextFormat(Qt::PlainText);
     // The window speaks Spanish; Qt's own caption would be "OK" without a translation.
     box.button(QMessageBox::Ok)->setText(QStringLiteral("Aceptar"));

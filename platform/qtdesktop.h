@@ -52,8 +52,8 @@ public:
 
     void setTrayMenu(QMenu *menu) override;
     bool addTrayIcon(const TrayIcon &icon) override;
-    bool removeTrayIcon(const TrayIcon &icon) override;
-    void onTrayEvent(std::function<void(TrayEvent)> handler) override;
+    bool removeTrayIcon() override;
+    void onTrayRightPress(std::function<void()> handler) override;
     void popUpMenu(QMenu &menu) override;
 
     void messageBox(const QString &text, MessageIcon icon, const QString &title) override;
@@ -71,8 +71,6 @@ private slots:
 private:
     void iconify(QWidget &window);
     bool windowManagerIconifies() const;
-    struct Icon;
-    Icon *iconOf(const TrayIcon &key) const;
     bool trayShows(const QWidget *window) const;
     // A tray runs and the icon docked there is not covered whole.
     bool trayReachable() const;
@@ -82,9 +80,11 @@ private:
     SessionKind m_session; // found once, before the clipboard that needs it
     QtClipboard m_clipboard;
     QPointer<QMenu> m_menu;
-    std::vector<std::unique_ptr<Icon>> m_icons;
+    QSystemTrayIcon *m_tray = nullptr; // made at the first addTrayIcon
+    QPointer<QWidget> m_trayWindow;    // the window the icon stands for
+    bool m_trayWanted = false; // shown as far as the program knows; hiding waits for the loop
     TrayIconCover *m_cover;
-    std::function<void(TrayEvent)> m_trayEvent;
+    std::function<void()> m_trayRightPress;
     QPointer<QWidget> m_iconified; // iconified by hideWindow where no tray shows the icon
     std::function<void()> m_restoreCommand;
     QPointer<QWidget> m_following; // moved by the program itself: no window manager

@@ -79,15 +79,15 @@ void Desktop::setTrayMenu(QMenu *menu) {
 bool Desktop::addTrayIcon(const platform::TrayIcon &icon) {
     log(QStringLiteral("tray add ") + icon.toolTip);
     lastAdded = icon;
-    return shownIcons.insert({icon.window, icon.identifier}).second;
+    return !std::exchange(iconShown, true);
 }
 
-bool Desktop::removeTrayIcon(const platform::TrayIcon &icon) {
+bool Desktop::removeTrayIcon() {
     log(QStringLiteral("tray remove"));
-    return shownIcons.erase({icon.window, icon.identifier}) > 0;
+    return std::exchange(iconShown, false);
 }
 
-void Desktop::onTrayEvent(std::function<void(platform::TrayEvent)> handler) {
+void Desktop::onTrayRightPress(std::function<void()> handler) {
     trayHandler = std::move(handler);
 }
 

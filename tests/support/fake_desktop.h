@@ -10,7 +10,6 @@
 #include <QStringList>
 
 #include <functional>
-#include <set>
 #include <utility>
 
 namespace zib::fakes {
@@ -62,10 +61,9 @@ public:
     QString choice;
     QStringList offered;
 
-    // The icons shown, by window and identifier.
-    std::set<std::pair<const QWidget *, qint64>> shownIcons;
+    bool iconShown = false;
     platform::TrayIcon lastAdded;
-    std::function<void(platform::TrayEvent)> trayHandler; // what the icon's presses reach
+    std::function<void()> trayHandler; // what the icon's right presses reach
 
     void showWindow(QWidget &window) override;
     void hideWindow(QWidget &window) override;
@@ -81,8 +79,8 @@ public:
     void onRestoredByDesktop(QWidget &window, std::function<void()> command) override;
     void setTrayMenu(QMenu *menu) override;
     bool addTrayIcon(const platform::TrayIcon &icon) override;
-    bool removeTrayIcon(const platform::TrayIcon &icon) override;
-    void onTrayEvent(std::function<void(platform::TrayEvent)> handler) override;
+    bool removeTrayIcon() override;
+    void onTrayRightPress(std::function<void()> handler) override;
     void popUpMenu(QMenu &menu) override;
     void messageBox(const QString &text, platform::MessageIcon icon, const QString &title) override;
     platform::Clock &clock() override { return fakeClock; }
@@ -91,10 +89,10 @@ public:
     }
     void endProgram() override;
 
-    // The tray icon reports an event, as a press on it would.
-    void trayEvent(platform::TrayEvent event) {
+    // The tray icon reports a right press on it.
+    void trayRightPress() {
         if (trayHandler)
-            trayHandler(event);
+            trayHandler();
     }
 
 private:

@@ -7,7 +7,6 @@
 #include <QSystemTrayIcon>
 
 using namespace zib;
-using platform::TrayEvent;
 
 namespace {
 
@@ -66,7 +65,6 @@ TEST_F(Commands, MinimiseHidesBehindTheIconAndRestorePinsAgain) {
     EXPECT_EQ(pins(), QStringList({"unpin"}));
     EXPECT_EQ(api.calls.filter("tray add"), QStringList({"tray add ZIB"}));
     EXPECT_EQ(api.lastAdded.window, &w);
-    EXPECT_EQ(api.lastAdded.identifier, w.icon().cacheKey());
     EXPECT_EQ(api.lastAdded.icon.cacheKey(), w.icon().cacheKey());
     EXPECT_EQ(api.lastAdded.toolTip, QStringLiteral("ZIB"));
     EXPECT_TRUE(w.inTray());
@@ -79,7 +77,7 @@ TEST_F(Commands, MinimiseHidesBehindTheIconAndRestorePinsAgain) {
     EXPECT_EQ(visibleItems(w), QStringList({"Minimizar", "-", "E&xit"}));
     EXPECT_FALSE(w.inTray());
     EXPECT_EQ(api.calls.filter("tray").last(), QStringLiteral("tray remove"));
-    EXPECT_TRUE(api.shownIcons.empty());
+    EXPECT_FALSE(api.iconShown);
     EXPECT_EQ(w.onTopBox->checkState(), Qt::Checked);
     EXPECT_EQ(pins(), QStringList({"unpin", "pin", "pin"})) << "the box's click pins again";
 
@@ -93,8 +91,8 @@ TEST_F(Commands, ExitHidesTheWindowThenSaysGoodbyeThenEnds) {
     api.onMessageBox = [&] { visibleDuringBox = w.isVisible(); };
     w.sayGoodbyeAndExit();
     EXPECT_FALSE(visibleDuringBox);
-    EXPECT_EQ(api.boxes, QStringList({"Mas utilidades en : zib.example.org\r\n\r\n"
-                                      "Si el programa te es de utilidad, escribeme a:\r\n"
+    EXPECT_EQ(api.boxes, QStringList({"Mas utilidades en : zib.example.org\n\n"
+                                      "Si el programa te es de utilidad, escribeme a:\n"
                                       "zib@example.org|64| Dr. Vorlund's ZIB"}));
     EXPECT_EQ(api.calls.mid(api.calls.indexOf("box")), QStringList({"box", "end"}));
     EXPECT_TRUE(api.calls.filter("tray").isEmpty()) << "the exit removes no icon";
@@ -173,24 +171,20 @@ TEST_F(Commands, TheTrayMenuOffersWhatTheStateAllowsAndRunsTheChoiceBeforeReturn
     w.hideInTray();
     api.calls.clear();
     api.choice = QStringLiteral("Mostrar");
-    api.trayEvent(TrayEvent::RightPress);
+    api.trayRightPress();
     EXPECT_EQ(api.calls.mid(0, 2), QStringList({"activate", "popup Mostrar"}));
     EXPECT_TRUE(w.isVisible()) << "the chosen command ran inside the call";
 
     api.choice.clear(); // closed without a choice
     w.hideInTray();
     api.calls.clear();
-    api.trayEvent(TrayEvent::RightPress);
+    api.trayRightPress();
     EXPECT_EQ(api.calls, QStringList({"activate", "popup Mostrar"}));
     EXPECT_FALSE(w.isVisible());
 
-    for (TrayEvent other : {TrayEvent::LeftPress, TrayEvent::DoubleClick, TrayEvent::MiddlePress})
-        api.trayEvent(other);
-    EXPECT_EQ(api.calls.size(), 2) << "only the right press opens the menu";
-
     w.showFromTray();
     api.calls.clear();
-    api.trayEvent(TrayEvent::RightPress);
+    api.trayRightPress();
     EXPECT_TRUE(api.calls.isEmpty()) << "a shown window's icon opens nothing";
 }
 
@@ -211,7 +205,7 @@ struct ChoiceDuringStartup : OnFakeDesktop {
         api.choice = caption;
         api.fakeClock.handler = [this] {
             if (api.fakeClock.pumps == 2)
-                api.trayEvent(TrayEvent::RightPress);
+                api.trayRightPress();
         };
         w.start();
     }

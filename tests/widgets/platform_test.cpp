@@ -13,7 +13,6 @@
 #include <gtest/gtest.h>
 
 using namespace zib;
-using platform::TrayEvent;
 
 namespace {
 
@@ -23,9 +22,8 @@ struct DesktopFixture : ::testing::Test {
     QWidget form;
     QWidget other;
 
-    platform::TrayIcon icon(QWidget *window, qint64 id,
-                            const QString &tip = QStringLiteral("ZIB")) {
-        return {window, id, QIcon(QStringLiteral(":/icon")), tip};
+    platform::TrayIcon icon(QWidget *window, const QString &tip = QStringLiteral("ZIB")) {
+        return {window, QIcon(QStringLiteral(":/icon")), tip};
     }
     // The icons the desktop made, in the order it made them.
     QList<QSystemTrayIcon *> icons() const { return desktop.findChildren<QSystemTrayIcon *>(); }
@@ -33,51 +31,49 @@ struct DesktopFixture : ::testing::Test {
 
 } // namespace
 
-TEST_F(DesktopFixture, TrayIconsAreKeyedByWindowAndIdentifier) {
-    EXPECT_TRUE(desktop.addTrayIcon(icon(&form, 7)));
-    EXPECT_FALSE(desktop.addTrayIcon(icon(&form, 7, QStringLiteral("other")))) << "a duplicate";
+TEST_F(DesktopFixture, OneIconIsShownAtATimeForTheWindowItNames) {
+    EXPECT_FALSE(desktop.addTrayIcon(icon(nullptr))) << "no window";
+    EXPECT_FALSE(desktop.addTrayIcon(platform::TrayIcon{})) << "an icon never filled";
+    EXPECT_FALSE(desktop.removeTrayIcon()) << "nothing shown yet";
+
+    EXPECT_TRUE(desktop.addTrayIcon(icon(&form)));
+    EXPECT_FALSE(desktop.addTrayIcon(icon(&other, QStringLiteral("other")))) << "shown already";
     ASSERT_EQ(icons().size(), 1);
     EXPECT_EQ(icons()[0]->toolTip(), QStringLiteral("ZIB"));
-    EXPECT_TRUE(desktop.addTrayIcon(icon(&other, 7))) << "another window";
-    EXPECT_FALSE(desktop.addTrayIcon(icon(nullptr, 9))) << "no window";
-    EXPECT_FALSE(desktop.addTrayIcon(platform::TrayIcon{})) << "an icon never filled";
 
-    EXPECT_TRUE(desktop.removeTrayIcon(icon(&form, 7)));
-    EXPECT_FALSE(desktop.removeTrayIcon(icon(&form, 7))) << "nothing left to take away";
-    EXPECT_FALSE(desktop.removeTrayIcon(icon(&form, 8))) << "another identifier";
-    EXPECT_TRUE(desktop.removeTrayIcon(icon(&other, 7)));
+    EXPECT_TRUE(desktop.removeTrayIcon());
+    EXPECT_FALSE(desktop.removeTrayIcon()) << "nothing left to take away";
     QCoreApplication::processEvents();
-    for (QSystemTrayIcon *tray : icons())
-        EXPECT_FALSE(tray->isVisible());
+    EXPECT_FALSE(icons()[0]->isVisible());
 }
 
-TEST_F(DesktopFixture, OneIconAWindowIsShownAgainNotRebuiltAndCarriesTheMenu) {
+TEST_F(DesktopFixture, TheIconIsShownAgainNotRebuiltAndCarriesTheMenu) {
     QMenu menu;
     desktop.setTrayMenu(&menu);
-    ASSERT_TRUE(desktop.addTrayIcon(icon(&form, 7)));
+    ASSERT_TRUE(desktop.addTrayIcon(icon(&form)));
     ASSERT_EQ(icons().size(), 1);
     QSystemTrayIcon *first = icons()[0];
     EXPECT_EQ(first->contextMenu(), &menu) << "every kind of tray can show it";
-    ASSERT_TRUE(desktop.removeTrayIcon(icon(&form, 7)));
-    ASSERT_TRUE(desktop.addTrayIcon(icon(&form, 7, QStringLiteral("again"))));
+    ASSERT_TRUE(desktop.removeTrayIcon());
+    ASSERT_TRUE(desktop.addTrayIcon(icon(&form, QStringLiteral("again"))));
     EXPECT_EQ(icons(), QList<QSystemTrayIcon *>{first});
     EXPECT_EQ(first->toolTip(), QStringLiteral("again"));
     QCoreApplication::processEvents();
     EXPECT_TRUE(first->isVisible()) << "a hide still pending does not undo the new show";
 }
 
-TEST_F(DesktopFixture, IconActivityReachesTheHandler) {
-    ASSERT_TRUE(desktop.addTrayIcon(icon(&form, 42)));
-    QList<TrayEvent> seen;
-    desktop.onTrayEvent([&](TrayEvent e) { seen.append(e); });
+TEST_F(DesktopFixture, OnlyARightPressOnTheIconReachesTheHandler) {
+    ASSERT_TRUE(desktop.addTrayIcon(icon(&form)));
+    int rightPresses = 0;
+    desktop.onTrayRightPress([&] { ++rightPresses; });
     QSystemTrayIcon *tray = icons().value(0);
     ASSERT_TRUE(tray);
-    for (auto reason :
-         {QSystemTrayIcon::Context, QSystemTrayIcon::Trigger, QSystemTrayIcon::DoubleClick,
-          QSystemTrayIcon::MiddleClick, QSystemTrayIcon::Unknown})
+    for (auto reason : {QSystemTrayIcon::Trigger, QSystemTrayIcon::DoubleClick,
+                        QSystemTrayIcon::MiddleClick, QSystemTrayIcon::Unknown})
         emit tray->activated(reason);
-    EXPECT_EQ(seen, (QList<TrayEvent>{TrayEvent::RightPress, TrayEvent::LeftPress,
-                                      TrayEvent::DoubleClick, TrayEvent::MiddlePress}));
+    EXPECT_EQ(rightPresses, 0) << "a left, double or middle press opens nothing";
+    emit tray->activated(QSystemTrayIcon::Context);
+    EXPECT_EQ(rightPresses, 1);
 }
 
 TEST_F(DesktopFixture, PinningKeepsTheStaysOnTopHintOnTheWidget) {
