@@ -146,9 +146,14 @@ QLabel *pictureLabel(QLabel *label, const QString &picture, QPoint at) {
 
 MainWindow::MainWindow(platform::Desktop &desktop, UserData *userData)
     : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint),
-      background(new widgets::Surface(this, QGuiApplication::palette().color(QPalette::Button))),
-      titleStrip(new widgets::Surface(background, kStripRed)), tray(desktop, *this),
-      m_desktop(desktop), m_icon(desktopIcon()),
+      background(new widgets::Surface(this,
+                                      [](QSize size) {
+                                          return paint::gradientRows(size.width(), size.height(),
+                                                                     kSky, kNavy);
+                                      })),
+      titleStrip(new widgets::Surface(
+          background, [](QSize size) { return paint::stripRows(size.height(), kStripRed); })),
+      tray(desktop, *this), m_desktop(desktop), m_icon(desktopIcon()),
       m_ownUserData(userData ? nullptr
                              : std::make_unique<UserData>(std::nullopt, search::builtinTables())),
       m_userData(userData ? *userData : *m_ownUserData) {
@@ -157,7 +162,9 @@ MainWindow::MainWindow(platform::Desktop &desktop, UserData *userData)
     m_recentSaving->setSingleShot(true);
     m_recentSaving->setInterval(kRecentSaveDelay);
     connect(m_recentSaving, &QTimer::timeout, this, [this] { tell(m_userData.saveRecent()); });
+    background->setObjectName(QStringLiteral("background"));
     background->setGeometry(layout::kClient);
+    titleStrip->setObjectName(QStringLiteral("titleStrip"));
     titleStrip->setGeometry(layout::kTitleStrip);
     setWindowIcon(m_icon);
     buildTitleStrip();
@@ -428,7 +435,6 @@ void MainWindow::bindKeys() {
 }
 
 void MainWindow::start() {
-    paintSurfaces();
     tray.listen();
     tray.showIcon(m_icon, kTitle);
     m_desktop.hideWindow(*this);
@@ -445,17 +451,8 @@ void MainWindow::startInTray() {
     if (!waitSecondsFor(kTrayGrace, m_desktop.clock(),
                         [this] { return m_desktop.trayShowsIcons(); }))
         return start();
-    paintSurfaces();
     fillLists(false);
     hideInTray();
-}
-
-void MainWindow::paintSurfaces() {
-    // Painted into the kept images before the window is first shown.
-    paint::paintGradient(background->image(), kSky, kNavy);
-    background->update();
-    paint::paintTitleStrip(titleStrip->image(), 100, titleStrip->background());
-    titleStrip->repaint();
 }
 
 MainWindow::~MainWindow() {

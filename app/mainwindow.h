@@ -129,7 +129,6 @@ protected:
     // The arrows, Home and End move the focus through the palette's cells in their grid.
 
 private:
-    void paintSurfaces();
     void fillLists(bool copyFirst);
     void buildTitleStrip();
     void buildPage();

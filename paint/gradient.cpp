@@ -2,9 +2,6 @@
 
 #include "paint/rounding.h"
 
-#include <QImage>
-#include <QPainter>
-
 #include <algorithm>
 
 namespace zib::paint {
@@ -37,17 +34,13 @@ std::array<GradientBand, kGradientBands> gradientBands(float width, float height
     return bands;
 }
 
-void paintGradient(QImage &image, const QColor &top, const QColor &bottom) {
-    const auto bands = gradientBands(float(image.width()), float(image.height()), top, bottom);
-    if (image.isNull())
-        return;
-    QPainter painter(&image);
-    for (const GradientBand &band : bands) {
-        const qint32 from = std::max(band.top, 0), to = std::min(band.bottom, image.height());
-        const qint32 right = std::min(band.right, image.width());
-        if (from < to && right > 0)
-            painter.fillRect(QRect(0, from, right, to - from), QColor(band.color));
-    }
+std::vector<QRgb> gradientRows(int width, int height, const QColor &top, const QColor &bottom) {
+    const auto bands = gradientBands(float(width), float(height), top, bottom);
+    std::vector<QRgb> rows(size_t(std::max(height, 0)), top.rgb());
+    for (const GradientBand &band : bands)
+        for (qint32 y = std::max(band.top, 0); y < std::min(band.bottom, height); ++y)
+            rows[size_t(y)] = band.color;
+    return rows;
 }
 
 } // namespace zib::paint

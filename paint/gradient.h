@@ -3,8 +3,7 @@
 #include <QColor>
 
 #include <array>
-
-class QImage;
+#include <vector>
 
 namespace zib::paint {
 
@@ -24,7 +23,7 @@ struct GradientBand {
 std::array<GradientBand, kGradientBands> gradientBands(float width, float height, const QColor &top,
                                                        const QColor &bottom);
 
-// Paints the bands over the whole image, in place.
-void paintGradient(QImage &image, const QColor &top, const QColor &bottom);
+// The colour of each of `height` rows: the band that covers it. The bands span every row.
+std::vector<QRgb> gradientRows(int width, int height, const QColor &top, const QColor &bottom);
 
 } // namespace zib::paint

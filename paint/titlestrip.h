@@ -1,38 +1,21 @@
 #pragma once
 
 #include <QColor>
-#include <QPoint>
-#include <QSize>
 
 #include <vector>
 
-class QImage;
-
 namespace zib::paint {
 
-// The strip is drawn in a user scale 100 wide and 256 high, whatever the surface's pixels.
-inline constexpr float kStripScaleWidth = 100;
-inline constexpr float kStripScaleHeight = 256;
+// The number of lines the strip's colours fall through, whatever its height.
+inline constexpr int kStripLines = 256;
 
-// A line from (x1, y1) to (x2, y2) in the strip's scale, in one colour.
-struct StripLine {
-    float x1, y1, x2, y2;
-    QRgb color;
-};
+// The colour of strip line i: red falls from 255 by 0.7 a line (to the nearest integer, ties
+// to even), green 0, blue 110.
+QRgb stripLineColour(int line);
 
-// The lines that fill `percent` of the strip's width (above 100 counts as 100; 0 or less
-// gives none): 256 of them, from pink-red at the top to deep purple at the bottom.
-std::vector<StripLine> stripLines(int percent);
-
-// A point of a user scale of scaleWidth x scaleHeight over `pixels`, to the nearest pixel,
-// ties to even.
-QPoint toPixels(float x, float y, float scaleWidth, float scaleHeight, QSize pixels);
-
-// A one-pixel line from `from` up to, not including, `to`: lines drawn end to end meet
-// without overlapping.
-void drawLine(QImage &image, QPoint from, QPoint to, QRgb color);
-
-// Clears the image to the background and draws the strip's lines over `percent` of it.
-void paintTitleStrip(QImage &image, int percent, const QColor &background);
+// The colour of each of `height` rows: the 256 lines are spread evenly over the rows (line i
+// lands on row i * height / 256, to the nearest row, ties to even) and a row shows the last
+// line that lands on it; a row no line reaches shows `background`.
+std::vector<QRgb> stripRows(int height, const QColor &background);
 
 } // namespace zib::paint

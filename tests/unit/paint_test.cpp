@@ -1,10 +1,12 @@
-// The painters' arithmetic: the bands of the gradient, in colour and rows, and the lines of
-// the title strip; then both painting into images.
+// The painters' arithmetic: the bands of the gradient, in colour and rows, and the rows of
+// the title strip, against the strip drawn line by line as it used to be.
 
 #include "paint/gradient.h"
 #include "paint/titlestrip.h"
 
 #include <QImage>
+
+#include <cmath>
 
 #include <gtest/gtest.h>
 
@@ -54,23 +56,14 @@ TEST_F(Fade, StartupColoursGiveEachBandItsRoundedColour) {
     }
 }
 
-TEST_F(Fade, EachBandIsPaintedInItsOwnColourOverItsOwnRows) {
-    QImage image(353, 239, QImage::Format_RGB32);
-    image.fill(Qt::black);
-    const uchar *data = image.constBits();
-    paint::paintGradient(image, kSky, kNavy);
-    EXPECT_EQ(image.constBits(), data) << "painted in place";
-    EXPECT_EQ(image.size(), QSize(353, 239));
+TEST_F(Fade, EachRowTakesTheColourOfTheBandThatCoversIt) {
+    const std::vector<QRgb> rows = paint::gradientRows(353, 239, kSky, kNavy);
+    ASSERT_EQ(rows.size(), 239u);
     for (const auto &band : paint())
         for (int y = band.top; y < band.bottom; ++y)
-            for (int x = 0; x < 353; x += 44)
-                ASSERT_EQ(image.pixel(x, y), band.color) << "(" << x << ", " << y << ")";
-}
-
-TEST_F(Fade, AnEmptyImagePaintsNothingAndRaisesNothing) {
-    QImage none;
-    EXPECT_NO_THROW(paint::paintGradient(none, kSky, kNavy));
-    EXPECT_TRUE(none.isNull());
+            ASSERT_EQ(rows[size_t(y)], band.color) << "row " << y;
+    EXPECT_TRUE(paint::gradientRows(353, 0, kSky, kNavy).empty());
+    EXPECT_TRUE(paint::gradientRows(353, -3, kSky, kNavy).empty());
 }
 
 // The bands from the running offset: rows round((k-1) h) up to round(k h), h = height / 64.
@@ -142,84 +135,50 @@ TEST_F(Fade, AWidthBeyondTheIntegerRangeStopsWithOverflow) {
 
 // ---- The title strip
 
-TEST(TitleStrip, ClampsAbove100AndDrawsNothingForZeroOrLess) {
-    const struct {
-        int percent, after;
-        bool lines;
-    } table[] = {
-        {150, 100, true}, {100, 100, true}, {50, 50, true}, {0, 0, false}, {-5, -5, false}};
-    for (const auto &row : table) {
-        SCOPED_TRACE(row.percent);
-        const std::vector<paint::StripLine> lines = paint::stripLines(row.percent);
-        ASSERT_EQ(lines.size(), row.lines ? 256u : 0u);
-        for (std::size_t i = 0; i < lines.size(); ++i) {
-            const auto &line = lines[i];
-            EXPECT_EQ(line.x1, 0.0f);
-            EXPECT_EQ(line.x2, float(row.after));
-            EXPECT_EQ(line.y1, float(i));
-            EXPECT_EQ(line.y2, float(i));
+// The strip as it was drawn before its rows were worked out directly: 256 lines, each across
+// the whole width, in a scale 100 wide and 256 high, each point to the nearest pixel (ties to
+// even), each line walked pixel by pixel up to, not including, its end.
+QImage stripByLines(QSize pixels, QRgb background) {
+    QImage image(pixels, QImage::Format_RGB32);
+    image.fill(background);
+    const double fx = pixels.width() / 100.0, fy = pixels.height() / 256.0;
+    for (int i = 0; i <= 255; ++i) {
+        const QRgb colour = qRgb(int(std::nearbyint(255 - 0.7 * i)), 0, 110);
+        const int y = int(std::nearbyint(double(float(i)) * fy));
+        const int right = int(std::nearbyint(double(100.0f) * fx));
+        for (int x = 0; x != right; ++x)
+            if (image.valid(x, y))
+                image.setPixel(x, y, colour);
+    }
+    return image;
+}
+
+TEST(TitleStrip, RowsMatchTheLinesDrawnAcrossTheScaleAtEveryHeight) {
+    const QRgb green = qRgb(0, 255, 0);
+    for (const int width : {1, 100, 359}) {
+        for (int height = 0; height <= 600; ++height) {
+            const QImage lines = stripByLines(QSize(width, height), green);
+            const std::vector<QRgb> rows = paint::stripRows(height, QColor(green));
+            ASSERT_EQ(rows.size(), size_t(height));
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x)
+                    ASSERT_EQ(lines.pixel(x, y), rows[size_t(y)])
+                        << width << "x" << height << " at (" << x << ", " << y << ")";
         }
     }
+    EXPECT_TRUE(paint::stripRows(-1, QColor(green)).empty());
 }
 
 TEST(TitleStrip, RedFallsFrom255To76WithTiesToEven) {
-    const std::vector<paint::StripLine> lines = paint::stripLines(100);
-    ASSERT_EQ(lines.size(), 256u);
     const struct {
         int i, red;
     } table[] = {{0, 255}, {1, 254}, {5, 252}, {15, 244}, {25, 238}, {128, 165}, {255, 76}};
     for (const auto &row : table)
-        EXPECT_EQ(lines[row.i].color, rgb(row.red, 0, 110)) << "line " << row.i;
-    for (const auto &line : lines)
-        EXPECT_EQ(line.color & 0xFFFFu, rgb(0, 0, 110) & 0xFFFFu) << "green 0 and blue 110";
-}
-
-// ---- Lines in a scale
-
-TEST(StripScale, UserUnitsBecomeTheNearestPixelTiesToEven) {
-    const struct {
-        float x, y, scaleWidth, scaleHeight;
-        QPoint pixel;
-    } table[] = {
-        {1, 1, 10, 5, {10, 10}},       // 10 x 5 over 100 x 50
-        {150, 75, 1500, 750, {10, 5}}, // a scale 15 times finer over the same pixels
-        {0.25f, 0, 50, 25, {0, 0}},    // 0.5 pixel: to the even 0
-        {0.75f, 0, 50, 25, {2, 0}},    // 1.5 pixels: to the even 2
-        {1, 1, 0, 0, {0, 0}},          // an empty scale maps everything to the origin
-    };
-    for (const auto &row : table)
-        EXPECT_EQ(paint::toPixels(row.x, row.y, row.scaleWidth, row.scaleHeight, QSize(100, 50)),
-                  row.pixel)
-            << row.x << "," << row.y;
-}
-
-TEST(StripScale, ALineIsDrawnUpToButNotIncludingItsEnd) {
-    const struct {
-        const char *name;
-        QPoint from, to;
-        std::vector<QPoint> painted;
-        QPoint notPainted;
-    } table[] = {
-        {"rightwards", {10, 5}, {13, 5}, {{10, 5}, {11, 5}, {12, 5}}, {13, 5}},
-        {"diagonal", {0, 0}, {3, 3}, {{0, 0}, {1, 1}, {2, 2}}, {3, 3}},
-        {"leftwards", {5, 0}, {2, 0}, {{5, 0}, {4, 0}, {3, 0}}, {2, 0}},
-        {"off the image", {98, 49}, {103, 49}, {{98, 49}, {99, 49}}, {97, 49}},
-    };
-    const QRgb white = qRgb(255, 255, 255), blue = qRgb(0, 0, 255);
-    for (const auto &row : table) {
-        SCOPED_TRACE(row.name);
-        QImage image(100, 50, QImage::Format_RGB32);
-        image.fill(white);
-        paint::drawLine(image, row.from, row.to, blue);
-        int blues = 0;
-        for (int y = 0; y < 50; ++y)
-            for (int x = 0; x < 100; ++x)
-                blues += image.pixel(x, y) == blue;
-        EXPECT_EQ(blues, int(row.painted.size()));
-        for (QPoint p : row.painted)
-            EXPECT_EQ(image.pixel(p), blue) << p.x() << "," << p.y();
-        EXPECT_EQ(image.pixel(row.notPainted), white);
-    }
+        EXPECT_EQ(paint::stripLineColour(row.i), rgb(row.red, 0, 110)) << "line " << row.i;
+    // The window's strip, 24 rows: each shows the last line that lands on it.
+    const std::vector<QRgb> rows = paint::stripRows(24, Qt::red);
+    EXPECT_EQ(rows.front(), paint::stripLineColour(5));
+    EXPECT_EQ(rows.back(), paint::stripLineColour(250));
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-// The painters on real surfaces, pixel by pixel, and the top-most switches on the real window.
+// The painted surfaces, pixel by pixel, and the top-most switches on the real window.
 
 #include "window_fixture.h"
 
@@ -42,20 +42,27 @@ int lineRed(int i) {
     return int(std::nearbyint(255 - 0.7 * i));
 }
 
+// What a widget shows, as a user would see it.
+QImage shown(QWidget &widget) {
+    return widget.grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
 struct Painting : ::testing::Test {};
 
 // ---- The gradient
+
+widgets::Surface::Rows gradient() {
+    return [](QSize size) { return paint::gradientRows(size.width(), size.height(), kSky, kNavy); };
+}
 
 class GradientPixels : public Painting, public ::testing::WithParamInterface<int> {};
 
 TEST_P(GradientPixels, EveryRowShowsItsBandAcrossTheWholeWidth) {
     const int height = GetParam();
-    widgets::Surface surface(nullptr);
+    widgets::Surface surface(nullptr, gradient());
     surface.resize(353, height);
-    surface.clear();
-    paint::paintGradient(surface.image(), kSky, kNavy);
 
-    const QImage &image = surface.image();
+    const QImage image = shown(surface);
     ASSERT_EQ(image.height(), height);
     for (int y = 0; y < height; ++y) {
         const QRgb expected = bandColour(bandOfRow(y, height), kSky, kNavy);
@@ -64,88 +71,56 @@ TEST_P(GradientPixels, EveryRowShowsItsBandAcrossTheWholeWidth) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Heights, GradientPixels, ::testing::Values(239, 32, 0),
+INSTANTIATE_TEST_SUITE_P(Heights, GradientPixels, ::testing::Values(239, 32, 1),
                          [](const auto &info) { return "Height" + std::to_string(info.param); });
 
 TEST_F(Painting, ASurface32PixelsHighShowsOnlyTheBandsThatReachARow) {
-    widgets::Surface surface(nullptr);
+    widgets::Surface surface(nullptr, gradient());
     surface.resize(20, 32);
-    paint::paintGradient(surface.image(), kSky, kNavy);
+    const QImage image = shown(surface);
     const struct { int row, band; } table[] = {{0, 2}, {1, 3}, {2, 6}, {31, 63}};
     for (const auto &row : table)
-        EXPECT_EQ(surface.image().pixel(7, row.row), bandColour(row.band, kSky, kNavy))
-            << "row " << row.row;
+        EXPECT_EQ(image.pixel(7, row.row), bandColour(row.band, kSky, kNavy)) << "row " << row.row;
 }
 
-TEST_F(Painting, ASurfaceKeepsItsDrawingAcrossAResizeAndShowsIt) {
-    widgets::Surface surface(nullptr);
+TEST_F(Painting, AResizedSurfaceShowsTheRowsOfItsNewSizeAndRepaintsInParts) {
+    widgets::Surface surface(nullptr, gradient());
     surface.resize(40, 32);
-    paint::paintGradient(surface.image(), kSky, kNavy);
-    surface.resize(60, 40);
-    const QImage &image = surface.image();
-    EXPECT_EQ(image.size(), QSize(60, 40));
-    EXPECT_EQ(image.pixel(39, 31), bandColour(bandOfRow(31, 32), kSky, kNavy))
-        << "the old drawing stays";
-    EXPECT_EQ(image.pixel(59, 39), surface.background().rgb()) << "the new part is background";
-    const QImage shown = surface.grab().toImage().convertToFormat(QImage::Format_RGB32);
-    EXPECT_EQ(shown.pixel(10, 10), image.pixel(10, 10));
+    EXPECT_EQ(shown(surface).pixel(39, 31), bandColour(bandOfRow(31, 32), kSky, kNavy));
+    surface.resize(60, 64);
+    const QImage image = shown(surface);
+    ASSERT_EQ(image.size(), QSize(60, 64));
+    for (int y = 0; y < 64; ++y)
+        ASSERT_EQ(image.pixel(59, y), bandColour(y + 1, kSky, kNavy)) << "row " << y;
+    // A part repainted alone, under a child that leaves a clip of many rectangles.
+    QWidget child(&surface);
+    child.setGeometry(10, 10, 20, 20);
+    QImage parts(60, 64, QImage::Format_RGB32);
+    parts.fill(Qt::black);
+    surface.render(&parts, QPoint(25, 5), QRegion(25, 5, 30, 40));
+    EXPECT_EQ(parts.pixel(0, 0), qRgb(0, 0, 0)) << "outside the part";
+    EXPECT_EQ(parts.pixel(30, 20), bandColour(21, kSky, kNavy));
+    EXPECT_EQ(parts.pixel(54, 44), bandColour(45, kSky, kNavy));
 }
 
-// Once shown, a drawing of one colour a row is kept as those colours; showing it, drawing on
-// it again and resizing it must all behave as they do on the image it came from.
-TEST_F(Painting, ADrawingShownOnceIsShownAndDrawnOnAsBefore) {
-    auto shown = [](widgets::Surface &s) {
-        return s.grab().toImage().convertToFormat(QImage::Format_RGB32);
-    };
-    widgets::Surface surface(nullptr);
-    surface.resize(40, 32);
-    surface.clear();
-    EXPECT_EQ(shown(surface).pixel(39, 31), surface.background().rgb());
-
-    paint::paintGradient(surface.image(), kSky, kNavy);
-    const QImage faded = surface.image().copy();
-    EXPECT_EQ(shown(surface), faded) << "a gradient, one colour a row";
-
-    paint::drawLine(surface.image(), QPoint(0, 5), QPoint(0, 9), qRgb(255, 0, 0));
-    QImage lined = faded.copy();
-    for (int y = 5; y < 9; ++y)
-        lined.setPixel(0, y, qRgb(255, 0, 0));
-    EXPECT_EQ(surface.image(), lined) << "drawing goes on over the kept gradient";
-    EXPECT_EQ(shown(surface), lined) << "a drawing of more than one colour a row";
-    EXPECT_EQ(shown(surface), lined) << "shown a second time";
-
-    surface.resize(40, 20);
-    shown(surface);
-    surface.resize(50, 32);
-    const QImage regrown = shown(surface);
-    EXPECT_EQ(regrown.pixel(20, 19), faded.pixel(20, 19)) << "the part kept through the resize";
-    EXPECT_EQ(regrown.pixel(20, 25), surface.background().rgb());
-    EXPECT_EQ(regrown.pixel(45, 10), surface.background().rgb());
-}
 // ---- The title strip
 
 struct Strip : Painting {
     QWidget container;
     const QColor kGreen{0, 255, 0};
 
-    // A surface of the given size in pixels, its background green.
+    // A strip of the given size in pixels, its background green.
     std::unique_ptr<widgets::Surface> box(int width, int height) {
-        auto b = std::make_unique<widgets::Surface>(&container, kGreen);
+        auto b = std::make_unique<widgets::Surface>(
+            &container, [this](QSize size) { return paint::stripRows(size.height(), kGreen); });
         b->resize(width, height);
         return b;
-    }
-    int paintedColumns(const QImage &image, int y) const {
-        int n = 0;
-        while (n < image.width() && image.pixel(n, y) != kGreen.rgb())
-            ++n;
-        return n;
     }
 };
 
 TEST_F(Strip, A256RowBoxShowsEveryLineInItsOwnRow) {
     auto b = box(100, 256);
-    paint::paintTitleStrip(b->image(), 100, b->background());
-    const QImage &image = b->image();
+    const QImage image = shown(*b);
     for (int y = 0; y < 256; ++y)
         for (int x = 0; x < 100; ++x)
             ASSERT_EQ(image.pixel(x, y), qRgb(lineRed(y), 0, 110)) << "(" << x << ", " << y << ")";
@@ -153,8 +128,7 @@ TEST_F(Strip, A256RowBoxShowsEveryLineInItsOwnRow) {
 
 TEST_F(Strip, TheTitleStripFallsFromPinkRedToPurpleOverEveryRow) {
     auto b = box(359, 24);
-    paint::paintTitleStrip(b->image(), 100, b->background());
-    const QImage &image = b->image();
+    const QImage image = shown(*b);
     int previousRed = 256;
     for (int y = 0; y < 24; ++y) {
         const QRgb first = image.pixel(0, y);
@@ -170,19 +144,13 @@ TEST_F(Strip, TheTitleStripFallsFromPinkRedToPurpleOverEveryRow) {
     EXPECT_EQ(qRed(image.pixel(0, 23)), lineRed(250));
 }
 
-TEST_F(Strip, ThePercentGivesTheBarItsWidthAndAClearedSurfaceOtherwise) {
-    const struct {
-        int percent;
-        int columns;
-    } table[] = {{150, 100}, {100, 100}, {50, 50}, {0, 0}, {-5, 0}};
-    for (const auto &row : table) {
-        SCOPED_TRACE(row.percent);
-        auto b = box(100, 32);
-        paint::paintTitleStrip(b->image(), 100, b->background()); // replaced by the next
-        paint::paintTitleStrip(b->image(), row.percent, b->background());
-        for (int y = 0; y < 32; ++y)
-            ASSERT_EQ(paintedColumns(b->image(), y), row.columns) << "row " << y;
-    }
+TEST_F(Strip, RowsThatNoLineReachesShowTheBackground) {
+    // 512 rows: line i lands on row 2 i, and the odd rows keep the background.
+    auto b = box(30, 512);
+    const QImage image = shown(*b);
+    for (int y = 0; y < 512; ++y)
+        ASSERT_EQ(image.pixel(29, y), y % 2 ? kGreen.rgb() : qRgb(lineRed(y / 2), 0, 110))
+            << "row " << y;
 }
 
 // ---- The window: startup painting and the top-most switches
@@ -212,7 +180,8 @@ TEST_F(Startup, TheBackgroundAndTheStripArePaintedBeforeTheWindowShows) {
         }
     } watch;
     watch.onShow = [&] {
-        paintedBeforeShown = w.background->image().pixel(0, 238) == bandColour(64, kSky, kNavy);
+        paintedBeforeShown = shown(*w.background).pixel(0, 238) == bandColour(64, kSky, kNavy) &&
+                             shown(*w.titleStrip).pixel(0, 0) == stripColourOfRow(0, 24);
     };
     w.installEventFilter(&watch);
     w.start();
@@ -220,27 +189,26 @@ TEST_F(Startup, TheBackgroundAndTheStripArePaintedBeforeTheWindowShows) {
     EXPECT_TRUE(paintedBeforeShown);
     EXPECT_EQ(w.size(), QSize(359, 245));
 
-    const QImage client = w.background->image();
+    const QImage client = shown(*w.background);
     ASSERT_EQ(client.size(), QSize(353, 239));
-    for (int y = 0; y < 239; ++y)
-        for (int x = 0; x < 353; ++x)
-            ASSERT_EQ(client.pixel(x, y), bandColour(bandOfRow(y, 239), kSky, kNavy))
-                << "(" << x << ", " << y << ")";
-
-    const QImage strip = w.titleStrip->image();
-    ASSERT_EQ(strip.size(), QSize(359, 24));
-    for (int y = 0; y < 24; ++y)
-        for (int x = 0; x < 359; ++x)
-            ASSERT_EQ(strip.pixel(x, y), stripColourOfRow(y, 24)) << "(" << x << ", " << y << ")";
-
-    // On screen: the bare background left of the emoticon list, and the strip between logo and
-    // caption.
-    const QImage shown = w.background->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    // Left of the emoticon list, where the background shows bare.
     for (int y = 24; y < 239; ++y)
         for (int x = 0; x < 5; ++x)
-            ASSERT_EQ(shown.pixel(x, y), client.pixel(x, y)) << "(" << x << ", " << y << ")";
-    for (int y = 0; y < 24; ++y)
-        EXPECT_EQ(shown.pixel(40, y), strip.pixel(40, y)) << "row " << y;
+            ASSERT_EQ(client.pixel(x, y), bandColour(bandOfRow(y, 239), kSky, kNavy))
+                << "(" << x << ", " << y << ")";
+    for (int y = 0; y < 239; ++y)
+        ASSERT_EQ(w.background->rowColour(y), bandColour(bandOfRow(y, 239), kSky, kNavy))
+            << "row " << y;
+
+    const QImage strip = shown(*w.titleStrip);
+    ASSERT_EQ(strip.size(), QSize(359, 24));
+    // The strip between logo and caption, and each row's colour under its children.
+    for (int y = 0; y < 24; ++y) {
+        for (int x = 30; x < 55; ++x)
+            ASSERT_EQ(strip.pixel(x, y), stripColourOfRow(y, 24)) << "(" << x << ", " << y << ")";
+        EXPECT_EQ(client.pixel(40, y), strip.pixel(40, y)) << "row " << y;
+        ASSERT_EQ(w.titleStrip->rowColour(y), stripColourOfRow(y, 24)) << "row " << y;
+    }
 
     EXPECT_TRUE(w.windowFlags() & Qt::WindowStaysOnTopHint);
     ASSERT_TRUE(w.windowHandle());
@@ -254,7 +222,8 @@ TEST(StartupOrder, PaintsBandsThenPinsTheWindow) {
     api.onMessageBox = nullptr;
     api.fakeClock.handler = [&] {
         if (api.fakeClock.pumps == 1)
-            paintedBeforeTheWait = w.background->image().pixel(0, 0) == bandColour(1, kSky, kNavy);
+            paintedBeforeTheWait =
+                shown(*w.background).pixel(0, 238) == bandColour(64, kSky, kNavy);
     };
     w.start();
     EXPECT_TRUE(paintedBeforeTheWait);
