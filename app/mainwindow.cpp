@@ -130,13 +130,16 @@ void setTextColour(QWidget *widget, QPalette::ColorRole role, const QColor &text
 
 // A picture at its own size, its first frame still. At a scale factor above 1 each pixel
 // becomes a block: QLabel would smooth a picture it has to scale.
-QLabel *pictureLabel(QLabel *label, const QString &picture, QPoint at) {
-    const QImage image(picture);
-    const qreal ratio = label->devicePixelRatioF();
+QPixmap blockPicture(const QImage &image, qreal ratio) {
     QPixmap pixmap = QPixmap::fromImage(
         image.scaled(image.size() * ratio, Qt::IgnoreAspectRatio, Qt::FastTransformation));
     pixmap.setDevicePixelRatio(ratio);
-    label->setPixmap(pixmap);
+    return pixmap;
+}
+
+QLabel *pictureLabel(QLabel *label, const QString &picture, QPoint at) {
+    const QImage image(picture);
+    label->setPixmap(blockPicture(image, label->devicePixelRatioF()));
     label->resize(image.size());
     label->move(at);
     return label;
@@ -182,7 +185,7 @@ MainWindow::MainWindow(platform::Desktop &desktop, UserData *userData)
     // the other labels and pictures never take the focus, and neither does the strip. Qt
     // orders only widgets that take the focus, so every cell takes it until it is in place.
     pageSwitch->setFocusPolicy(Qt::TabFocus);
-    for (widgets::Label *cell : paletteCells)
+    for (widgets::FlatButton *cell : paletteCells)
         cell->setFocusPolicy(Qt::TabFocus);
     QWidget::setTabOrder(onTopBox, emoticonList);
     QWidget::setTabOrder(emoticonList, pageSwitch);
@@ -191,7 +194,7 @@ MainWindow::MainWindow(platform::Desktop &desktop, UserData *userData)
         QWidget::setTabOrder(paletteCells[size_t(n - 1)], paletteCells[size_t(n)]);
     QWidget::setTabOrder(paletteCells.back(), meaningList);
     QWidget::setTabOrder(meaningList, acronymList);
-    for (widgets::Label *cell : paletteCells)
+    for (widgets::FlatButton *cell : paletteCells)
         cell->setFocusPolicy(cell == paletteCells.front() ? Qt::TabFocus : Qt::NoFocus);
     showOnlyThePageInSight();
     // The arrows move through the names from the start.
@@ -200,10 +203,10 @@ MainWindow::MainWindow(platform::Desktop &desktop, UserData *userData)
     connect(emoticonList, &widgets::ListView::entryPicked, this, &MainWindow::copyEmoticon);
     connect(acronymList, &widgets::ListView::entryPicked, this, &MainWindow::copyMeaningOfAcronym);
     connect(meaningList, &widgets::ListView::entryPicked, this, &MainWindow::copyAcronymOfMeaning);
-    connect(pageSwitch, &widgets::Label::clicked, this, &MainWindow::switchPage);
+    connect(pageSwitch, &widgets::FlatButton::clicked, this, &MainWindow::switchPage);
     connect(onTopBox, &QCheckBox::stateChanged, this, &MainWindow::pinAsTheBoxSays);
-    connect(minimiseButton, &widgets::Label::clicked, this, &MainWindow::minimise);
-    connect(closeButton, &widgets::Label::clicked, this, &MainWindow::sayGoodbyeAndExit);
+    connect(minimiseButton, &widgets::FlatButton::clicked, this, &MainWindow::minimise);
+    connect(closeButton, &widgets::FlatButton::clicked, this, &MainWindow::sayGoodbyeAndExit);
     connect(tray.showAction, &QAction::triggered, this, &MainWindow::showFromTray);
     connect(tray.minimiseAction, &QAction::triggered, this, &MainWindow::hideInTray);
     connect(tray.exitAction, &QAction::triggered, this, &MainWindow::sayGoodbyeAndExit);
@@ -252,9 +255,11 @@ void MainWindow::buildTitleStrip() {
     // The logo leaves its presses to the strip: a press on it moves the window.
     logo = pictureLabel(new QLabel(titleStrip), QStringLiteral(":/logo"), layout::kLogo);
     caption = captionLabel(Qt::yellow, layout::kCaption);
-    closeButton = new widgets::Label(titleStrip);
+    closeButton = new widgets::FlatButton(titleStrip);
+    closeButton->setObjectName(QStringLiteral("closeButton"));
     closeButton->setGeometry(layout::kCloseArea);
-    minimiseButton = new widgets::Label(titleStrip);
+    minimiseButton = new widgets::FlatButton(titleStrip);
+    minimiseButton->setObjectName(QStringLiteral("minimiseButton"));
     minimiseButton->setGeometry(layout::kMinimiseArea);
 }
 
@@ -270,22 +275,22 @@ void MainWindow::buildPage() {
     };
     emoticonList = list(layout::kEmoticonList);
 
-    preview = new widgets::Label(background);
+    preview = new widgets::BorderedLabel(background);
     preview->setGeometry(layout::kPreview);
     setColours(preview, Qt::blue, QGuiApplication::palette().color(QPalette::Base));
     preview->setFont(faceFont(QStringLiteral("Times New Roman"), kCodePoints, true));
-    preview->setBlackBorder(true);
     preview->setAlignment(Qt::AlignCenter);
     preview->setWordWrap(true); // the longest meanings take two lines at 10 points
     preview->setText(QStringLiteral("*<:-)"));
 
-    pageSwitch = new widgets::Label(background);
+    pageSwitch = new widgets::FlatButton(background);
+    pageSwitch->setObjectName(QStringLiteral("pageSwitch"));
     pageSwitch->setGeometry(layout::kPageSwitch);
     setColours(pageSwitch, Qt::blue, Qt::white);
     pageSwitch->setFont(faceFont(QStringLiteral("Times New Roman"), 9.75, false));
     pageSwitch->setBlackBorder(true);
-    pageSwitch->setAlignment(Qt::AlignCenter);
-    pageSwitch->setText(kToAcronyms);
+    pageSwitch->setCaptionAlignment(Qt::AlignCenter);
+    pageSwitch->setCaption(kToAcronyms);
 
     onTopBox = new widgets::WideCheckBox(QStringLiteral("On Top"), background);
     onTopBox->setGeometry(layout::kOnTop);
@@ -312,10 +317,12 @@ void MainWindow::buildPage() {
 void MainWindow::buildPalette() {
     for (int n = 0; n < kPaletteCells; ++n) {
         // Each cell is exactly as large as its picture.
-        auto *cell = new widgets::Label(paletteBox->content());
-        pictureLabel(cell, QStringLiteral(":/palette/%1").arg(n, 2, 10, QChar('0')),
-                     layout::paletteCell(n));
-        connect(cell, &widgets::Label::clicked, this, [this, n] { copyPaletteCode(n); });
+        auto *cell = new widgets::FlatButton(paletteBox->content());
+        cell->setObjectName(QStringLiteral("paletteCell%1").arg(n));
+        const QImage picture(QStringLiteral(":/palette/%1").arg(n, 2, 10, QChar('0')));
+        cell->setPicture(blockPicture(picture, cell->devicePixelRatioF()));
+        cell->setGeometry(QRect(layout::paletteCell(n), picture.size()));
+        connect(cell, &widgets::FlatButton::clicked, this, [this, n] { copyPaletteCode(n); });
         cell->setAccessibleName(QString::fromStdString(
             entryFor(Entry::Kind::Picture, n, m_userData.catalogs()).spoken));
         cell->installEventFilter(this);
@@ -370,7 +377,7 @@ void MainWindow::buildSearch() {
                 });
     }
     for (int n = 0; n < kPaletteCells; ++n) {
-        widgets::Label *cell = paletteCells[size_t(n)];
+        widgets::FlatButton *cell = paletteCells[size_t(n)];
         cell->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(cell, &QWidget::customContextMenuRequested, this,
                 [this, cell, n](const QPoint &at) {
@@ -394,22 +401,18 @@ void MainWindow::nameForScreenReaders() {
     paletteBox->setAccessibleName(QStringLiteral("Paleta de emoticonos"));
     acronymList->setAccessibleName(QStringLiteral("Acrónimos"));
     meaningList->setAccessibleName(QStringLiteral("Significados"));
-    for (widgets::Label *cell : paletteCells)
-        widgets::exposeAsButton(cell);
 }
 
 void MainWindow::bindKeys() {
-    // Every action of the window has a key; the tooltips and the readers name them.
+    // Every action of the window has a key; the tooltips and the readers name them. The
+    // buttons hold the first key of theirs, which readers name for the press.
     const struct {
         QKeySequence keys;
         void (MainWindow::*action)();
     } bindings[] = {
-        {QKeySequence(Qt::CTRL | Qt::Key_Tab), &MainWindow::switchPage},
         {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), &MainWindow::switchPage},
         {QKeySequence(Qt::ALT | Qt::Key_A), &MainWindow::showAcronymPage},
         {QKeySequence(Qt::ALT | Qt::Key_E), &MainWindow::showEmoticonPage},
-        {QKeySequence(Qt::Key_Escape), &MainWindow::minimise},
-        {QKeySequence(Qt::CTRL | Qt::Key_Q), &MainWindow::sayGoodbyeAndExit},
         // Where a window manager takes Alt+F4 itself, its close comes to closeEvent.
         {QKeySequence(Qt::ALT | Qt::Key_F4), &MainWindow::sayGoodbyeAndExit},
     };
@@ -417,7 +420,7 @@ void MainWindow::bindKeys() {
         connect(new QShortcut(binding.keys, this), &QShortcut::activated, this, binding.action);
 
     const struct {
-        widgets::Label *button;
+        widgets::FlatButton *button;
         QString tip;
         QKeySequence keys;
     } buttons[] = {
@@ -430,7 +433,7 @@ void MainWindow::bindKeys() {
     };
     for (const auto &b : buttons) {
         b.button->setToolTip(b.tip);
-        widgets::exposeAsButton(b.button, b.keys);
+        b.button->setShortcut(b.keys);
     }
 }
 
@@ -822,7 +825,7 @@ bool MainWindow::openMenuByKey(QObject *watched, QEvent *event) {
 
 void MainWindow::switchPage() {
     const bool toAcronyms = pageSwitch->text() == kToAcronyms;
-    pageSwitch->setText(toAcronyms ? kToEmoticons : kToAcronyms);
+    pageSwitch->setCaption(toAcronyms ? kToEmoticons : kToAcronyms);
     const int paletteTop = toAcronyms ? layout::kAwayTop : layout::kPageTop;
     const int listsTop = toAcronyms ? layout::kPageTop : layout::kAwayTop;
     paletteBox->move(paletteBox->x(), paletteTop);

@@ -3,9 +3,10 @@
 #include "app/tray.h"
 #include "catalogs/searchresults.h"
 #include "userstate/settings.h"
+#include "widgets/borderedlabel.h"
 #include "widgets/checkbox.h"
+#include "widgets/flatbutton.h"
 #include "widgets/frames.h"
-#include "widgets/label.h"
 #include "widgets/listview.h"
 #include "widgets/surface.h"
 
@@ -58,15 +59,15 @@ public:
     QLabel *titleGlyphs; // the minimise and close glyphs, drawn as one picture
     QLabel *logo;
     QLabel *caption;
-    widgets::Label *closeButton;    // the hit area over the close glyph
-    widgets::Label *minimiseButton; // the hit area over the minimise glyph
+    widgets::FlatButton *closeButton;    // the hit area over the close glyph
+    widgets::FlatButton *minimiseButton; // the hit area over the minimise glyph
 
     widgets::ListView *emoticonList;
-    widgets::Label *preview;
-    widgets::Label *pageSwitch; // names the page a click brings up
+    widgets::BorderedLabel *preview;
+    widgets::FlatButton *pageSwitch; // names the page a click brings up
     widgets::WideCheckBox *onTopBox;
     widgets::SunkenBox *paletteBox;
-    std::array<widgets::Label *, kPaletteCells> paletteCells; // inside paletteBox
+    std::array<widgets::FlatButton *, kPaletteCells> paletteCells; // inside paletteBox
     widgets::ListView *acronymList;
     widgets::ListView *meaningList;
     SearchPanel *search;        // over the page while it is open

@@ -1,7 +1,5 @@
 #include "widgets/accessible.h"
 
-#include "widgets/label.h"
-
 #include <QAccessibleApplication>
 #include <QAccessibleWidget>
 #include <QApplication>
@@ -13,36 +11,7 @@ namespace zib::widgets {
 
 namespace {
 
-constexpr const char *kRole = "zibAccessibleRole";
-constexpr const char *kKeys = "zibAccessibleKeys";
-
-class ButtonLabelAccessible : public QAccessibleWidget {
-public:
-    explicit ButtonLabelAccessible(Label *label) : QAccessibleWidget(label, QAccessible::Button) {}
-
-    QString text(QAccessible::Text t) const override {
-        const QString text = QAccessibleWidget::text(t);
-        if (t == QAccessible::Name && text.isEmpty())
-            return static_cast<const QLabel *>(widget())->text();
-        return text;
-    }
-    QStringList actionNames() const override {
-        return QStringList(pressAction()) + QAccessibleWidget::actionNames();
-    }
-    void doAction(const QString &action) override {
-        // Queued: what the click does may run a modal box, and the reader waits for the call.
-        if (action == pressAction())
-            QMetaObject::invokeMethod(widget(), "clicked", Qt::QueuedConnection);
-        else
-            QAccessibleWidget::doAction(action);
-    }
-    QStringList keyBindingsForAction(const QString &action) const override {
-        const QString keys = widget()->property(kKeys).toString();
-        if (action == pressAction() && !keys.isEmpty())
-            return {keys};
-        return QAccessibleWidget::keyBindingsForAction(action);
-    }
-};
+constexpr const char *kWindow = "zibAccessibleWindow";
 
 // Qt leaves pop-ups out of the application's windows; a reader walking the tree then finds
 // no open menu.
@@ -84,37 +53,25 @@ private:
 QAccessibleInterface *accessibleFor(const QString &className, QObject *object) {
     if (object == qApp && className == QLatin1String("QApplication"))
         return new ApplicationAccessible;
-    const QVariant role = object->property(kRole);
-    if (!role.isValid() || className != QLatin1String(object->metaObject()->className()))
-        return nullptr;
-    if (role.toInt() == QAccessible::Button)
-        return new ButtonLabelAccessible(static_cast<Label *>(object));
-    return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Role(role.toInt()));
+    if (object->property(kWindow).toBool() &&
+        className == QLatin1String(object->metaObject()->className()))
+        return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Window);
+    return nullptr;
 }
 
-void expose(QWidget *widget, QAccessible::Role role) {
+} // namespace
+
+void exposeAsWindow(QWidget *window) {
     static const bool installed = [] {
         QAccessible::installFactory(accessibleFor);
         return true;
     }();
     (void)installed;
-    widget->setProperty(kRole, int(role));
+    window->setProperty(kWindow, true);
     // Qt makes an object's interface at its first event (a new name, a new text) and keeps
     // it: one made before would stay in use.
-    if (QAccessibleInterface *made = QAccessible::queryAccessibleInterface(widget))
+    if (QAccessibleInterface *made = QAccessible::queryAccessibleInterface(window))
         QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
-}
-
-} // namespace
-
-void exposeAsButton(Label *label, const QKeySequence &keys) {
-    if (!keys.isEmpty())
-        label->setProperty(kKeys, keys.toString(QKeySequence::NativeText));
-    expose(label, QAccessible::Button);
-}
-
-void exposeAsWindow(QWidget *window) {
-    expose(window, QAccessible::Window);
 }
 
 } // namespace zib::widgets

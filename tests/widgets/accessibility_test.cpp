@@ -55,7 +55,7 @@ TEST_F(Window, EachPaletteCellSaysItsCodeAndWhatItShows) {
     for (const auto &c : cells)
         EXPECT_EQ(accessibleName(w.paletteCells[size_t(c.n)]), QString::fromUtf8(c.name));
     QStringList all;
-    for (widgets::Label *cell : w.paletteCells) {
+    for (QAbstractButton *cell : w.paletteCells) {
         const QString name = accessibleName(cell);
         EXPECT_GT(name.size(), 5);
         all << name;
@@ -66,7 +66,7 @@ TEST_F(Window, EachPaletteCellSaysItsCodeAndWhatItShows) {
 
 TEST_F(Shown, ClickableLabelsAreButtonsThatAReaderPresses) {
     const struct {
-        widgets::Label *label;
+        QAbstractButton *label;
         const char *keys; // what the reader names for the press
     } buttons[] = {{w.minimiseButton, "Esc"},
                    {w.closeButton, "Ctrl+Q"},
@@ -87,10 +87,18 @@ TEST_F(Shown, ClickableLabelsAreButtonsThatAReaderPresses) {
     accessible(w.paletteCells[21])->actionInterface()->doAction(press);
     accessible(w.pageSwitch)->actionInterface()->doAction(press);
     EXPECT_EQ(w.pageSwitch->text(), QStringLiteral("Acronimos"));
-    QCoreApplication::processEvents();
+    // Qt's press shows the button down for a moment before it clicks.
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return w.pageSwitch->text() == QLatin1String("Emoticons"); }));
     EXPECT_EQ(clipboardText(), QStringLiteral("(^)"));
-    EXPECT_EQ(w.pageSwitch->text(), QStringLiteral("Emoticons"));
     EXPECT_EQ(accessibleName(w.pageSwitch), QStringLiteral("Emoticons"));
+    // The new caption keeps the key the reader names, and the key still works.
+    EXPECT_EQ(accessible(w.pageSwitch)->actionInterface()->keyBindingsForAction(press),
+              QStringList(QStringLiteral("Ctrl+Tab")));
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    QTest::keyClick(&w, Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_EQ(w.pageSwitch->text(), QStringLiteral("Acronimos"));
 }
 
 TEST_F(Shown, ListEntriesSayWhatTheyCopy) {

@@ -30,7 +30,7 @@ Tops topsOf(const MainWindow &w) {
 
 TEST_F(Window, PaletteCellsSitOnTheGridAtTheirPicturesSize) {
     for (int n = 0; n < zib::kPaletteCount; ++n) {
-        widgets::Label *cell = w.paletteCells[size_t(n)];
+        const QAbstractButton *cell = w.paletteCells[size_t(n)];
         EXPECT_EQ(cell->parentWidget(), w.paletteBox->content()) << n;
         EXPECT_EQ(cell->pos(), QPoint(5 + 25 * (n % 13), 5 + 25 * (n / 13))) << n;
         EXPECT_EQ(cell->size(), n == 21 ? QSize(17, 19) : QSize(19, 19)) << n;
