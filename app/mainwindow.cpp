@@ -15,6 +15,7 @@
 #include "userstate/userdata.h"
 #include "userstate/userpaths.h"
 #include "widgets/accessible.h"
+#include "widgets/checkablemenuitems.h"
 
 #include <QAccessible>
 #include <QAction>
@@ -192,8 +193,8 @@ MainWindow::MainWindow(platform::Desktop &desktop, UserData *userData)
     QWidget::setTabOrder(pageSwitch, paletteCells.front());
     for (int n = 1; n < kPaletteCells; ++n)
         QWidget::setTabOrder(paletteCells[size_t(n - 1)], paletteCells[size_t(n)]);
-    QWidget::setTabOrder(paletteCells.back(), meaningList);
-    QWidget::setTabOrder(meaningList, acronymList);
+    QWidget::setTabOrder(paletteCells.back(), acronymList); // left to right
+    QWidget::setTabOrder(acronymList, meaningList);
     for (widgets::FlatButton *cell : paletteCells)
         cell->setFocusPolicy(cell == paletteCells.front() ? Qt::TabFocus : Qt::NoFocus);
     showOnlyThePageInSight();
@@ -359,6 +360,12 @@ void MainWindow::buildSearch() {
     });
     connect(favoriteMenu, &FavoriteMenu::toggled, this, [this] {
         tell(m_userData.toggleFavorite(keptRow(m_menuEntry)));
+        const QString entry = QString::fromStdString(
+            m_menuEntry.spoken.empty() ? m_menuEntry.shown : m_menuEntry.spoken);
+        announce((m_userData.isFavorite(keptRow(m_menuEntry))
+                      ? QStringLiteral("Añadido a favoritos: ")
+                      : QStringLiteral("Quitado de favoritos: ")) +
+                 entry);
         if (search->isOpen() && search->field()->text().trimmed().isEmpty())
             listResults(search->field()->text());
     });
@@ -390,6 +397,7 @@ void MainWindow::buildSearch() {
 void MainWindow::nameForScreenReaders() {
     setAccessibleName(kTitle);
     widgets::exposeAsWindow(this);
+    widgets::reportCheckableMenuItems();
     minimiseButton->setAccessibleName(QStringLiteral("Minimizar"));
     closeButton->setAccessibleName(QStringLiteral("Cerrar"));
     titleStrip->setAccessibleName(QStringLiteral("Barra de título"));
@@ -587,6 +595,7 @@ void MainWindow::setInsertIntoFocusedWindow(bool on) {
         return;
     m_inserting = on;
     m_desktop.setTakesFocus(*this, !on);
+    announce(kInsertItem + (on ? QStringLiteral(": activado") : QStringLiteral(": desactivado")));
     std::string error;
     if (m_settings && !m_settings->setInsertIntoFocusedWindow(on, error))
         std::fprintf(stderr, "zib: the choice is not kept for the next run: %s\n", error.c_str());
@@ -667,8 +676,14 @@ void MainWindow::pinAsTheBoxSays() {
 
 void MainWindow::minimise() {
     // With neither a tray nor a window manager the window would be lost: it stays.
-    if (m_desktop.canBringBack())
-        hideInTray();
+    if (!m_desktop.canBringBack())
+        return;
+    hideInTray();
+    announce(m_desktop.trayShowsIcons()
+                 ? QStringLiteral("ZIB, en el área de notificación. Vuelve con Mostrar, en el menú "
+                                  "de su icono, o abriendo ZIB otra vez")
+                 : QStringLiteral("ZIB, minimizado. Vuelve desde la lista de ventanas, o abriendo "
+                                  "ZIB otra vez"));
 }
 
 void MainWindow::hideInTray() {
@@ -721,6 +736,7 @@ void MainWindow::showAndCopy(const QString &text, double points) {
     const bool sameText = preview->text() == text;
     preview->setText(text);
     m_desktop.clipboard().setText(text);
+    announce(QStringLiteral("Copiado: ") + text);
     // The label tells a screen reader of a new text; a copy of the same one is news too.
     if (sameText) {
         QAccessibleEvent copied(preview, QAccessible::NameChanged);
@@ -832,6 +848,8 @@ void MainWindow::switchPage() {
     acronymList->move(acronymList->x(), listsTop);
     meaningList->move(meaningList->x(), listsTop);
     showOnlyThePageInSight();
+    announce(toAcronyms ? QStringLiteral("Página de acrónimos y significados")
+                        : QStringLiteral("Página de la paleta de emoticonos"));
 }
 
 void MainWindow::showAcronymPage() {
@@ -842,6 +860,10 @@ void MainWindow::showAcronymPage() {
 void MainWindow::showEmoticonPage() {
     if (pageSwitch->text() == kToEmoticons)
         switchPage();
+}
+
+void MainWindow::announce(const QString &text) {
+    m_desktop.announcer().announce(*this, text);
 }
 
 void MainWindow::showOnlyThePageInSight() {

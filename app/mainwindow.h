@@ -150,6 +150,8 @@ private:
     void offerMenuOfList(widgets::ListView *list, Entry::Kind kind, const QPoint &at);
     void tell(const std::vector<std::string> &problems) const;
     void showOnlyThePageInSight();
+    // Has a screen reader say what just changed, wherever the focus is.
+    void announce(const QString &text);
 
     platform::Desktop &m_desktop;
     // Whether the desktop keeps a window above the others: where it cannot, "On Top" shows

@@ -56,7 +56,9 @@ void SearchPanel::open() {
     m_field->setFocusPolicy(Qt::StrongFocus);
     show();
     raise();
-    m_field->setFocus(Qt::ShortcutFocusReason);
+    // Not a shortcut's reason: the field would select its text first, and a screen reader
+    // that hears of the caret before the focus names the field no more.
+    m_field->setFocus(Qt::OtherFocusReason);
     if (!m_field->text().isEmpty())
         m_field->clear(); // queryChanged with the empty text
     else if (!wasOpen)

@@ -4,6 +4,7 @@
 // clock and the end of the process. One implementation speaks to Qt (qtdesktop.h); the tests
 // pass a recording fake.
 
+#include "platform/announcer.h"
 #include "platform/insertion.h"
 
 #include <QIcon>
@@ -99,6 +100,9 @@ public:
     // A modal message box with one OK button; an empty title is the application's, "ZIB".
     // Returns once it is closed.
     virtual void messageBox(const QString &text, MessageIcon icon, const QString &title) = 0;
+
+    // What tells a screen reader of a change that it does not see for itself.
+    virtual Announcer &announcer() = 0;
 
     virtual Clock &clock() = 0;
     // The clipboard; what it was last given is handed on when the program ends.

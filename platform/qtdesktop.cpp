@@ -57,10 +57,11 @@ void QtClock::processEvents(double seconds) {
 
 // ---- QtDesktop
 
-QtDesktop::QtDesktop(Clock *clock)
+QtDesktop::QtDesktop(Clock *clock, Announcer *announcer)
     : m_ownClock(clock ? nullptr : std::make_unique<QtClock>()),
-      m_clock(clock ? clock : m_ownClock.get()), m_session(sessionKind()), m_clipboard(m_session),
-      m_cover(new TrayIconCover(this)) {
+      m_clock(clock ? clock : m_ownClock.get()),
+      m_announcer(announcer ? announcer : &m_accessibleAnnouncer), m_session(sessionKind()),
+      m_clipboard(m_session), m_cover(new TrayIconCover(this)) {
     // An icon that a panel covers whole is a tray gone for the user.
     connect(m_cover, &TrayIconCover::coveredChanged, this, &QtDesktop::trayChanged);
     // Qt's X11 platform says when a tray comes or goes (it docks its icons again itself);

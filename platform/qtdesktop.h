@@ -33,8 +33,9 @@ class QtDesktop final : public QObject, public Desktop {
     Q_OBJECT
 
 public:
-    // The clock is the time of day unless a test passes its own.
-    explicit QtDesktop(Clock *clock = nullptr);
+    // The clock is the time of day and the announcer Qt's accessibility, unless a test passes
+    // its own.
+    explicit QtDesktop(Clock *clock = nullptr, Announcer *announcer = nullptr);
     ~QtDesktop() override;
 
     void showWindow(QWidget &window) override;
@@ -57,6 +58,7 @@ public:
     void popUpMenu(QMenu &menu) override;
 
     void messageBox(const QString &text, MessageIcon icon, const QString &title) override;
+    Announcer &announcer() override { return *m_announcer; }
     Clock &clock() override { return *m_clock; }
     IClipboard &clipboard() override { return m_clipboard; }
     void endProgram() override;
@@ -77,6 +79,8 @@ private:
 
     std::unique_ptr<Clock> m_ownClock;
     Clock *m_clock;
+    AccessibleAnnouncer m_accessibleAnnouncer;
+    Announcer *m_announcer;
     SessionKind m_session; // found once, before the clipboard that needs it
     QtClipboard m_clipboard;
     QPointer<QMenu> m_menu;

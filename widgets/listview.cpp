@@ -1,8 +1,11 @@
 #include "widgets/listview.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QKeyEvent>
+#include <QPainter>
 #include <QStringListModel>
+#include <QTimer>
 
 namespace zib::widgets {
 
@@ -63,6 +66,33 @@ void ListView::selectionMoved() {
         return;
     scrollTo(m_entries->index(row));
     emit entryPicked(row);
+}
+
+void ListView::focusInEvent(QFocusEvent *event) {
+    QListView::focusInEvent(event);
+    // After the event: Qt tells of the list's own focus once the event has been delivered.
+    QTimer::singleShot(0, this, &ListView::tellCurrentEntry);
+}
+
+void ListView::paintEvent(QPaintEvent *event) {
+    QListView::paintEvent(event);
+    const QModelIndex current = currentIndex();
+    if (!hasFocus() || !current.isValid())
+        return;
+    QPainter painter(viewport());
+    const bool picked = selectionModel()->isSelected(current);
+    painter.setPen(
+        QPen(palette().color(picked ? QPalette::HighlightedText : QPalette::Text), 1, Qt::DotLine));
+    painter.drawRect(visualRect(current).adjusted(0, 0, -1, -1));
+}
+
+void ListView::tellCurrentEntry() {
+    const QModelIndex current = currentIndex();
+    if (!hasFocus() || !current.isValid())
+        return;
+    QAccessibleEvent focused(this, QAccessible::Focus);
+    focused.setChild(current.row());
+    QAccessible::updateAccessibility(&focused);
 }
 
 void ListView::mousePressEvent(QMouseEvent *event) {

@@ -30,11 +30,18 @@ protected:
     QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex &index,
                                                          const QEvent *event) const override;
     void keyPressEvent(QKeyEvent *event) override;
+    // Qt tells a screen reader that the list got the focus, not which entry is current: that
+    // follows, as a move onto the entry would tell it.
+    void focusInEvent(QFocusEvent *event) override;
+    // Qt draws the picked entry alike with and without the focus: with it, a dotted frame
+    // inside the entry shows where the keys go.
+    void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
 
 private:
     void selectionMoved();
     void clickedOn(const QModelIndex &index);
+    void tellCurrentEntry();
 
     class Entries;
     Entries *m_entries;

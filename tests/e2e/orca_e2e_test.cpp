@@ -68,8 +68,26 @@ TEST_P(OrcaSpeaks, AfterTheKeys) {
 
 // Orca's own words (roles, key names) are English here: no Spanish locale is made for it.
 const SpokenCase kSpoken[] = {
-    {"Start", {}, "Emoticonos por nombre"},
+    {"Start", {}, "Angel 1, \\(A\\).*Copiado: \\(A\\)|Copiado: \\(A\\).*Angel 1, \\(A\\)"},
     {"DownReadsTheNextEntry", {QStringLiteral("Down")}, "Angel 2, 0:-\\)"},
+    {"ReturnSaysWhatItCopied",
+     {QStringLiteral("Down"), QStringLiteral("Return")},
+     "Copiado: 0:-\\)"},
+    {"CtrlTabSaysThePage", {QStringLiteral("ctrl+Tab")}, "Página de acrónimos"},
+    {"AltESaysThePage", {QStringLiteral("alt+a"), QStringLiteral("alt+e")}, "Página de la paleta"},
+    {"TabReachesTheAcronymsFirst",
+     {QStringLiteral("alt+a"), QStringLiteral("Tab"), QStringLiteral("Tab")},
+     "Acrónimos"},
+    {"SearchFieldIsNamed", {QStringLiteral("ctrl+f")}, "Buscar"},
+    {"CtrlDSaysTheFavouriteAdded", {QStringLiteral("ctrl+d")}, "Añadido a favoritos: Angel 1"},
+    {"CtrlDTwiceSaysItRemoved",
+     {QStringLiteral("ctrl+d"), QStringLiteral("ctrl+d")},
+     "Quitado de favoritos: Angel 1"},
+    {"CtrlESaysInsertionOn", {QStringLiteral("ctrl+e")}, "Escribir en la ventana activa: activado"},
+    {"MenuItemSaysItIsUnchecked",
+     {QStringLiteral("shift+Tab"), QStringLiteral("shift+F10"), QStringLiteral("Down")},
+     "Escribir en la ventana activa.*not checked"},
+    {"EscapeSaysWhereTheWindowWent", {QStringLiteral("Escape")}, "área de notificación"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Rows, OrcaSpeaks, ::testing::ValuesIn(kSpoken),

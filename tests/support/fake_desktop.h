@@ -39,6 +39,13 @@ public:
     void setText(const QString &text) override { calls << QStringLiteral("set ") + text; }
 };
 
+// What the window had a screen reader told, in order.
+class RecordingAnnouncer : public platform::Announcer {
+public:
+    QStringList said;
+    void announce(QWidget &, const QString &text) override { said << text; }
+};
+
 class Desktop : public platform::Desktop {
 public:
     Desktop();
@@ -54,6 +61,7 @@ public:
     bool pasteSends = true; // what insertIntoFocusedWindow answers
     Clock fakeClock;
     RecordingClipboard fakeClipboard;
+    RecordingAnnouncer fakeAnnouncer;
     platform::IClipboard *realClipboard = nullptr; // used in place of fakeClipboard when set
     std::function<void()> restoreCommand;
     // The item a user picks in the next pop-up menus, by its text; empty closes them with no
@@ -83,6 +91,7 @@ public:
     void onTrayRightPress(std::function<void()> handler) override;
     void popUpMenu(QMenu &menu) override;
     void messageBox(const QString &text, platform::MessageIcon icon, const QString &title) override;
+    platform::Announcer &announcer() override { return fakeAnnouncer; }
     platform::Clock &clock() override { return fakeClock; }
     platform::IClipboard &clipboard() override {
         return realClipboard ? *realClipboard : fakeClipboard;

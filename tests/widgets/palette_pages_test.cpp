@@ -216,8 +216,8 @@ TEST_F(Shown, MeaningsReadInSpanishAlphabeticalOrder) {
 
 TEST_F(Shown, TabStopsOnlyAtTheControlsInSightInTheirOrder) {
     const QList<QWidget *> palette{w.onTopBox, w.emoticonList, w.pageSwitch, w.paletteCells[0]};
-    const QList<QWidget *> acronyms{w.onTopBox, w.emoticonList, w.pageSwitch, w.meaningList,
-                                    w.acronymList};
+    const QList<QWidget *> acronyms{w.onTopBox, w.emoticonList, w.pageSwitch, w.acronymList,
+                                    w.meaningList};
     EXPECT_EQ(tabStops(w), palette);
     QTest::mouseClick(w.pageSwitch, Qt::LeftButton);
     EXPECT_EQ(tabStops(w), acronyms);

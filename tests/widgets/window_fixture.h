@@ -50,7 +50,8 @@ inline void setPointSize(QWidget *widget, double points) {
 // event loop, without sleeping.
 struct TestDesktop {
     zib::fakes::Clock clock;
-    zib::platform::QtDesktop desktop{&clock};
+    zib::fakes::RecordingAnnouncer announcer;
+    zib::platform::QtDesktop desktop{&clock, &announcer};
     TestDesktop() { clock.dispatchQtEvents = true; }
 };
 
