@@ -678,12 +678,13 @@ void MainWindow::minimise() {
     // With neither a tray nor a window manager the window would be lost: it stays.
     if (!m_desktop.canBringBack())
         return;
-    hideInTray();
+    // Told while the window still shows: a reader that saw it go may no longer listen to it.
     announce(m_desktop.trayShowsIcons()
                  ? QStringLiteral("ZIB, en el área de notificación. Vuelve con Mostrar, en el menú "
                                   "de su icono, o abriendo ZIB otra vez")
                  : QStringLiteral("ZIB, minimizado. Vuelve desde la lista de ventanas, o abriendo "
                                   "ZIB otra vez"));
+    hideInTray();
 }
 
 void MainWindow::hideInTray() {

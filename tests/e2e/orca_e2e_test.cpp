@@ -1,6 +1,7 @@
 // What a blind user hears: the real Orca reading zib, driven by keys alone. One row a key
 // sequence and a pattern that what Orca said after it must match, each on its own desktop
-// from the window as startup leaves it, the emoticon list focused.
+// from the window as startup leaves it, the emoticon list focused. The keys are pressed one
+// at a time, each once Orca has gone quiet.
 
 #include "orcasession.h"
 #include "xsession.h"
@@ -61,7 +62,12 @@ TEST_P(OrcaSpeaks, AfterTheKeys) {
         ASSERT_TRUE(x->activate(window)) << "the window cannot have the focus";
         orca->waitUntilQuiet();
         mark = orca->mark();
-        x->pressKeys(c.keys);
+        // One key at a time, as a user who listens: a key interrupts what Orca was saying.
+        for (qsizetype n = 0; n < c.keys.size(); ++n) {
+            if (n > 0)
+                orca->waitUntilQuiet();
+            x->pressKeys({c.keys[n]});
+        }
     }
     EXPECT_TRUE(orca->speaksAfter(mark, QRegularExpression(QString::fromUtf8(c.pattern))));
 }

@@ -61,7 +61,7 @@ TEST_F(Window, StripChildrenStackFrontToBack) {
 TEST_F(Window, TabOrderRunsFromTheBoxThroughTheListsAndThePalette) {
     QList<QWidget *> chain;
     const QList<QWidget *> stops = {w.onTopBox,        w.emoticonList, w.pageSwitch,
-                                    w.paletteCells[0], w.meaningList,  w.acronymList};
+                                    w.paletteCells[0], w.acronymList,  w.meaningList};
     QWidget *widget = w.onTopBox;
     do {
         if (stops.contains(widget))
