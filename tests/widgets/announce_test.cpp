@@ -76,6 +76,7 @@ TEST_F(Announcing, APageKeyOnThePageThatShowsAndADesktopWithoutTraySayNoMore) {
                                             "abriendo ZIB otra vez"));
 }
 
+#if QT_VERSION < QT_VERSION_CHECK(6, 8, 0)
 // Qt sends no accessibility event on the offscreen platform; the real readers' side is the
 // end-to-end table with Orca. Here: what a reader finds when the event comes.
 TEST(AccessibleAnnouncer, EachTextIsANotificationOfItsOwnInTheWindow) {
@@ -104,6 +105,7 @@ TEST(AccessibleAnnouncer, EachTextIsANotificationOfItsOwnInTheWindow) {
     EXPECT_EQ(QAccessible::queryAccessibleInterface(notices().last())->text(QAccessible::Name),
               QStringLiteral("49"));
 }
+#endif
 
 TEST_F(Announcing, EveryCheckItemOfAMenuIsReadAsCheckableCheckedOrNot) {
     QAccessibleInterface *menu = QAccessible::queryAccessibleInterface(&w.windowMenu);
