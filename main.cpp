@@ -13,6 +13,8 @@
 #include "userstate/userdata.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QDeadlineTimer>
 
 #include <csignal>
 #include <cstdio>
@@ -39,20 +41,20 @@ void obey(zib::MainWindow &window, zib::instance::Request request) {
     window.desktop().activate(window);
 }
 
-} // namespace
+// Qt on X11 hands a clipboard it believes its own to a running clipboard manager as it goes,
+// which would race the keeper's hand-off to the same manager: Qt first reads the loss of it
+// that the X server has sent, for half a second at most.
+void forgetTheClipboard(zib::platform::SessionKind session) {
+    if (session == zib::platform::SessionKind::NativeWayland)
+        return;
+    const QDeadlineTimer deadline(500);
+    while (QGuiApplication::clipboard()->ownsClipboard() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
+}
 
-int main(int argc, char **argv) {
-    // A peer that hangs up before it reads (a --show stopped halfway, the keeper gone) must
-    // cost a failed write, never the program and the text it holds.
-    std::signal(SIGPIPE, SIG_IGN);
-    // zib passes exactly one of these; the options are all zib's own.
-    const bool toggle = argc == 2 && std::strcmp(argv[1], "--toggle") == 0;
-    const bool hidden = argc == 2 && std::strcmp(argv[1], "--hidden") == 0;
-    if (argc != 2 || (!toggle && !hidden && std::strcmp(argv[1], "--show") != 0)) {
-        std::fprintf(stderr, "zib: the window program is started by zib; run zib --help\n");
-        return 2;
-    }
-
+// The window program from its display check to the end of its event loop; the status it ends
+// with. Every object it made is gone when it returns, and the last copy handed on.
+int runWindowProgram(char *programName, bool toggle, bool hidden) {
     const zib::instance::RuntimeFolder filledIn = zib::instance::fillInRuntimeFolder();
     zib::platform::preferX11();
     QString why;
@@ -64,7 +66,7 @@ int main(int argc, char **argv) {
 
     // Qt gets the program name only: the options are the program's own.
     int qtArgc = 1;
-    char *qtArgv[] = {argv[0], nullptr};
+    char *qtArgv[] = {programName, nullptr};
     QApplication app(qtArgc, qtArgv);
     QApplication::setApplicationName(QStringLiteral("zib"));
     QApplication::setApplicationDisplayName(QStringLiteral("ZIB"));
@@ -102,8 +104,8 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "zib: %s\n", qPrintable(claim.message));
     if (claim.outcome == zib::instance::Claim::NoAnswer)
         return EXIT_FAILURE;
-    zib::platform::beforeEnding([&server] { server.stop(); });
 
+    int status = EXIT_FAILURE;
     try {
         zib::platform::QtDesktop desktop;
         // The user's own rows, recent entries and favourites, read again when they change.
@@ -111,11 +113,7 @@ int main(int argc, char **argv) {
                                zib::search::builtinTables());
         for (const std::string &problem : userData.load())
             std::fprintf(stderr, "%s\n", problem.c_str());
-        // The recent entries not yet written, when a signal or the goodbye ends the program.
-        zib::platform::beforeEnding([&userData] {
-            for (const std::string &problem : userData.saveRecent())
-                std::fprintf(stderr, "%s\n", problem.c_str());
-        });
+        // Writes the recent entries not yet written when it goes.
         zib::MainWindow window(desktop, &userData);
         QStringList userFiles;
         if (const auto &paths = userData.paths())
@@ -126,14 +124,44 @@ int main(int argc, char **argv) {
         QObject::connect(&watcher, &zib::UserFilesWatcher::changed, &window,
                          &zib::MainWindow::readUserFilesAgain);
         running = &window;
-        zib::platform::handOffClipboardOnSignals();
+        if (!zib::platform::endEventLoopOnSignals(&why))
+            std::fprintf(stderr, "zib: %s; a signal ends zib without handing the clipboard on\n",
+                         qPrintable(why));
         if (hidden)
             window.startInTray();
         else
             window.start();
-        return app.exec();
+        status = app.exec();
+        running = nullptr;
     } catch (const std::exception &error) {
         std::fprintf(stderr, "zib: run-time error: %s\n", error.what());
-        return EXIT_FAILURE;
+        status = EXIT_FAILURE;
     }
+    // The window and the user's data are gone, their state written. The channel closes, and
+    // the last copy goes on to a clipboard manager or the keeper while Qt still runs.
+    server.stop();
+    const zib::platform::HandOff handOff = zib::platform::handOffClipboard();
+    if (handOff == zib::platform::HandOff::Kept || handOff == zib::platform::HandOff::NotOwned)
+        forgetTheClipboard(zib::platform::sessionKind());
+    return status;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    // A peer that hangs up before it reads (a --show stopped halfway, the keeper gone) must
+    // cost a failed write, never the program and the text it holds.
+    std::signal(SIGPIPE, SIG_IGN);
+    // zib passes exactly one of these; the options are all zib's own.
+    const bool toggle = argc == 2 && std::strcmp(argv[1], "--toggle") == 0;
+    const bool hidden = argc == 2 && std::strcmp(argv[1], "--hidden") == 0;
+    if (argc != 2 || (!toggle && !hidden && std::strcmp(argv[1], "--show") != 0)) {
+        std::fprintf(stderr, "zib: the window program is started by zib; run zib --help\n");
+        return 2;
+    }
+    const int status = runWindowProgram(argv[0], toggle, hidden);
+    // Ended by TERM, INT, HUP or QUIT: as that signal does, once everything else is done.
+    if (const int signal = zib::platform::endingSignal())
+        zib::platform::endAsSignalDoes(signal);
+    return status;
 }

@@ -3,7 +3,7 @@
 #include "app/favoritemenu.h"
 #include "app/layout.h"
 #include "app/searchpanel.h"
-#include "app/wait.h"
+#include "app/startup.h"
 #include "assets/desktopicon.h"
 #include "catalogs/palette.h"
 #include "catalogs/search.h"
@@ -64,9 +64,6 @@ bool isMenuKey(const QKeyEvent &key) {
     return key.key() == Qt::Key_Menu ||
            (key.key() == Qt::Key_F10 && key.modifiers() == Qt::ShiftModifier);
 }
-
-// How long a hidden start waits for a tray before it shows the window instead.
-constexpr double kTrayGrace = 5;
 
 constexpr double kCodePoints = 18;    // the preview's size for emoticon codes
 constexpr double kAcronymPoints = 10; // and for acronyms and their meanings
@@ -446,24 +443,35 @@ void MainWindow::bindKeys() {
 }
 
 void MainWindow::start() {
-    tray.listen();
-    tray.showIcon(m_icon, kTitle);
-    m_desktop.hideWindow(*this);
-    // A menu opened from the icon in this second holds the wait until it closes; its command
-    // has run by then (QMenu hides before it triggers, in the same event).
-    waitSeconds(1.0, m_desktop.clock(), [this] { return tray.menuOpen(); });
-    showFromTray();
-    setPinned(true);
-    fillLists(true);
+    startup().start();
 }
 
 void MainWindow::startInTray() {
-    // A session's autostart may run before its panel: the tray gets a few seconds to come.
-    if (!waitSecondsFor(kTrayGrace, m_desktop.clock(),
-                        [this] { return m_desktop.trayShowsIcons(); }))
-        return start();
-    fillLists(false);
-    hideInTray();
+    startup().startBehindIcon();
+}
+
+Startup &MainWindow::startup() {
+    if (m_startup)
+        return *m_startup;
+    StartupSteps steps;
+    steps.showIconAlone = [this] {
+        tray.listen();
+        tray.showIcon(m_icon, kTitle);
+        m_desktop.hideWindow(*this);
+    };
+    steps.menuOpen = [this] { return tray.menuOpen(); };
+    steps.showWindow = [this] {
+        showFromTray();
+        setPinned(true);
+        fillLists(true);
+    };
+    steps.trayShowsIcons = [this] { return m_desktop.trayShowsIcons(); };
+    steps.stayBehindIcon = [this] {
+        fillLists(false);
+        hideInTray();
+    };
+    m_startup = std::make_unique<Startup>(m_desktop.clock(), std::move(steps));
+    return *m_startup;
 }
 
 MainWindow::~MainWindow() {
@@ -713,6 +721,9 @@ QString MainWindow::goodbyeText() {
 }
 
 void MainWindow::sayGoodbyeAndExit() {
+    // Chosen in the startup second: the window never comes.
+    if (m_startup)
+        m_startup->cancel();
     m_desktop.hideWindow(*this);
     m_desktop.messageBox(goodbyeText(), platform::MessageIcon::Information,
                          QStringLiteral(" Dr. Vorlund's ZIB"));

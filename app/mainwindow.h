@@ -25,6 +25,7 @@ namespace zib {
 
 class FavoriteMenu;
 class SearchPanel;
+class Startup;
 class UserData;
 
 // The program's one window: emoticons by name with a preview of what a click copied, the
@@ -43,8 +44,8 @@ public:
     platform::Desktop &desktop() const { return m_desktop; }
     const QIcon &icon() const { return m_icon; }
 
-    // Paints the window, shows the tray icon through a second of events (a tray command
-    // chosen then runs inside it), then the window, on top, with its lists filled.
+    // Paints the window and shows the tray icon; a second later, from the event loop, the
+    // window, on top, with its lists filled (a tray command chosen meanwhile runs first).
     void start();
     // As the session's autostart starts it: painted and filled, but hidden behind the tray
     // icon with nothing copied, until "Mostrar" brings it. Where no tray shows icons within a
@@ -152,6 +153,7 @@ private:
     void showOnlyThePageInSight();
     // Has a screen reader say what just changed, wherever the focus is.
     void announce(const QString &text);
+    Startup &startup(); // made at the first start
 
     platform::Desktop &m_desktop;
     // Whether the desktop keeps a window above the others: where it cannot, "On Top" shows
@@ -172,6 +174,7 @@ private:
     // Writes the recent entries a moment after a copy, away from the click that made it.
     QTimer *m_recentSaving = nullptr;
     QWidget *m_focusBeforeSearch = nullptr;
+    std::unique_ptr<Startup> m_startup;
 };
 
 } // namespace zib

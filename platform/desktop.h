@@ -10,9 +10,11 @@
 #include <QIcon>
 #include <QString>
 
+#include <chrono>
 #include <functional>
 
 class QMenu;
+class QObject;
 class QWidget;
 
 namespace zib::platform {
@@ -33,15 +35,16 @@ public:
     virtual void setText(const QString &text) = 0; // puts plain text in the default format
 };
 
-// Seconds since local midnight and the event loop.
+// Monotonic time and single-shot timers on it; tests pass a clock they drive.
 class Clock {
 public:
     virtual ~Clock() = default;
-    // From 0 up to just under 86400, then 0 again.
-    virtual float secondsSinceMidnight() = 0;
-    // Dispatches the pending events; waits for the next one at most `seconds` when none is
-    // pending, so a caller that loops on the clock never spins.
-    virtual void processEvents(double seconds) = 0;
+    // Time since a fixed moment; never goes back, whatever the time of day does.
+    virtual std::chrono::milliseconds now() const = 0;
+    // Calls `due` from the event loop once `delay` has passed, unless `receiver` is gone by
+    // then.
+    virtual void callAfter(std::chrono::milliseconds delay, QObject *receiver,
+                           std::function<void()> due) = 0;
 };
 
 class Desktop {
@@ -108,7 +111,8 @@ public:
     // The clipboard; what it was last given is handed on when the program ends.
     virtual IClipboard &clipboard() = 0;
 
-    // Hands the clipboard on and ends the process at once.
+    // Leaves the event loop: the program ends once control is back in it, its destructors
+    // run and the clipboard is handed on after it.
     virtual void endProgram() = 0;
 };
 

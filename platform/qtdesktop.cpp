@@ -1,11 +1,11 @@
 #include "platform/qtdesktop.h"
 
 #include "platform/clipboard.h"
-#include "platform/signals.h"
 #include "platform/x11/trayiconcover.h"
 #include "platform/x11/windowmanager.h"
 
 #include <QCursor>
+#include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMessageBox>
@@ -14,14 +14,10 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSystemTrayIcon>
-#include <QTime>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
-#include <algorithm>
-#include <cmath>
-#include <cstdio>
 #include <cstdlib>
 
 namespace zib::platform {
@@ -40,19 +36,13 @@ bool mayShowIcon(SessionKind session) {
 
 // ---- QtClock
 
-float QtClock::secondsSinceMidnight() {
-    return float(QTime::currentTime().msecsSinceStartOfDay() / 1000.0);
+std::chrono::milliseconds QtClock::now() const {
+    return std::chrono::milliseconds(QDeadlineTimer::current(Qt::PreciseTimer).deadline());
 }
 
-void QtClock::processEvents(double seconds) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents);
-    if (!(seconds > 0))
-        return;
-    // Sleeps in the event loop until an event comes, or the timer ends the wait.
-    QTimer wake;
-    wake.setSingleShot(true);
-    wake.start(int(std::clamp(std::ceil(seconds * 1000), 1.0, 100.0)));
-    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+void QtClock::callAfter(std::chrono::milliseconds delay, QObject *receiver,
+                        std::function<void()> due) {
+    QTimer::singleShot(delay, Qt::PreciseTimer, receiver, std::move(due));
 }
 
 // ---- QtDesktop
@@ -299,11 +289,7 @@ void QtDesktop::messageBox(const QString &text, MessageIcon icon, const QString 
 }
 
 void QtDesktop::endProgram() {
-    // The process ends at once, so Qt never hands the clipboard on: the keeper does.
-    takeStepsBeforeEnding();
-    handOffClipboard();
-    std::fflush(nullptr);
-    std::_Exit(EXIT_SUCCESS);
+    QCoreApplication::exit(EXIT_SUCCESS);
 }
 
 } // namespace zib::platform

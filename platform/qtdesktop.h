@@ -1,7 +1,7 @@
 #pragma once
 
 // The desktop through Qt: the window manager's states on X11, one QSystemTrayIcon with its
-// menu attached, QMessageBox, the time of day and the event loop.
+// menu attached, QMessageBox, the monotonic clock and the event loop.
 
 #include "platform/clipboard.h"
 #include "platform/desktop.h"
@@ -22,19 +22,20 @@ class TrayIconCover;
 
 namespace zib::platform {
 
-// The time of day, and an event loop that sleeps until the next event or a short timer.
+// The monotonic clock of QDeadlineTimer, and QTimer's precise single shots.
 class QtClock : public Clock {
 public:
-    float secondsSinceMidnight() override;
-    void processEvents(double seconds) override;
+    std::chrono::milliseconds now() const override;
+    void callAfter(std::chrono::milliseconds delay, QObject *receiver,
+                   std::function<void()> due) override;
 };
 
 class QtDesktop final : public QObject, public Desktop {
     Q_OBJECT
 
 public:
-    // The clock is the time of day and the announcer Qt's accessibility, unless a test passes
-    // its own.
+    // The clock is the monotonic one and the announcer Qt's accessibility, unless a test
+    // passes its own.
     explicit QtDesktop(Clock *clock = nullptr, Announcer *announcer = nullptr);
     ~QtDesktop() override;
 

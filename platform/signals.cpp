@@ -1,15 +1,12 @@
 #include "platform/signals.h"
 
-#include "platform/clipboard.h"
-
 #include <QCoreApplication>
 #include <QSocketNotifier>
 
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
-#include <utility>
-#include <vector>
+#include <cstring>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -20,12 +17,8 @@ namespace {
 
 constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP, SIGQUIT};
 
-int g_writeEnd = -1; // the handler's end of the self-pipe
-
-std::vector<std::function<void()>> &stepsBeforeEnding() {
-    static std::vector<std::function<void()>> steps;
-    return steps;
-}
+int g_writeEnd = -1;    // the handler's end of the self-pipe
+int g_endingSignal = 0; // the first signal read, touched by the event loop alone
 
 void noteSignal(int signal) {
     const int saved = errno;
@@ -34,49 +27,31 @@ void noteSignal(int signal) {
     errno = saved;
 }
 
-[[noreturn]] void endBy(int signal) {
-    takeStepsBeforeEnding();
-    handOffClipboard();
-    std::fflush(nullptr);
-    // The default action, so whoever waits for the process sees the signal that ended it.
-    struct sigaction fallback = {};
-    fallback.sa_handler = SIG_DFL;
-    sigemptyset(&fallback.sa_mask);
-    sigaction(signal, &fallback, nullptr);
-    sigset_t only;
-    sigemptyset(&only);
-    sigaddset(&only, signal);
-    sigprocmask(SIG_UNBLOCK, &only, nullptr);
-    raise(signal);
-    _exit(128 + signal); // a signal whose default action is not to end the process
-}
-
 } // namespace
 
-void beforeEnding(std::function<void()> step) {
-    stepsBeforeEnding().push_back(std::move(step));
-}
-
-void takeStepsBeforeEnding() {
-    std::vector<std::function<void()>> steps;
-    std::swap(steps, stepsBeforeEnding());
-    for (auto step = steps.rbegin(); step != steps.rend(); ++step)
-        (*step)();
-}
-
-void handOffClipboardOnSignals() {
-    if (g_writeEnd >= 0 || !QCoreApplication::instance())
-        return;
+bool endEventLoopOnSignals(QString *why) {
+    if (g_writeEnd >= 0)
+        return true;
+    if (!QCoreApplication::instance()) {
+        *why = QStringLiteral("no application object to read the signals in");
+        return false;
+    }
     int fds[2];
-    if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0)
-        return;
+    if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) {
+        *why =
+            QStringLiteral("no pipe for the signals: ") + QString::fromLocal8Bit(strerror(errno));
+        return false;
+    }
     g_writeEnd = fds[1];
     auto *notifier =
         new QSocketNotifier(fds[0], QSocketNotifier::Read, QCoreApplication::instance());
     QObject::connect(notifier, &QSocketNotifier::activated, notifier, [fd = fds[0]] {
         unsigned char number = 0;
-        if (read(fd, &number, 1) == 1)
-            endBy(number);
+        while (read(fd, &number, 1) == 1)
+            if (g_endingSignal == 0) {
+                g_endingSignal = number;
+                QCoreApplication::exit(128 + number);
+            }
     });
     struct sigaction noted = {};
     noted.sa_handler = noteSignal;
@@ -89,6 +64,25 @@ void handOffClipboardOnSignals() {
         if (previous.sa_handler != SIG_IGN)
             sigaction(signal, &noted, nullptr);
     }
+    return true;
+}
+
+int endingSignal() {
+    return g_endingSignal;
+}
+
+void endAsSignalDoes(int signal) {
+    std::fflush(nullptr);
+    struct sigaction fallback = {};
+    fallback.sa_handler = SIG_DFL;
+    sigemptyset(&fallback.sa_mask);
+    sigaction(signal, &fallback, nullptr);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, signal);
+    sigprocmask(SIG_UNBLOCK, &only, nullptr);
+    raise(signal);
+    _exit(128 + signal); // a signal whose default action is not to end the process
 }
 
 } // namespace zib::platform

@@ -1,20 +1,23 @@
 #pragma once
 
-// TERM, INT, HUP and QUIT end the program as its exit command does: the clipboard is handed
-// on first. SIGKILL cannot be caught.
+// TERM, INT, HUP and QUIT end the program as its exit command does, through the event loop:
+// the destructors run and the clipboard is handed on, then the process ends as that signal
+// does. SIGKILL cannot be caught.
 
-#include <functional>
+#include <QString>
 
 namespace zib::platform {
 
-// A step the process takes whenever it ends on its own or by one of those signals, before the
-// clipboard is handed on: the program's own exit skips every destructor.
-void beforeEnding(std::function<void()> step);
-// Takes the steps, the last one given first.
-void takeStepsBeforeEnding();
+// From here on each of those signals is read in the event loop from a self-pipe and ends the
+// event loop. Needs the application object; false, with the reason in `why`, when the pipe
+// cannot be made, and then the signals keep their default action.
+bool endEventLoopOnSignals(QString *why);
 
-// From here on, each of those signals is read in the event loop, hands the clipboard on,
-// then ends the process with that signal's own default action. Needs the application object.
-void handOffClipboardOnSignals();
+// The signal that ended the event loop; 0 when none did.
+int endingSignal();
+
+// Ends the process by the signal's own default action, so whoever waits for the process sees
+// the signal that ended it.
+[[noreturn]] void endAsSignalDoes(int signal);
 
 } // namespace zib::platform

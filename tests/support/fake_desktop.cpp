@@ -2,33 +2,62 @@
 
 #include <QCoreApplication>
 #include <QMenu>
+#include <QTimer>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace zib::fakes {
 
-float Clock::secondsSinceMidnight() {
-    ++reads;
-    return now;
+void Clock::callAfter(std::chrono::milliseconds delay, QObject *receiver,
+                      std::function<void()> due) {
+    m_timers.push_back({m_now + delay, receiver, std::move(due)});
+    postPump();
 }
 
-void Clock::processEvents(double seconds) {
-    ++pumps;
-    waits.push_back(seconds);
-    if (dispatchQtEvents)
+int Clock::armed() const {
+    return int(std::count_if(m_timers.begin(), m_timers.end(),
+                             [](const Timer &timer) { return !timer.receiver.isNull(); }));
+}
+
+bool Clock::runOut(int most) {
+    const int last = pumps + most;
+    while (armed() > 0 && pumps < last)
         QCoreApplication::processEvents(QEventLoop::AllEvents);
+    return armed() == 0;
+}
+
+void Clock::postPump() {
+    if (m_pumpPosted)
+        return;
+    m_pumpPosted = true;
+    QTimer::singleShot(0, this, [this] { pump(); });
+}
+
+void Clock::pump() {
+    m_pumpPosted = false;
+    if (armed() == 0)
+        return;
+    ++pumps;
     if (handler)
         handler();
-    advance(step);
-}
-
-void Clock::advance(float seconds) {
-    now += seconds;
-    if (now >= 86400.0f)
-        now -= 86400.0f;
-}
-
-Desktop::Desktop() {
-    fakeClock.dispatchQtEvents = true;
+    m_now += step;
+    // The earliest due first, those due at once in the order they were armed; a call may arm
+    // another.
+    for (;;) {
+        m_timers.erase(std::remove_if(m_timers.begin(), m_timers.end(),
+                                      [](const Timer &timer) { return timer.receiver.isNull(); }),
+                       m_timers.end());
+        auto next = std::min_element(m_timers.begin(), m_timers.end(),
+                                     [](const Timer &a, const Timer &b) { return a.due < b.due; });
+        if (next == m_timers.end() || next->due > m_now)
+            break;
+        const std::function<void()> call = std::move(next->call);
+        m_timers.erase(next);
+        call();
+    }
+    if (armed() > 0)
+        postPump();
 }
 
 void Desktop::log(const QString &call) {

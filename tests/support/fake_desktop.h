@@ -7,30 +7,54 @@
 #include "platform/desktop.h"
 #include "platform/errors.h"
 
+#include <QObject>
+#include <QPointer>
 #include <QStringList>
 
+#include <chrono>
 #include <functional>
 #include <utility>
+#include <vector>
 
 namespace zib::fakes {
 
-// A clock the test drives: each run of the event loop takes `step` seconds of the clock, and
-// the handlers it dispatches may take more.
-class Clock : public platform::Clock {
+// A clock the test drives, on which time passes in steps and never by itself: each time the
+// event loop comes round while a timer is armed on it is a pump, which runs `handler`, moves
+// the time on by `step` and runs the timers due by then. A second of startup passes in four
+// pumps, without sleeping.
+class Clock : public QObject, public platform::Clock {
 public:
-    Clock(float start = 100.0f, float step = 0.25f) : now(start), step(step) {}
+    static constexpr std::chrono::milliseconds kStart{100000};
 
-    float now;
-    float step;
-    int reads = 0;
+    explicit Clock(std::chrono::milliseconds step = std::chrono::milliseconds(250)) : step(step) {}
+
+    std::chrono::milliseconds step;
     int pumps = 0;
-    std::vector<double> waits;     // what each run of the event loop was allowed to wait
-    std::function<void()> handler; // runs inside each pump
-    bool dispatchQtEvents = false; // each pump also dispatches Qt's pending events
+    std::function<void()> handler; // runs inside each pump, before the time moves on
 
-    float secondsSinceMidnight() override;
-    void processEvents(double seconds) override;
-    void advance(float seconds);
+    std::chrono::milliseconds now() const override { return m_now; }
+    void callAfter(std::chrono::milliseconds delay, QObject *receiver,
+                   std::function<void()> due) override;
+    // Moves the time on at once, as a handler that takes that long would; what falls due runs
+    // at the end of the pump.
+    void advance(std::chrono::milliseconds by) { m_now += by; }
+    // Timers armed whose receiver still lives.
+    int armed() const;
+    // Runs the event loop until no timer is armed; false if one still is after `most` pumps.
+    bool runOut(int most = 1000);
+
+private:
+    struct Timer {
+        std::chrono::milliseconds due;
+        QPointer<QObject> receiver;
+        std::function<void()> call;
+    };
+    void pump();
+    void postPump();
+
+    std::chrono::milliseconds m_now = kStart;
+    std::vector<Timer> m_timers; // in the order they were armed
+    bool m_pumpPosted = false;
 };
 
 class RecordingClipboard : public platform::IClipboard {
@@ -48,8 +72,6 @@ public:
 
 class Desktop : public platform::Desktop {
 public:
-    Desktop();
-
     QStringList calls;
     QString throwIn;
     QStringList boxes; // "text|icon|title" of each message box, icon 0 none, 64 information

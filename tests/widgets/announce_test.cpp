@@ -23,6 +23,7 @@ struct Announcing : ::testing::Test {
     void SetUp() override {
         api.realClipboard = &clipboard;
         w.start();
+        ASSERT_TRUE(api.fakeClock.runOut());
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
         w.activateWindow();
     }

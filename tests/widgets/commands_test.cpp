@@ -37,6 +37,7 @@ struct OnFakeDesktop : ::testing::Test {
 struct Commands : OnFakeDesktop {
     void SetUp() override {
         w.start();
+        ASSERT_TRUE(api.fakeClock.runOut());
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
         api.calls.clear();
     }
@@ -208,6 +209,7 @@ struct ChoiceDuringStartup : OnFakeDesktop {
                 api.trayRightPress();
         };
         w.start();
+        ASSERT_TRUE(api.fakeClock.runOut());
     }
 };
 
@@ -230,8 +232,10 @@ TEST_F(ChoiceDuringStartup, MinimizarKeepsTheHookAndStartupRestoresAfterTheWait)
 TEST_F(ChoiceDuringStartup, ExitEndsFromInsideTheWait) {
     startChoosing(QStringLiteral("E&xit"));
     ASSERT_EQ(api.calls.count("end"), 1);
-    const int end = int(api.calls.indexOf("end"));
-    EXPECT_LT(end, int(api.calls.indexOf("tray remove"))) << "before the restore";
+    EXPECT_EQ(api.calls.mid(api.calls.indexOf("box")), QStringList({"box", "end"}))
+        << "the restore ran after the end";
+    EXPECT_EQ(api.fakeClock.pumps, 2) << "the rest of the second was not waited";
+    EXPECT_FALSE(w.isVisible());
 }
 
 TEST_F(OnAnUnpinnableDesktop, OnTopClaimsNoPinningThroughStartHidingAndRestore) {
@@ -245,6 +249,7 @@ TEST_F(OnAnUnpinnableDesktop, OnTopClaimsNoPinningThroughStartHidingAndRestore) 
     };
     claimsNothing("built");
     w.start();
+    ASSERT_TRUE(api.fakeClock.runOut());
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     claimsNothing("started");
     QTest::mouseClick(w.onTopBox, Qt::LeftButton, {}, {8, 9});
@@ -258,6 +263,7 @@ TEST_F(OnAnUnpinnableDesktop, OnTopClaimsNoPinningThroughStartHidingAndRestore) 
 // pins when it comes back, and the box says so.
 TEST_F(OnAnUnpinnableDesktop, AWindowManagerThatStartsLaterPinsOnTheNextShow) {
     w.start();
+    ASSERT_TRUE(api.fakeClock.runOut());
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     api.pinnable = true;
     w.hideInTray();
@@ -301,6 +307,7 @@ TEST(MenuDuringStartup, HoldsTheWaitUntilTheMenuClosesThenStartupGoesOn) {
             }
         };
         w.start();
+        ASSERT_TRUE(test.clock.runOut());
         EXPECT_FALSE(shownWhileOpen) << "the second ended under the open menu";
         EXPECT_TRUE(menuStayed);
         EXPECT_EQ(test.clock.pumps, 10) << "startup goes on as the menu closes";

@@ -52,6 +52,7 @@ struct Insert : ::testing::Test {
         api.reach = reach;
         w = std::make_unique<MainWindow>(api);
         w->start();
+        ASSERT_TRUE(api.fakeClock.runOut());
         ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
     }
     void clickCell(int n) { QTest::mouseClick(w->paletteCells[size_t(n)], Qt::LeftButton); }

@@ -185,6 +185,7 @@ TEST_F(Startup, TheBackgroundAndTheStripArePaintedBeforeTheWindowShows) {
     };
     w.installEventFilter(&watch);
     w.start();
+    ASSERT_TRUE(test.clock.runOut());
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     EXPECT_TRUE(paintedBeforeShown);
     EXPECT_EQ(w.size(), QSize(359, 245));
@@ -226,6 +227,7 @@ TEST(StartupOrder, PaintsBandsThenPinsTheWindow) {
                 shown(*w.background).pixel(0, 238) == bandColour(64, kSky, kNavy);
     };
     w.start();
+    ASSERT_TRUE(api.fakeClock.runOut());
     EXPECT_TRUE(paintedBeforeTheWait);
     // Docked, hidden, waited, restored, pinned by the restore and once more.
     EXPECT_EQ(api.calls, QStringList({"tray menu Opciones", "tray add ZIB", "hide", "show",
@@ -238,6 +240,7 @@ struct OnTop : ::testing::Test {
     MainWindow w{api};
     void SetUp() override {
         w.start();
+        ASSERT_TRUE(api.fakeClock.runOut());
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
         api.calls.clear();
     }
@@ -277,6 +280,7 @@ TEST(TopMostInPlace, TheShownWindowChangesItsStateWithoutHidingMovingOrResizing)
     TestDesktop test;
     MainWindow w(test.desktop);
     w.start();
+    ASSERT_TRUE(test.clock.runOut());
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     const QRect place = w.geometry();
     QWindow *native = w.windowHandle();

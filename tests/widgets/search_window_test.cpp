@@ -29,6 +29,7 @@ protected:
         w = std::make_unique<zib::MainWindow>(test.desktop, data.get());
         QGuiApplication::clipboard()->setText(QStringLiteral("something else"));
         w->start();
+        ASSERT_TRUE(test.clock.runOut());
         ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
         w->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));

@@ -73,6 +73,7 @@ struct Storm : ::testing::Test {
     void SetUp() override {
         api.realClipboard = &clipboard;
         w.start();
+        ASSERT_TRUE(api.fakeClock.runOut());
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
         // Each letter a search of its own once the events are processed, so that a replay
         // does not depend on how long the previous letters took.

@@ -52,7 +52,6 @@ struct TestDesktop {
     zib::fakes::Clock clock;
     zib::fakes::RecordingAnnouncer announcer;
     zib::platform::QtDesktop desktop{&clock, &announcer};
-    TestDesktop() { clock.dispatchQtEvents = true; }
 };
 
 // The window as built, not yet started.
@@ -66,6 +65,7 @@ struct Shown : Window {
     void SetUp() override {
         QGuiApplication::clipboard()->setText(QStringLiteral("something else"));
         w.start();
+        ASSERT_TRUE(test.clock.runOut());
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     }
     // Clicks a list's entry at `row` as a user would.

@@ -25,6 +25,7 @@ struct WindowMenu : ::testing::Test {
         ASSERT_TRUE(home.isValid());
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral("config"))));
         w.start();
+        ASSERT_TRUE(api.fakeClock.runOut());
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     }
     void TearDown() override {
@@ -149,9 +150,11 @@ TEST_F(WindowMenu, AHiddenStartWaitsBehindTheIcon) {
     noTray.trayShows = false;
     MainWindow normal{noTray};
     normal.startInTray();
+    ASSERT_TRUE(noTray.fakeClock.runOut());
     EXPECT_TRUE(normal.isVisible());
     EXPECT_EQ(noTray.fakeClipboard.calls.filter(QStringLiteral("set ")), QStringList({"set (A)"}));
-    EXPECT_GE(noTray.fakeClock.now - 100.0f, 5.0f) << "the tray had its few seconds";
+    EXPECT_GE(noTray.fakeClock.now() - fakes::Clock::kStart, std::chrono::seconds(5))
+        << "the tray had its few seconds";
 
     // A panel that comes a second after the autostart still gets the icon alone.
     fakes::Desktop lateTray;
@@ -159,6 +162,7 @@ TEST_F(WindowMenu, AHiddenStartWaitsBehindTheIcon) {
     lateTray.fakeClock.handler = [&] { lateTray.trayShows = lateTray.fakeClock.pumps >= 4; };
     MainWindow late{lateTray};
     late.startInTray();
+    ASSERT_TRUE(lateTray.fakeClock.runOut());
     EXPECT_FALSE(late.isVisible());
     EXPECT_TRUE(late.inTray());
     EXPECT_TRUE(lateTray.fakeClipboard.calls.isEmpty()) << "copied at a hidden start";
