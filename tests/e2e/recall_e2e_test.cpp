@@ -32,16 +32,8 @@ protected:
         ASSERT_TRUE(x->activate(window)) << "the window cannot have the focus";
     }
 
-    // Presses keys and waits for the clipboard to hold text; a fresh text first, so that a
-    // copy of what the clipboard held already shows too.
     ::testing::AssertionResult keysCopy(const QStringList &keys, const QString &text) {
-        x->setClipboard(QStringLiteral("nothing copied yet"));
-        if (auto held = clipboardBecomes(*x, QStringLiteral("nothing copied yet")); !held)
-            return held;
-        if (!x->activate(window))
-            return ::testing::AssertionFailure() << "the window cannot have the focus";
-        x->pressKeys(keys);
-        return clipboardBecomes(*x, text);
+        return e2e::keysCopy(*x, window, keys, text);
     }
 
     CommandResult zibCommand(const QStringList &arguments) {

@@ -134,6 +134,17 @@ std::string shown(const std::optional<QString> &text) {
            << "expected \"" << expected.toStdString() << "\", clipboard: " << shown(clip);
 }
 
+::testing::AssertionResult keysCopy(XSession &x, WindowId window, const QStringList &keys,
+                                    const QString &expected) {
+    x.setClipboard(QStringLiteral("nothing copied yet"));
+    if (auto held = clipboardBecomes(x, QStringLiteral("nothing copied yet")); !held)
+        return held;
+    if (!x.activate(window))
+        return ::testing::AssertionFailure() << "the window cannot have the focus";
+    x.pressKeys(keys);
+    return clipboardBecomes(x, expected);
+}
+
 QString linkTarget(const QString &link) {
     char target[PATH_MAX];
     const ssize_t n = readlink(QFile::encodeName(link).constData(), target, sizeof target);

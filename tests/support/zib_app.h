@@ -58,6 +58,11 @@ std::string shown(const std::optional<QString> &text);
 // Waits for the clipboard, as another client reads it, to hold exactly `expected`.
 ::testing::AssertionResult clipboardBecomes(XSession &x, const QString &expected);
 
+// Presses keys in the window until the clipboard holds `expected`; a fresh text is put there
+// first, so that a copy of what the clipboard held already shows too.
+::testing::AssertionResult keysCopy(XSession &x, WindowId window, const QStringList &keys,
+                                    const QString &expected);
+
 // The target of a symbolic link such as /proc/PID/exe; empty when there is none.
 QString linkTarget(const QString &link);
 
