@@ -588,7 +588,10 @@ void MainWindow::buildWindowMenu() {
                                                ? kInsertX11Only
                                                : QStringLiteral(".")));
     m_settings = settings::Settings::forUser(processEnvironment());
-    if (m_settings && m_settings->insertIntoFocusedWindow()) {
+    Problems settingsProblems;
+    const bool inserting = m_settings && m_settings->insertIntoFocusedWindow(&settingsProblems);
+    tell(settingsProblems);
+    if (inserting) {
         m_inserting = true;
         insertAction->setChecked(true);
         m_desktop.setTakesFocus(*this, false);

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "catalogs/entry.h"
+#include "userstate/userfiles.h"
 #include "userstate/userrows.h"
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,28 +32,66 @@ std::vector<Entry> recalledResults(const std::vector<CatalogRow> &favorites,
                                    const std::vector<CatalogRow> &recent, const Catalogs &catalogs);
 
 // A list ZIB keeps in a file of its own, one "key TAB text" line an entry: the recent
-// entries or the favourites.
+// entries or the favourites. A recent entry's line carries a third field, the time it was
+// copied (milliseconds since 1970, UTC), so that lists written by several ZIBs merge in
+// time order. Blank lines, "#" comments and lines that cannot be read stay in the file.
 struct RecallList {
     std::vector<CatalogRow> entries;
-    // The file held something else and was ignored; it is kept aside before it is replaced.
+    // When each entry was copied, 0 where the file does not say; as many as entries.
+    std::vector<long long> copiedAt;
+    // A line of the file that is no entry, kept for the next write before entries[before]
+    // (at the end when before is entries.size()).
+    struct KeptLine {
+        std::size_t before = 0;
+        std::string text;
+    };
+    std::vector<KeptLine> keptLines;
+    // The file could not be read at all and was ignored; it is set aside before a write.
     bool fileIgnored = false;
 };
 
-// The entries in contents, the first limit of them, no entry twice. Contents that are not
-// such lines (a broken or foreign file) give an empty list, fileIgnored, and one problem.
+// The entries in contents, no entry twice. A line that cannot be read is skipped with a
+// problem naming path and the line; contents with such lines and no entry at all (a broken
+// or foreign file) give an empty list, fileIgnored, and one problem.
 RecallList parseRecallList(const std::string &path, std::string_view contents, std::size_t limit,
                            Problems &problems);
 
 // The same read from path; a missing file is an empty list and no problem.
 RecallList readRecallList(const std::string &path, std::size_t limit, Problems &problems);
 
-// The lines of entries, each ended by a newline.
+// The lines of list, its kept lines among them, each ended by a newline; the times of the
+// entries that have one.
+std::string recallListText(const RecallList &list);
+// The "key TAB text" lines of entries, as the command line prints them.
 std::string recallListText(const std::vector<CatalogRow> &entries);
 
-// Replaces the file at path with list's entries, atomically (see replaceUserFile). A file
-// that was ignored is first renamed to path + ".broken" (and list no longer says it was
-// ignored), so nothing the user wrote is lost.
-// False with a problem when the file could not be written; it then holds what it held.
-bool writeRecallList(const std::string &path, RecallList &list, Problems &problems);
+// A copy made at a time, in milliseconds since 1970.
+struct TimedCopy {
+    CatalogRow entry;
+    long long copiedAt = 0;
+};
+// The recent entries of list with copies (in the order they were made) added: newest first
+// by the time each was copied (an entry with no time below those with one, in its order; of
+// equal times the later copy first), no entry twice, at most limit; the kept lines go first.
+RecallList withRecentCopies(RecallList list, const std::vector<TimedCopy> &copies,
+                            std::size_t limit);
+
+// A pin or an unpin, as the user asked for it.
+struct FavoriteChange {
+    CatalogRow entry;
+    bool pin = true;
+};
+// The favourites of list with the change made: a pin goes at the end where it is not pinned
+// yet, an unpin takes the entry's line away; the other lines stay where they are.
+RecallList withFavoriteChange(RecallList list, const FavoriteChange &change);
+
+// Replaces the file at path with what change makes of the list it holds now, under the
+// file's lock (UserFileLock), so that ZIBs that share the file keep each other's changes. A
+// file that cannot be read at all is first set aside (setAside), so nothing the user wrote
+// is lost. True with the list written in written and the file's stamp taken under the lock; false
+// with a problem when the file could not be written, and it then holds what it held.
+bool updateRecallList(const std::string &path, std::size_t limit,
+                      const std::function<RecallList(RecallList)> &change, RecallList &written,
+                      FileStamp &stamp, Problems &problems);
 
 } // namespace zib

@@ -2,13 +2,15 @@
 
 // The user's choices that outlive a run, as "name=value" lines in $XDG_CONFIG_HOME/zib/settings
 // (by default ~/.config/zib/settings), replaced whole so that a crash or a full disk never
-// leaves half of it. The standard library only.
+// leaves half of it. Comments, blank lines and lines ZIB does not know stay as they are
+// through its writes. The standard library only.
 
 #include "userstate/userpaths.h"
+#include "userstate/userrows.h"
 
-#include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace zib::settings {
 
@@ -20,13 +22,16 @@ public:
 
     const std::string &path() const { return m_path; }
 
-    // Off when the file or its line is missing or unreadable.
-    bool insertIntoFocusedWindow() const;
+    // Off when the file or its line is missing or unreadable; a line that holds no such
+    // value is named in problems, with its file and line.
+    bool insertIntoFocusedWindow(Problems *problems = nullptr) const;
     // False, with the reason in error, when the file still holds what it held.
     bool setInsertIntoFocusedWindow(bool on, std::string &error);
 
 private:
-    std::map<std::string, std::string> read() const;
+    // The file's lines, its newlines and a UTF-8 byte order mark aside; nothing when it
+    // cannot be read.
+    std::optional<std::vector<std::string>> lines(Problems *problems) const;
 
     std::string m_path;
 };

@@ -1,20 +1,10 @@
 #include "userstate/userdata.h"
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 
-#include <sys/stat.h>
-
 namespace zib {
-
-FileStamp stampOf(const std::string &path) {
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0)
-        return {};
-    return {true, static_cast<long long>(info.st_size),
-            static_cast<long long>(info.st_mtim.tv_sec) * 1000000000LL + info.st_mtim.tv_nsec,
-            static_cast<unsigned long long>(info.st_ino)};
-}
 
 Catalogs readCatalogs(const std::optional<UserPaths> &paths, const BuiltinCatalogs &builtin,
                       Problems &problems) {
@@ -32,8 +22,14 @@ UserData::UserData(std::optional<UserPaths> paths, BuiltinCatalogs builtin)
 }
 
 Problems UserData::load() {
-    Problems problems = readCatalogRows(false);
-    for (Problems more : {readRecent(), readFavorites()})
+    Problems problems;
+    if (m_paths)
+        for (const std::string &file :
+             {m_paths->recent(), m_paths->favorites(), m_paths->settings()})
+            for (const std::string &removed : removeAbandonedWrites(file))
+                problems.push_back("zib: " + removed +
+                                   " was left by a write that was cut short; it is removed");
+    for (Problems more : {readCatalogRows(false), readRecent(), readFavorites()})
         problems.insert(problems.end(), more.begin(), more.end());
     return problems;
 }
@@ -58,26 +54,81 @@ Problems UserData::reloadChanged(int &changed) {
 }
 
 bool UserData::isFavorite(const CatalogRow &entry) const {
-    const auto &pinned = m_favorites.entries;
+    const auto &pinned = favorites();
     return std::find(pinned.begin(), pinned.end(), entry) != pinned.end();
 }
 
 void UserData::recordCopy(const CatalogRow &entry) {
-    m_recent.entries = withRecentCopy(std::move(m_recent.entries), entry);
-    if (m_paths)
-        m_unsavedCopies.push_back(entry);
+    using namespace std::chrono;
+    recordCopy(entry, duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count());
+}
+
+void UserData::recordCopy(const CatalogRow &entry, long long copiedAt) {
+    if (!m_paths) {
+        m_recent = withRecentCopies(std::move(m_recent), {{entry, copiedAt}}, kRecentCount);
+        showRecent();
+        return;
+    }
+    // Only the latest copy of an entry, and only as many as the list keeps, can matter.
+    auto &copies = m_unsavedCopies;
+    copies.erase(std::remove_if(copies.begin(), copies.end(),
+                                [&](const TimedCopy &copy) { return copy.entry == entry; }),
+                 copies.end());
+    copies.push_back({entry, copiedAt});
+    if (copies.size() > kRecentCount)
+        copies.erase(copies.begin());
+    showRecent();
 }
 
 Problems UserData::saveRecent() {
+    Problems problems;
     if (m_unsavedCopies.empty())
-        return {};
-    m_unsavedCopies.clear();
-    return write(m_paths->recent(), m_recent, m_recentStamp);
+        return problems;
+    const std::vector<TimedCopy> copies = m_unsavedCopies;
+    const auto addCopies = [&copies](RecallList list) {
+        return withRecentCopies(std::move(list), copies, kRecentCount);
+    };
+    if (updateRecallList(m_paths->recent(), kRecentCount, addCopies, m_recent, m_recentStamp,
+                         problems))
+        m_unsavedCopies.clear();
+    showRecent();
+    return problems;
 }
 
 Problems UserData::toggleFavorite(const CatalogRow &entry) {
-    m_favorites.entries = withFavoriteToggled(std::move(m_favorites.entries), entry);
-    return m_paths ? write(m_paths->favorites(), m_favorites, m_favoritesStamp) : Problems{};
+    m_unsavedFavorites.push_back({entry, !isFavorite(entry)});
+    if (!m_paths) {
+        m_favorites = withFavoriteChange(std::move(m_favorites), m_unsavedFavorites.back());
+        m_unsavedFavorites.clear();
+        showFavorites();
+        return {};
+    }
+    return writeFavorites();
+}
+
+Problems UserData::writeFavorites() {
+    Problems problems;
+    const std::vector<FavoriteChange> changes = m_unsavedFavorites;
+    const auto makeChanges = [&changes](RecallList list) {
+        for (const FavoriteChange &change : changes)
+            list = withFavoriteChange(std::move(list), change);
+        return list;
+    };
+    if (updateRecallList(m_paths->favorites(), SIZE_MAX, makeChanges, m_favorites, m_favoritesStamp,
+                         problems))
+        m_unsavedFavorites.clear();
+    showFavorites();
+    return problems;
+}
+
+void UserData::showRecent() {
+    m_recentShown = withRecentCopies(m_recent, m_unsavedCopies, kRecentCount);
+}
+
+void UserData::showFavorites() {
+    m_favoritesShown = m_favorites;
+    for (const FavoriteChange &change : m_unsavedFavorites)
+        m_favoritesShown = withFavoriteChange(std::move(m_favoritesShown), change);
 }
 
 Problems UserData::readCatalogRows(bool onlyChanged) {
@@ -110,32 +161,22 @@ Problems UserData::readCatalogRows(bool onlyChanged) {
 }
 
 Problems UserData::readRecent() {
-    if (!m_paths)
-        return {};
-    Problems problems = read(m_paths->recent(), kRecentCount, m_recent, m_recentStamp);
-    for (const CatalogRow &entry : m_unsavedCopies)
-        m_recent.entries = withRecentCopy(std::move(m_recent.entries), entry);
+    Problems problems;
+    if (m_paths) {
+        m_recentStamp = stampOf(m_paths->recent());
+        m_recent = readRecallList(m_paths->recent(), kRecentCount, problems);
+    }
+    showRecent();
     return problems;
 }
 
 Problems UserData::readFavorites() {
-    return m_paths ? read(m_paths->favorites(), SIZE_MAX, m_favorites, m_favoritesStamp)
-                   : Problems{};
-}
-
-Problems UserData::read(const std::string &path, std::size_t limit, RecallList &list,
-                        FileStamp &stamp) {
     Problems problems;
-    stamp = stampOf(path);
-    list = readRecallList(path, limit, problems);
-    return problems;
-}
-
-Problems UserData::write(const std::string &path, RecallList &list, FileStamp &stamp) {
-    Problems problems;
-    writeRecallList(path, list, problems);
-    // What is on the disk now is what this process knows, written or not.
-    stamp = stampOf(path);
+    if (m_paths) {
+        m_favoritesStamp = stampOf(m_paths->favorites());
+        m_favorites = readRecallList(m_paths->favorites(), SIZE_MAX, problems);
+    }
+    showFavorites();
     return problems;
 }
 

@@ -10,21 +10,6 @@
 
 namespace zib {
 
-// What a file looked like when it was last read or written, to tell whether it changed.
-struct FileStamp {
-    bool exists = false;
-    long long size = 0;
-    long long modifiedNs = 0;
-    unsigned long long inode = 0;
-
-    bool operator==(const FileStamp &other) const {
-        return exists == other.exists && size == other.size && modifiedNs == other.modifiedNs &&
-               inode == other.inode;
-    }
-    bool operator!=(const FileStamp &other) const { return !(*this == other); }
-};
-FileStamp stampOf(const std::string &path);
-
 // The built-in catalogs with the user's own rows read from their files (none without paths).
 Catalogs readCatalogs(const std::optional<UserPaths> &paths, const BuiltinCatalogs &builtin,
                       Problems &problems);
@@ -46,16 +31,21 @@ public:
     Problems reloadChanged(int &changed);
 
     const Catalogs &catalogs() const { return m_catalogs; }
-    const std::vector<CatalogRow> &recent() const { return m_recent.entries; }
-    const std::vector<CatalogRow> &favorites() const { return m_favorites.entries; }
+    const std::vector<CatalogRow> &recent() const { return m_recentShown.entries; }
+    const std::vector<CatalogRow> &favorites() const { return m_favoritesShown.entries; }
     bool isFavorite(const CatalogRow &entry) const;
     const std::optional<UserPaths> &paths() const { return m_paths; }
 
-    // Puts entry first among the recent entries; saveRecent() writes them.
+    // Puts entry first among the recent entries, copied now or at copiedAt (milliseconds
+    // since 1970); saveRecent() writes them.
     void recordCopy(const CatalogRow &entry);
-    // Writes the recent entries when a copy was recorded since they were last written.
+    void recordCopy(const CatalogRow &entry, long long copiedAt);
+    // Merges the copies recorded since the last write into the recent file as it is now
+    // (another ZIB may have written it meanwhile) and writes it. Copies that could not be
+    // written are kept for the next time.
     Problems saveRecent();
-    // Pins entry, or unpins it when it is pinned, and writes the favourites.
+    // Pins entry, or unpins it when it is pinned, in the favourites file as it is now, and
+    // writes it. A change that could not be written is kept and made again at the next one.
     Problems toggleFavorite(const CatalogRow &entry);
 
 private:
@@ -63,19 +53,22 @@ private:
     Problems readCatalogRows(bool onlyChanged);
     Problems readRecent();
     Problems readFavorites();
-    Problems read(const std::string &path, std::size_t limit, RecallList &list, FileStamp &stamp);
-    Problems write(const std::string &path, RecallList &list, FileStamp &stamp);
+    Problems writeFavorites();
+    // The lists as shown: the files' with what is not written yet.
+    void showRecent();
+    void showFavorites();
 
     std::optional<UserPaths> m_paths;
     BuiltinCatalogs m_builtin;
     Catalogs m_catalogs;
     UserTable m_userEmoticons{UserTable::Emoticons, {}, {}, {}};
     UserTable m_userAcronyms{UserTable::Acronyms, {}, {}, {}};
-    RecallList m_recent;
-    // Recorded since the recent entries were last written: a file read again meanwhile gets
-    // them on top.
-    std::vector<CatalogRow> m_unsavedCopies;
-    RecallList m_favorites;
+    // As the files held them when last read or written.
+    RecallList m_recent, m_favorites;
+    // Not written yet: a file read again meanwhile gets them on top.
+    std::vector<TimedCopy> m_unsavedCopies;
+    std::vector<FavoriteChange> m_unsavedFavorites;
+    RecallList m_recentShown, m_favoritesShown;
     FileStamp m_emoticonsStamp, m_acronymsStamp, m_recentStamp, m_favoritesStamp;
 };
 

@@ -2,10 +2,15 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <thread>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -44,6 +49,17 @@ bool makeFolders(const std::string &folder, std::string &error) {
     return true;
 }
 
+// The last part of path.
+std::string nameOf(const std::string &path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// What the temporary file of a write to target is called, less its six random characters.
+std::string temporaryPrefix(const std::string &target) {
+    return "." + nameOf(target) + ".zib-write-";
+}
+
 // Where a write to path lands: the target of a symbolic link, path itself otherwise.
 std::string targetOf(const std::string &path) {
     struct stat info {};
@@ -77,6 +93,15 @@ bool writeAll(int fd, std::string_view bytes) {
 }
 
 } // namespace
+
+FileStamp stampOf(const std::string &path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0)
+        return {};
+    return {true, static_cast<long long>(info.st_size),
+            static_cast<long long>(info.st_mtim.tv_sec) * 1000000000LL + info.st_mtim.tv_nsec,
+            static_cast<unsigned long long>(info.st_ino)};
+}
 
 FileContents readUserFile(const std::string &path, std::size_t maxBytes) {
     FileContents file;
@@ -124,12 +149,14 @@ bool replaceUserFile(const std::string &path, std::string_view contents, std::st
     const std::string folder = folderOf(target);
     if (!makeFolders(folder, error))
         return false;
-    std::string temporary = target + ".XXXXXX";
+    std::string temporary = folder + "/" + temporaryPrefix(target) + "XXXXXX";
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0) {
         error = "cannot write in " + folder + ": " + reason(errno);
         return false;
     }
+    // Held until the file is renamed or removed: a later start leaves a locked one alone.
+    ::flock(fd, LOCK_EX | LOCK_NB);
     // A file being replaced keeps its permissions; a new one is the user's alone.
     struct stat old {};
     if (::stat(target.c_str(), &old) == 0)
@@ -157,6 +184,92 @@ bool replaceUserFile(const std::string &path, std::string_view contents, std::st
         ::close(folderFd);
     }
     return true;
+}
+
+std::vector<std::string> removeAbandonedWrites(const std::string &path,
+                                               std::chrono::seconds minimumAge) {
+    std::vector<std::string> removed;
+    const std::string target = targetOf(path);
+    const std::string folder = folderOf(target);
+    const std::string prefix = temporaryPrefix(target);
+    DIR *listing = ::opendir(folder.c_str());
+    if (listing == nullptr)
+        return removed;
+    const std::time_t now = std::time(nullptr);
+    while (const dirent *item = ::readdir(listing)) {
+        const std::string name = item->d_name;
+        if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0)
+            continue;
+        const std::string candidate = folder + "/" + name;
+        const int fd = ::open(candidate.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat info {};
+        const bool abandoned =
+            ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid() &&
+            now - info.st_mtime >= minimumAge.count() && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+        if (abandoned && ::unlink(candidate.c_str()) == 0)
+            removed.push_back(candidate);
+        ::close(fd);
+    }
+    ::closedir(listing);
+    return removed;
+}
+
+std::string setAside(const std::string &path, std::string &error) {
+    for (int number = 0; number < 1000; ++number) {
+        const std::string aside =
+            path + ".broken" + (number == 0 ? std::string() : "." + std::to_string(number));
+        if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0)
+            return aside;
+        if (errno == EEXIST)
+            continue;
+        if (errno != EINVAL && errno != ENOSYS) {
+            error = reason(errno);
+            return {};
+        }
+        // A file system without that rename: a second name, taken only where it is free.
+        if (::link(path.c_str(), aside.c_str()) == 0) {
+            ::unlink(path.c_str());
+            return aside;
+        }
+        if (errno == EEXIST)
+            continue;
+        error = reason(errno);
+        return {};
+    }
+    error = "every name up to " + path + ".broken.999 is taken";
+    return {};
+}
+
+UserFileLock::UserFileLock(const std::string &path, std::chrono::milliseconds timeout,
+                           std::string &error) {
+    const std::string folder = folderOf(path);
+    if (!makeFolders(folder, error))
+        return;
+    const std::string lockPath = folder + "/." + nameOf(path) + ".lock";
+    const int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        error = "cannot lock " + path + " (" + lockPath + ": " + reason(errno) + ")";
+        return;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if ((errno != EWOULDBLOCK && errno != EINTR) ||
+            std::chrono::steady_clock::now() >= deadline) {
+            error = errno == EWOULDBLOCK ? "another ZIB keeps " + path + " locked"
+                                         : "cannot lock " + path + ": " + reason(errno);
+            ::close(fd);
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    m_fd = fd;
+}
+
+UserFileLock::~UserFileLock() {
+    if (m_fd >= 0)
+        ::close(m_fd);
 }
 
 } // namespace zib

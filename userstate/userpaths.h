@@ -26,6 +26,7 @@ struct UserPaths {
     std::string acronyms() const { return configFolder + "/acronyms.tsv"; }
     std::string favorites() const { return configFolder + "/favorites.tsv"; }
     std::string recent() const { return stateFolder + "/recent.tsv"; }
+    std::string settings() const { return configFolder + "/settings"; }
 };
 
 std::optional<UserPaths> userPaths(const EnvironmentLookup &environment);

@@ -7,14 +7,21 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <climits>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace zib;
 namespace fs = std::filesystem;
@@ -115,67 +122,165 @@ TEST(Favorites, TogglePinsInOrderAndComeBeforeTheRecentEntries) {
               entries({"b", "c", "x", "y"}));
 }
 
-TEST(RecallLists, ReadTheirLinesAndIgnoreABrokenOrForeignFileWhole) {
+TEST(RecallLists, ReadWhatEditorsWriteAndSkipOnlyTheLinesThatCannotBeRead) {
     Problems problems;
     RecallList list = parseRecallList("r.tsv",
-                                      "ASAP\tLo antes posible\nBeso\t:-*\nBeso\t:-*\n"
-                                      "Angel 1\t(A)\n",
+                                      "\xEF\xBB\xBF# pinned by hand\r\nASAP\tLo antes posible\r\n\n"
+                                      "Beso\t:-*\t1700000000123\nBeso\t:-*\nsin tab\n"
+                                      "Angel 1\t(A)\n\n",
                                       2, problems);
     EXPECT_EQ(list.entries,
               (std::vector<CatalogRow>{{"ASAP", "Lo antes posible"}, {"Beso", ":-*"}}));
+    EXPECT_EQ(list.copiedAt, (std::vector<long long>{0, 1700000000123}));
     EXPECT_FALSE(list.fileIgnored);
-    EXPECT_EQ(problems, Problems{});
+    EXPECT_EQ(problems,
+              Problems{"zib: r.tsv:6: not a line of a key, a tab and a text; the line is skipped"});
+    // What is no entry stays where it stood; the entries past the limit and the repeated
+    // one go.
+    EXPECT_EQ(recallListText(list), "# pinned by hand\nASAP\tLo antes posible\n\n"
+                                    "Beso\t:-*\t1700000000123\nsin tab\n\n");
 
+    // One line each: the reason it is skipped.
     const struct {
-        std::string contents;
+        std::string line;
         const char *problem;
-    } broken[] = {
-        {"ASAP\tLo antes posible\n[Settings]\n", "zib: r.tsv:2: not a line of a key, a tab"},
-        {"a\tb\tc\n", "zib: r.tsv:1: not a line of a key, a tab"},
-        {"\tb\n", "zib: r.tsv:1: an empty key or text"},
-        {"a\tb\n\n", "zib: r.tsv:2: not a line"},
-        {"\x89PNG\r\n\x1A\n", "zib: r.tsv:1: not UTF-8"},
-        {"a\t\x1B[31m\n", "zib: r.tsv:1: a control character"},
-        {"a\t" + std::string(2000, 'x') + "\n", "zib: r.tsv:1: longer than 1024 bytes"},
+    } skipped[] = {
+        {"[Settings]", "not a line of a key, a tab and a text"},
+        {"a\tb\t1\t2", "not a line of a key, a tab and a text"},
+        {"a\tb\tayer", "a third field that is no time"},
+        {"a\tb\t", "a third field that is no time"},
+        {"\tb", "an empty key or text"},
+        {"\x89PNG\x1A", "not UTF-8"},
+        {"a\t\x1B[31m", "a control character"},
+        {"a\t" + std::string(2000, 'x'), "longer than 1024 bytes"},
     };
-    for (const auto &c : broken) {
+    for (const auto &c : skipped) {
         problems.clear();
-        list = parseRecallList("r.tsv", c.contents, kRecentCount, problems);
-        EXPECT_TRUE(list.entries.empty()) << c.problem;
+        list = parseRecallList("r.tsv", "Beso\t:-*\n" + c.line + "\n", kRecentCount, problems);
+        EXPECT_EQ(list.entries, (std::vector<CatalogRow>{{"Beso", ":-*"}})) << c.problem;
+        EXPECT_EQ(problems,
+                  Problems{std::string("zib: r.tsv:2: ") + c.problem + "; the line is skipped"});
+        // A file with nothing else in it cannot be read at all.
+        problems.clear();
+        list = parseRecallList("r.tsv", "# notes\n" + c.line + "\n", kRecentCount, problems);
         EXPECT_TRUE(list.fileIgnored) << c.problem;
-        ASSERT_EQ(problems.size(), 1u) << c.problem;
-        EXPECT_EQ(problems[0].rfind(c.problem, 0), 0u) << problems[0];
+        EXPECT_EQ(problems,
+                  Problems{std::string("zib: r.tsv:2: ") + c.problem + "; the file is ignored"});
     }
 }
 
-TEST_F(UserFolder, ARecallListWrittenIsReadBackAndABrokenOneIsKeptAside) {
-    const std::string path = (m_folder / "state" / "zib" / "recent.tsv").string();
+TEST(RecallLists, CopiesMergeInTimeOrderAndPinsChangeOnlyTheirOwnLine) {
     Problems problems;
-    RecallList list = readRecallList(path, kRecentCount, problems);
-    EXPECT_TRUE(list.entries.empty());
-    EXPECT_FALSE(list.fileIgnored);
+    // Another ZIB wrote b at 20 and an older version d with no time.
+    const RecallList file =
+        parseRecallList("r.tsv", "# kept\nb\tB\t20\na\tA\t5\nd\tD\n", kRecentCount, problems);
+    const RecallList merged =
+        withRecentCopies(file, {{{"c", "C"}, 10}, {{"a", "A"}, 30}, {{"e", "E"}, 1}}, 4);
+    EXPECT_EQ(recallListText(merged), "# kept\na\tA\t30\nb\tB\t20\nc\tC\t10\ne\tE\t1\n");
 
-    list.entries = {{"Beso", ":-*"}, {"ASAP", "Lo antes posible"}, {"0", "(Ö)"}};
-    ASSERT_TRUE(writeRecallList(path, list, problems)) << problems.back();
-    EXPECT_EQ(contentsOf(path), "Beso\t:-*\nASAP\tLo antes posible\n0\t(Ö)\n");
-    EXPECT_EQ(readRecallList(path, kRecentCount, problems).entries, list.entries);
-    EXPECT_EQ(fs::status(m_folder / "state" / "zib").permissions() & fs::perms::all,
-              fs::perms::owner_all);
+    const RecallList favorites =
+        parseRecallList("f.tsv", "a\tA\n# work\nb\tB\nc\tC\n# end\n", SIZE_MAX, problems);
+    RecallList changed = withFavoriteChange(favorites, {{"b", "B"}, false});
+    changed = withFavoriteChange(changed, {{"a", "A"}, true}); // pinned already
+    changed = withFavoriteChange(changed, {{"d", "D"}, true});
+    changed = withFavoriteChange(changed, {{"x", "X"}, false}); // not pinned
+    EXPECT_EQ(recallListText(changed), "a\tA\n# work\nc\tC\n# end\nd\tD\n");
+    EXPECT_EQ(problems, Problems{});
+}
+
+TEST_F(UserFolder, AnUpdateReadsTheFileUnderItsLockAndSetsABrokenOneAsideUnderAFreeName) {
+    const std::string path = (m_folder / "favorites.tsv").string();
+    const auto pin = [](const char *key) {
+        return [key](RecallList list) {
+            return withFavoriteChange(std::move(list), {{key, "text"}, true});
+        };
+    };
+    RecallList written;
+    FileStamp stamp;
+    Problems problems;
+    ASSERT_TRUE(updateRecallList(path, SIZE_MAX, pin("a"), written, stamp, problems));
+    // Someone else's change comes between: it stays.
+    writeFile(path, contentsOf(path) + "# mine\nb\ttext\n");
+    ASSERT_TRUE(updateRecallList(path, SIZE_MAX, pin("c"), written, stamp, problems));
+    EXPECT_EQ(contentsOf(path), "a\ttext\n# mine\nb\ttext\nc\ttext\n");
+    EXPECT_EQ(stamp, stampOf(path));
     EXPECT_EQ(problems, Problems{});
 
-    writeFile(path, "my notes, not ZIB's\n");
-    RecallList ignored = readRecallList(path, kRecentCount, problems);
-    ASSERT_TRUE(ignored.fileIgnored);
-    ASSERT_EQ(problems.size(), 1u);
-    ignored.entries = {{"Beso", ":-*"}};
-    EXPECT_TRUE(writeRecallList(path, ignored, problems));
-    EXPECT_EQ(problems.back(), "zib: " + path + " is kept as " + path + ".broken");
-    EXPECT_EQ(contentsOf(path + ".broken"), "my notes, not ZIB's\n");
-    EXPECT_EQ(contentsOf(path), "Beso\t:-*\n");
-    // Set aside once: the next write replaces the file ZIB wrote itself.
-    ignored.entries.clear();
-    EXPECT_TRUE(writeRecallList(path, ignored, problems));
-    EXPECT_EQ(contentsOf(path + ".broken"), "my notes, not ZIB's\n");
+    // Three broken files in turn: each is kept, none over another.
+    for (const char *broken : {"first notes\n", "second notes\n", "third notes\n"}) {
+        writeFile(path, broken);
+        problems.clear();
+        ASSERT_TRUE(updateRecallList(path, SIZE_MAX, pin("a"), written, stamp, problems));
+        ASSERT_EQ(problems.size(), 1u);
+        EXPECT_EQ(problems[0].rfind("zib: " + path + " is kept as " + path + ".broken", 0), 0u)
+            << problems[0];
+    }
+    EXPECT_EQ(contentsOf(path + ".broken"), "first notes\n");
+    EXPECT_EQ(contentsOf(path + ".broken.1"), "second notes\n");
+    EXPECT_EQ(contentsOf(path + ".broken.2"), "third notes\n");
+    EXPECT_EQ(contentsOf(path), "a\ttext\n");
+
+    // While another writer holds the lock, the update waits for it, then gives up.
+    std::string error;
+    const UserFileLock held(path, std::chrono::milliseconds(0), error);
+    ASSERT_TRUE(held.locked()) << error;
+    const pid_t child = fork();
+    if (child == 0) {
+        Problems childProblems;
+        _exit(updateRecallList(path, SIZE_MAX, pin("z"), written, stamp, childProblems) ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "written although the lock was held";
+    EXPECT_EQ(contentsOf(path), "a\ttext\n");
+}
+
+// Writers killed in the middle leave their temporary files; a later start removes only
+// those: not a user's file of a like name, not a new one, not one a writer still holds.
+TEST_F(UserFolder, TheTemporaryFilesOfAKilledWriteAreRemovedLater) {
+    const std::string path = (m_folder / "favorites.tsv").string();
+    for (int i = 0; i < 3; ++i) {
+        const pid_t child = fork();
+        if (child == 0) {
+            std::string error;
+            // Never ends: the parent kills it while its temporary file is open.
+            replaceUserFile(path, std::string(64 * 1024 * 1024, 'x'), error);
+            _exit(0);
+        }
+        // Wait for its temporary file, then kill it.
+        const std::string prefix = ".favorites.tsv.zib-write-";
+        std::size_t found = 0;
+        for (int tries = 0; tries < 2000 && found <= std::size_t(i); ++tries) {
+            found = 0;
+            for (const std::string &name : names())
+                found += name.rfind(prefix, 0) == 0;
+            usleep(1000);
+        }
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+    }
+    writeFile(m_folder / "favorites.tsv.backup", "mine\n");
+    writeFile(m_folder / ".favorites.tsv.zib-write-mine", "mine\n");
+    std::vector<std::string> temporaries;
+    for (const std::string &name : names())
+        if (name.rfind(".favorites.tsv.zib-write-", 0) == 0 && name.size() == 31)
+            temporaries.push_back(name);
+    ASSERT_EQ(temporaries.size(), 3u);
+
+    EXPECT_EQ(removeAbandonedWrites(path), std::vector<std::string>{}) << "they are new";
+    // One more is being written by a running writer: its lock keeps it.
+    const std::string live = (m_folder / temporaries[0]).string();
+    const int liveFd = open(live.c_str(), O_RDONLY);
+    ASSERT_EQ(flock(liveFd, LOCK_EX), 0);
+    std::vector<std::string> removed = removeAbandonedWrites(path, std::chrono::seconds(0));
+    close(liveFd);
+    std::sort(removed.begin(), removed.end());
+    EXPECT_EQ(removed, (std::vector<std::string>{(m_folder / temporaries[1]).string(),
+                                                 (m_folder / temporaries[2]).string()}));
+    std::vector<std::string> left{".favorites.tsv.zib-write-mine", temporaries[0],
+                                  "favorites.tsv.backup"};
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(names(), left);
 }
 
 TEST_F(UserFolder, AReplacedFileKeepsItsPermissionsAndItsLink) {
@@ -223,10 +328,14 @@ TEST_F(UserFolder, AFailedWriteLeavesTheOldFileWhole) {
 
 TEST_F(UserFolder, AFolderThatCannotBeMadeIsReportedAndChangesNothing) {
     writeFile(m_folder / "zib", "a file where the folder should be\n");
-    RecallList list{{{"c", "d"}}, false};
+    RecallList written;
+    FileStamp stamp;
     Problems problems;
-    EXPECT_FALSE(writeRecallList((m_folder / "zib" / "favorites.tsv").string(), list, problems));
-    EXPECT_EQ(problems, Problems{"zib: " + (m_folder / "zib").string() + " is no folder"});
+    EXPECT_FALSE(updateRecallList((m_folder / "zib" / "favorites.tsv").string(), SIZE_MAX,
+                                  [](RecallList list) { return list; }, written, stamp, problems));
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_NE(problems[0].find((m_folder / "zib").string() + " is no folder"), std::string::npos)
+        << problems[0];
     EXPECT_EQ(contentsOf(m_folder / "zib"), "a file where the folder should be\n");
 }
 

@@ -45,21 +45,54 @@ TEST(Settings, InsertModeIsOffUntilSetAndKeptForTheNextRun) {
     EXPECT_EQ(contents(user->path()), "insert-into-focused-window=off\n");
 }
 
-TEST(Settings, OtherLinesSurviveAWriteAndUnreadableFilesReadAsOff) {
+TEST(Settings, WhatTheUserWroteSurvivesAWrite) {
     const std::filesystem::path path = freshTestFolder() / "settings";
-    writeFile(path, "# mine\nlater-choice=7\ninsert-into-focused-window = on\n");
-    EXPECT_TRUE(Settings(path.string()).insertIntoFocusedWindow());
+    writeFile(path,
+              "\xEF\xBB\xBF# mine\r\nlater-choice=7\r\n\r\ninsert-into-focused-window = on\r\n"
+              "not a setting at all\n");
+    Problems problems;
+    EXPECT_TRUE(Settings(path.string()).insertIntoFocusedWindow(&problems));
+    EXPECT_EQ(problems, Problems{});
     std::string error;
     ASSERT_TRUE(Settings(path.string()).setInsertIntoFocusedWindow(false, error)) << error;
-    EXPECT_EQ(contents(path), "insert-into-focused-window=off\nlater-choice=7\n");
+    EXPECT_EQ(contents(path), "# mine\nlater-choice=7\n\ninsert-into-focused-window=off\n"
+                              "not a setting at all\n");
+}
 
-    for (const std::string &broken :
-         {std::string("insert-into-focused-window"), std::string("=on\n"),
-          std::string("insert-into-focused-window=yes\n"),
-          "insert-into-focused-window=on\n" + std::string(70 * 1024, 'x')}) {
-        writeFile(path, broken);
-        EXPECT_FALSE(Settings(path.string()).insertIntoFocusedWindow()) << broken.substr(0, 40);
+// A broken line of its own is named with its place and read as off; the next write mends
+// that line and keeps the rest.
+TEST(Settings, ABrokenSettingIsNamedAndLeftAtItsDefault) {
+    const std::filesystem::path path = freshTestFolder() / "settings";
+    const std::string where = "zib: " + path.string();
+    const struct {
+        std::string text;
+        Problems problems;
+    } cases[] = {
+        {"# x\ninsert-into-focused-window=yes\n",
+         {where +
+          ":2: insert-into-focused-window is on or off, not \"yes\"; the line is not read"}},
+        {"insert-into-focused-window\n",
+         {where + ":1: insert-into-focused-window is on or off, not \"\"; the line is not read"}},
+        {"=on\n", {}},
+        {"insert-into-focused-window=on\n" + std::string(70 * 1024, 'x'),
+         {where + ": larger than any settings of ZIB's; every choice is left at its default"}},
+    };
+    for (const auto &c : cases) {
+        writeFile(path, c.text);
+        Problems problems;
+        EXPECT_FALSE(Settings(path.string()).insertIntoFocusedWindow(&problems))
+            << c.text.substr(0, 40);
+        EXPECT_EQ(problems, c.problems);
     }
+    writeFile(path, "# x\ninsert-into-focused-window=yes\nother=1\n");
+    std::string error;
+    ASSERT_TRUE(Settings(path.string()).setInsertIntoFocusedWindow(true, error)) << error;
+    EXPECT_EQ(contents(path), "# x\ninsert-into-focused-window=on\nother=1\n");
+    // One ZIB cannot read whole is left as it is.
+    const std::string large = "insert-into-focused-window=on\n" + std::string(70 * 1024, 'x');
+    writeFile(path, large);
+    EXPECT_FALSE(Settings(path.string()).setInsertIntoFocusedWindow(false, error));
+    EXPECT_EQ(contents(path), large);
 }
 
 TEST(Settings, AFileThatCannotBeWrittenIsAFailureWithItsReason) {

@@ -6,6 +6,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 using namespace zib;
 namespace fs = std::filesystem;
 
@@ -25,7 +28,7 @@ protected:
             UserPaths{(m_root / "config" / "zib").string(), (m_root / "state" / "zib").string()};
     }
     void TearDown() override { fs::remove_all(m_root); }
-    void write(const std::string &path, const std::string &bytes) {
+    void write(const fs::path &path, const std::string &bytes) {
         fs::create_directories(fs::path(path).parent_path());
         std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
     }
@@ -94,6 +97,86 @@ TEST_F(UserDataTest, ACopyNotYetWrittenStaysOnTopOfTheRecentFileReadAgain) {
     UserData again(m_paths, smallCatalogs());
     EXPECT_EQ(again.load(), Problems{});
     EXPECT_EQ(again.recent(), both);
+}
+
+// Two ZIBs on two displays share the files: what each writes is merged into what the
+// other wrote, so no pin and no copy is lost, and the copies stand in the order made.
+TEST_F(UserDataTest, TwoZibsKeepEachOthersPinsAndCopies) {
+    UserData first(m_paths, smallCatalogs()), second(m_paths, smallCatalogs());
+    EXPECT_EQ(first.load(), Problems{});
+    EXPECT_EQ(second.load(), Problems{});
+    first.recordCopy({"Beso", ":-*"}, 1000);
+    second.recordCopy({"BRB", "Vuelvo enseguida"}, 1500);
+    first.recordCopy({"ASAP", "Lo antes posible"}, 2000);
+    EXPECT_EQ(second.saveRecent(), Problems{});
+    EXPECT_EQ(first.saveRecent(), Problems{});
+    EXPECT_EQ(first.toggleFavorite({"Beso", ":-*"}), Problems{});
+    // The second one has not read that pin yet: pinning Beso there too pins it once.
+    EXPECT_EQ(second.toggleFavorite({"Beso", ":-*"}), Problems{});
+    EXPECT_EQ(second.toggleFavorite({"ASAP", "Lo antes posible"}), Problems{});
+    int changed = 0;
+    EXPECT_EQ(first.reloadChanged(changed), Problems{});
+    EXPECT_EQ(changed, UserData::Favorites) << "the other's last write is news, its own is not";
+    const std::vector<CatalogRow> recent{
+        {"ASAP", "Lo antes posible"}, {"BRB", "Vuelvo enseguida"}, {"Beso", ":-*"}};
+    const std::vector<CatalogRow> favorites{{"Beso", ":-*"}, {"ASAP", "Lo antes posible"}};
+    EXPECT_EQ(first.recent(), recent);
+    EXPECT_EQ(first.favorites(), favorites);
+    UserData again(m_paths, smallCatalogs());
+    EXPECT_EQ(again.load(), Problems{});
+    EXPECT_EQ(again.recent(), recent);
+    EXPECT_EQ(again.favorites(), favorites);
+}
+
+// Many processes pinning at the same moment: every pin is kept.
+TEST_F(UserDataTest, PinsMadeAtOnceByManyProcessesAreAllKept) {
+    constexpr int kProcesses = 6, kPins = 15;
+    std::vector<pid_t> children;
+    for (int p = 0; p < kProcesses; ++p) {
+        const pid_t child = fork();
+        if (child == 0) {
+            UserData data(m_paths, smallCatalogs());
+            data.load();
+            bool written = true;
+            for (int i = 0; i < kPins; ++i)
+                written &=
+                    data.toggleFavorite({"k" + std::to_string(p) + "-" + std::to_string(i), "t"})
+                        .empty();
+            _exit(written ? 0 : 1);
+        }
+        children.push_back(child);
+    }
+    for (const pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+    }
+    UserData data(m_paths, smallCatalogs());
+    EXPECT_EQ(data.load(), Problems{});
+    EXPECT_EQ(data.favorites().size(), std::size_t(kProcesses * kPins));
+}
+
+// A write that fails keeps the change in memory and makes it at the next write that works.
+TEST_F(UserDataTest, AChangeThatCouldNotBeWrittenIsWrittenWithTheNext) {
+    write(m_paths.favorites(), "# mine\n");
+    UserData data(m_paths, smallCatalogs());
+    EXPECT_EQ(data.load(), Problems{});
+    // A file where the folder should be, for a moment.
+    const fs::path folder = m_root / "config" / "zib";
+    fs::rename(folder, m_root / "config" / "away");
+    write(folder, "");
+    EXPECT_EQ(data.toggleFavorite({"Beso", ":-*"}).size(), 1u);
+    EXPECT_TRUE(data.isFavorite({"Beso", ":-*"}));
+    fs::remove(folder);
+    fs::rename(m_root / "config" / "away", folder);
+    EXPECT_EQ(data.toggleFavorite({"ASAP", "Lo antes posible"}), Problems{});
+    UserData again(m_paths, smallCatalogs());
+    EXPECT_EQ(again.load(), Problems{});
+    EXPECT_EQ(again.favorites(),
+              (std::vector<CatalogRow>{{"Beso", ":-*"}, {"ASAP", "Lo antes posible"}}));
+    std::ifstream file(m_paths.favorites());
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}),
+              "# mine\nBeso\t:-*\nASAP\tLo antes posible\n");
 }
 
 TEST(UserDataWithoutHome, KeepsWhatHappensInMemoryAlone) {

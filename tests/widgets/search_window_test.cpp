@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 namespace {
@@ -224,9 +225,15 @@ TEST_F(Searching, CopiesReachTheRecentFileAMomentLaterAndAtTheEnd) {
     const zib::UserPaths paths = freshHome();
     start(paths);
     const QString recent = QString::fromStdString(paths.recent());
+    // The lines as `zib --list recent` prints them: each entry's time aside.
     const auto written = [&] {
         QFile file(recent);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(none)");
+        if (!file.open(QIODevice::ReadOnly))
+            return QByteArray("(none)");
+        return QString::fromUtf8(file.readAll())
+            .remove(QRegularExpression(QStringLiteral("\t[0-9]+$"),
+                                       QRegularExpression::MultilineOption))
+            .toUtf8();
     };
     w->emoticonList->setFocus();
     press(Qt::Key_Down);
