@@ -100,6 +100,10 @@ TEST_F(WindowMenu, TheItemWritesTheAutostartEntryAndRemovesIt) {
     EXPECT_TRUE(file.readAll().contains("\nExec=zib --hidden\n"));
     file.close();
     EXPECT_TRUE(w.startWithSessionAction->isChecked());
+    ASSERT_NO_FATAL_FAILURE(pickItem()); // ZIB's own entry as it wrote it goes
+    EXPECT_FALSE(QFile::exists(entry));
+    EXPECT_FALSE(w.startWithSessionAction->isChecked());
+    ASSERT_NO_FATAL_FAILURE(pickItem());
 
     // Switched off by the desktop's session settings meanwhile: the menu shows it so.
     ASSERT_TRUE(file.open(QIODevice::Append));
@@ -110,10 +114,14 @@ TEST_F(WindowMenu, TheItemWritesTheAutostartEntryAndRemovesIt) {
     EXPECT_FALSE(w.startWithSessionAction->isChecked());
     w.windowMenu.hide();
 
-    ASSERT_NO_FATAL_FAILURE(pickItem()); // checks it again: a fresh entry
+    ASSERT_NO_FATAL_FAILURE(pickItem()); // switches it on again in the same file
     EXPECT_TRUE(platform::startsWithSession());
-    ASSERT_NO_FATAL_FAILURE(pickItem());
-    EXPECT_FALSE(QFile::exists(entry));
+    EXPECT_TRUE(w.startWithSessionAction->isChecked());
+    ASSERT_NO_FATAL_FAILURE(pickItem()); // and off: changed since ZIB wrote it, so it stays
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().endsWith("\nExec=zib --hidden\nIcon=zib\nTerminal=false\n"
+                                        "X-GNOME-Autostart-enabled=true\nHidden=true\n"));
+    file.close();
     EXPECT_FALSE(w.startWithSessionAction->isChecked());
     EXPECT_TRUE(api.boxes.isEmpty()) << api.boxes.join(QLatin1Char('\n')).toStdString();
 }
