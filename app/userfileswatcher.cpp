@@ -34,12 +34,11 @@ void UserFilesWatcher::watchWhatExists() {
         const QFileInfo info(file);
         if (info.exists())
             paths << file;
-        const QString folder = info.absolutePath();
-        const QString above = QFileInfo(folder).absolutePath();
-        if (QFileInfo::exists(folder))
-            paths << folder;
-        else if (QFileInfo::exists(above))
-            paths << above;
+        // The nearest folder that exists: the folders below it may come later.
+        QString folder = info.absolutePath();
+        while (!QFileInfo::exists(folder) && QFileInfo(folder).absolutePath() != folder)
+            folder = QFileInfo(folder).absolutePath();
+        paths << folder;
     }
     paths.removeDuplicates();
     const QStringList already = watched();

@@ -8,8 +8,8 @@
 namespace zib {
 
 // Tells when one of the user's files may have changed: the files themselves and the folders
-// that hold them, or the folder above one that does not exist yet, so that a folder and
-// files made while ZIB runs are seen too. Changes that come in a burst (an editor that
+// that hold them, or the nearest folder above that exists, so that folders and files made
+// while ZIB runs are seen too. Changes that come in a burst (an editor that
 // writes a copy and renames it) are told once, a moment after the last.
 class UserFilesWatcher : public QObject {
     Q_OBJECT

@@ -26,8 +26,10 @@ TEST(UserFilesWatcherTest, SeesFoldersAndFilesMadeChangedAndRemovedWhileItRuns) 
     const QString folder = config + "/zib";
     const QString emoticons = folder + "/emoticons.tsv";
     ASSERT_TRUE(QDir().mkpath(config));
-    UserFilesWatcher watcher({emoticons, folder + "/acronyms.tsv"}, nullptr);
-    EXPECT_EQ(watcher.watched(), QStringList{config});
+    // Not even the folder above this one's folder is there yet.
+    const QString recent = home.filePath(".local/state/zib/recent.tsv");
+    UserFilesWatcher watcher({emoticons, folder + "/acronyms.tsv", recent}, nullptr);
+    EXPECT_EQ(watcher.watched(), (QStringList{config, home.path()}));
     QSignalSpy changed(&watcher, &UserFilesWatcher::changed);
 
     const struct {
@@ -45,6 +47,12 @@ TEST(UserFilesWatcherTest, SeesFoldersAndFilesMadeChangedAndRemovedWhileItRuns) 
          }},
         {"the file is changed after the rename", [&] { write(emoticons, "Oso\t(oso)\n"); }},
         {"the file is removed", [&] { QFile::remove(emoticons); }},
+        {"two folders and a file in them are made",
+         [&] {
+             QDir().mkpath(home.filePath(".local/state/zib"));
+             write(recent, "Beso\t:-*\n");
+         }},
+        {"that file is changed", [&] { write(recent, "Oso\t(oso)\n"); }},
     };
     for (const auto &step : steps) {
         changed.clear();
