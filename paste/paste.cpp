@@ -1,6 +1,7 @@
 #include "paste/paste.h"
 
 #include "clipkeeper/handoff.h"
+#include "paste/selection.h"
 #include "xcbutil/xcb.h"
 
 #include <xcb/xtest.h>
@@ -21,8 +22,11 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
-// How long a terminal that pastes PRIMARY may take to ask for the text after its keys.
-constexpr auto kPrimaryWait = 2s;
+// How long the target may take to read the text after its keys: a busy program handles
+// them late, and the next insertion waits for this one.
+constexpr auto kReadWait = 5s;
+// How long the selection's owner may take to give each of its types before it is taken.
+constexpr auto kOwnerWait = 1000ms;
 
 constexpr std::uint32_t kKeysymV = 0x0076;
 constexpr std::uint32_t kKeysymCapitalV = 0x0056;
@@ -182,110 +186,6 @@ std::optional<Keyboard> readKeyboard(xcb_connection_t *x) {
     return keyboard;
 }
 
-// Owns PRIMARY with the text from a window of its own, and answers the requests for it.
-class PrimaryServer {
-public:
-    PrimaryServer(xcb_connection_t *x, xcb_window_t root, const std::string &text)
-        : m_x(x), m_text(text) {
-        m_primary = XCB_ATOM_PRIMARY;
-        const std::vector<xcb_atom_t> atoms =
-            xcbutil::internAtoms(x, {"TARGETS", "UTF8_STRING", "TEXT"});
-        m_targets = atoms[0];
-        m_utf8 = atoms[1];
-        m_textTarget = atoms[2];
-        m_window = xcb_generate_id(x);
-        xcb_create_window(x, XCB_COPY_FROM_PARENT, m_window, root, -1, -1, 1, 1, 0,
-                          XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
-        xcb_set_selection_owner(x, m_window, m_primary, XCB_CURRENT_TIME);
-        const auto owner =
-            own(xcb_get_selection_owner_reply(x, xcb_get_selection_owner(x, m_primary), nullptr));
-        m_owns = owner && owner->owner == m_window;
-    }
-
-    bool owns() const { return m_owns; }
-
-    // Answers requests until a requestor has read the text and deleted its property (the
-    // end of a transfer), another client takes PRIMARY, or the wait is over. The window goes
-    // with the connection, and PRIMARY with it: gone before the read, xterm pastes nothing.
-    void serveOnce() {
-        const auto deadline = Clock::now() + kPrimaryWait;
-        pollfd descriptor{xcb_get_file_descriptor(m_x), POLLIN, 0};
-        while (m_owns && !m_served) {
-            while (const auto event = own(xcb_poll_for_event(m_x)))
-                handle(event.get());
-            const auto left =
-                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-            if (!m_owns || m_served || left <= 0ms || xcb_connection_has_error(m_x))
-                return;
-            poll(&descriptor, 1, int(left.count()));
-        }
-    }
-
-private:
-    void handle(const xcb_generic_event_t *event) {
-        switch (event->response_type & 0x7f) {
-        case XCB_SELECTION_CLEAR:
-            m_owns = false;
-            break;
-        case XCB_SELECTION_REQUEST:
-            answer(*reinterpret_cast<const xcb_selection_request_event_t *>(event));
-            break;
-        case XCB_PROPERTY_NOTIFY: {
-            const auto &change = *reinterpret_cast<const xcb_property_notify_event_t *>(event);
-            m_served = m_served || (change.state == XCB_PROPERTY_DELETE &&
-                                    change.window == m_reader && change.atom == m_readProperty);
-            break;
-        }
-        }
-    }
-
-    void answer(const xcb_selection_request_event_t &request) {
-        // A requestor of the oldest kind names no property: the target stands for it.
-        const xcb_atom_t property = request.property ? request.property : request.target;
-        bool given = false;
-        if (request.selection == m_primary) {
-            if (request.target == m_targets) {
-                const xcb_atom_t targets[] = {m_targets, m_utf8, m_textTarget, XCB_ATOM_STRING};
-                xcb_change_property(m_x, XCB_PROP_MODE_REPLACE, request.requestor, property,
-                                    XCB_ATOM_ATOM, 32, 4, targets);
-                given = true;
-            } else if (request.target == m_utf8 || request.target == m_textTarget) {
-                given = put(request.requestor, property, m_utf8, m_text);
-            } else if (request.target == XCB_ATOM_STRING) {
-                if (const auto latin1 = clipkeeper::latin1FromUtf8(m_text))
-                    given = put(request.requestor, property, XCB_ATOM_STRING, *latin1);
-            }
-        }
-        xcbutil::answerSelectionRequest(m_x, request, given ? property : xcb_atom_t(XCB_ATOM_NONE));
-    }
-
-    bool put(xcb_window_t requestor, xcb_atom_t property, xcb_atom_t type,
-             const std::string &data) {
-        if (data.size() > clipkeeper::kMaxInput)
-            return false;
-        // Watched before it is written, so that its deletion cannot come first.
-        const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
-        xcb_change_window_attributes(m_x, requestor, XCB_CW_EVENT_MASK, &mask);
-        m_reader = requestor;
-        m_readProperty = property;
-        xcb_change_property(m_x, XCB_PROP_MODE_REPLACE, requestor, property, type, 8,
-                            std::uint32_t(data.size()), data.data());
-        return true;
-    }
-
-    xcb_connection_t *m_x;
-    const std::string &m_text;
-    xcb_window_t m_window = XCB_WINDOW_NONE;
-    xcb_atom_t m_primary = XCB_ATOM_NONE;
-    xcb_atom_t m_targets = XCB_ATOM_NONE;
-    xcb_atom_t m_utf8 = XCB_ATOM_NONE;
-    xcb_atom_t m_textTarget = XCB_ATOM_NONE;
-    xcb_window_t m_reader = XCB_WINDOW_NONE; // the last requestor given the text
-    xcb_atom_t m_readProperty = XCB_ATOM_NONE;
-    bool m_owns = false;
-    bool m_served = false;
-};
-
 } // namespace
 
 Result pasteIntoFocusedWindow(const Request &request) {
@@ -343,28 +243,46 @@ Result pasteIntoFocusedWindow(const Request &request) {
         return result;
     }
 
-    std::optional<PrimaryServer> primary;
-    if (kind.readsPrimary) {
-        primary.emplace(x, root, request.text);
-        if (!primary->owns()) {
-            result.outcome = Result::Failed;
-            result.message = "could not offer the text on PRIMARY";
-            return result;
-        }
+    // The selection the keys paste is the insertion's own until the target has read it, and
+    // then holds again what it held before.
+    const xcb_atom_t selection =
+        kind.readsPrimary ? xcb_atom_t(XCB_ATOM_PRIMARY) : xcbutil::internAtom(x, "CLIPBOARD");
+    const xcb_window_t reader = xcb_generate_id(x);
+    const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_create_window(x, XCB_COPY_FROM_PARENT, reader, root, -1, -1, 1, 1, 0,
+                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &mask);
+    result.previous = readSelection(x, reader, selection, kOwnerWait);
+    result.selection = selection;
+    SelectionServer server(x, selection);
+    if (!server.offerText(request.text)) {
+        result.outcome = Result::Failed;
+        result.message = "could not offer the text to paste";
+        return result;
     }
     for (const KeyEvent &event : events)
         xcb_test_fake_input(x, event.press ? XCB_KEY_PRESS : XCB_KEY_RELEASE, event.key,
                             XCB_CURRENT_TIME, XCB_WINDOW_NONE, 0, 0, 0);
-    // A round trip: the keys have reached the server before the caller goes on.
-    own(xcb_get_input_focus_reply(x, xcb_get_input_focus(x), nullptr));
-    if (xcb_connection_has_error(x)) {
+    xcb_flush(x);
+    const std::string target =
+        windowClass->name.empty() ? windowClass->instance : windowClass->name;
+    switch (server.serveUntilReadBy(client, Clock::now() + kReadWait)) {
+    case SelectionServer::Served::Read:
+        result.outcome = Result::Pasted;
+        break;
+    case SelectionServer::Served::TimedOut:
+        result.outcome = Result::NotTaken;
+        result.message = "the window of " + target + " did not read the text within " +
+                         std::to_string(kReadWait.count()) + " s";
+        break;
+    case SelectionServer::Served::TakenAway:
+        result.outcome = Result::NotTaken;
+        result.message = "another program took the selection before " + target + " read the text";
+        break;
+    case SelectionServer::Served::Broken:
         result.outcome = Result::Failed;
-        result.message = "the X connection broke while pressing the paste keys";
-        return result;
+        result.message = "the X connection broke while pasting";
+        break;
     }
-    if (primary)
-        primary->serveOnce();
-    result.outcome = Result::Pasted;
     return result;
 }
 

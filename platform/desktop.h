@@ -84,8 +84,9 @@ public:
     // Lets the window take the keyboard focus, or keeps the focus where the user types:
     // while kept away, showWindow and activate raise the window without focusing it.
     virtual void setTakesFocus(QWidget &window, bool on) = 0;
-    // Presses the paste keys of the window that has the focus, unless it is this program's;
-    // text is what the clipboard holds. False when nothing was sent.
+    // Puts the text into the window that has the focus when its turn comes, after the
+    // insertions asked for before it, unless that window is this program's. False when
+    // nothing can be sent at all; a text that did not arrive is reported on stderr.
     virtual bool insertIntoFocusedWindow(const QString &text) = 0;
 
     // The menu every kind of tray shows for the icon.

@@ -51,7 +51,9 @@ QtDesktop::QtDesktop(Clock *clock, Announcer *announcer)
     : m_ownClock(clock ? nullptr : std::make_unique<QtClock>()),
       m_clock(clock ? clock : m_ownClock.get()),
       m_announcer(announcer ? announcer : &m_accessibleAnnouncer), m_session(sessionKind()),
-      m_clipboard(m_session), m_cover(new TrayIconCover(this)) {
+      m_clipboard(m_session),
+      m_insertions([this](const QString &text) { m_clipboard.setText(text); }),
+      m_queuedClipboard(m_insertions), m_cover(new TrayIconCover(this)) {
     // An icon that a panel covers whole is a tray gone for the user.
     connect(m_cover, &TrayIconCover::coveredChanged, this, &QtDesktop::trayChanged);
     // Qt's X11 platform says when a tray comes or goes (it docks its icons again itself);
@@ -190,7 +192,7 @@ void QtDesktop::setTakesFocus(QWidget &window, bool on) {
 }
 
 bool QtDesktop::insertIntoFocusedWindow(const QString &text) {
-    return platform::insertIntoFocusedWindow(text);
+    return m_insertions.insert(text);
 }
 
 bool QtDesktop::canPinWindows() const {

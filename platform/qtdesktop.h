@@ -5,6 +5,7 @@
 
 #include "platform/clipboard.h"
 #include "platform/desktop.h"
+#include "platform/insertion.h"
 #include "platform/session.h"
 
 #include <QHash>
@@ -61,7 +62,7 @@ public:
     void messageBox(const QString &text, MessageIcon icon, const QString &title) override;
     Announcer &announcer() override { return *m_announcer; }
     Clock &clock() override { return *m_clock; }
-    IClipboard &clipboard() override { return m_clipboard; }
+    IClipboard &clipboard() override { return m_queuedClipboard; }
     void endProgram() override;
 
 protected:
@@ -84,6 +85,17 @@ private:
     Announcer *m_announcer;
     SessionKind m_session; // found once, before the clipboard that needs it
     QtClipboard m_clipboard;
+    // A copy waits for the insertions under way (platform/insertion.h).
+    class QueuedClipboard : public IClipboard {
+    public:
+        explicit QueuedClipboard(InsertionQueue &queue) : m_queue(queue) {}
+        void setText(const QString &text) override { m_queue.setClipboardText(text); }
+
+    private:
+        InsertionQueue &m_queue;
+    };
+    InsertionQueue m_insertions;
+    QueuedClipboard m_queuedClipboard;
     QPointer<QMenu> m_menu;
     QSystemTrayIcon *m_tray = nullptr; // made at the first addTrayIcon
     QPointer<QWidget> m_trayWindow;    // the window the icon stands for

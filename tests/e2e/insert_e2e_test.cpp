@@ -12,6 +12,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
+
+#include <signal.h>
 
 namespace zib::e2e {
 namespace {
@@ -108,6 +111,22 @@ TEST_F(InsertMode, ClicksOnEveryKindOfEntryArriveInTheFocusedFieldInOrder) {
 
     EXPECT_FALSE(field.lostFocus());
     EXPECT_TRUE(clipboardBecomes(*x, QStringLiteral("Información")));
+}
+
+TEST_F(InsertMode, ABusyChatGetsEachClickOnceInOrder) {
+    launch();
+    switchOnByKey();
+    TextFieldWindow field(*x, QStringLiteral("chat"));
+    ASSERT_TRUE(x->activate(field.window()));
+    kill(field.pid(), SIGSTOP);
+    for (int visibleRow : {1, 2, 3}) // "Angel 2", "Automovil", "Avergonzado"
+        x->click(window, row(kEmoticonList, visibleRow));
+    std::this_thread::sleep_for(1s); // the stall, while the first insertion waits
+    kill(field.pid(), SIGCONT);
+    EXPECT_TRUE(waitFor([&] { return field.text() == QStringLiteral("0:-)(au):-$"); }, 15s))
+        << "field holds \"" << field.text().toStdString() << '"';
+    EXPECT_TRUE(clipboardBecomes(*x, QStringLiteral(":-$")));
+    EXPECT_EQ(x->focusedWindow(), field.window());
 }
 
 TEST_F(InsertMode, AClickTypesIntoXterm) {

@@ -1,6 +1,7 @@
 // Pasting into the window that has the focus, driven from this test on a private desktop:
-// a Qt text field and xterm receive what the clipboard holds, in order, with the focus left
-// where it was; held modifiers neither spoil the paste nor stay released; and nothing is
+// a Qt text field and xterm receive each text, in order, with the focus left where it was,
+// also when they stall in the middle of a burst; the selection a paste used holds again
+// what it held; held modifiers neither spoil the paste nor stay released; and nothing is
 // sent when no other program's window has the focus.
 
 #include "paste/paste.h"
@@ -8,6 +9,8 @@
 #include "xsession.h"
 #include "zib_app.h"
 
+#include <QDir>
+#include <QFile>
 #include <QStringList>
 
 #include <gtest/gtest.h>
@@ -18,7 +21,10 @@
 
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <signal.h>
 
 namespace zib::e2e {
 namespace {
@@ -34,8 +40,11 @@ class Paste : public SessionTest {
 protected:
     Result paste(const QString &text, std::vector<std::uint32_t> ownWindows = {},
                  const std::string &ownClass = "zib") {
-        return zib::paste::pasteIntoFocusedWindow(
-            {text.toStdString(), x->display().toStdString(), std::move(ownWindows), ownClass});
+        const std::string display = x->display().toStdString();
+        Result result = zib::paste::pasteIntoFocusedWindow(
+            {text.toStdString(), display, std::move(ownWindows), ownClass});
+        zib::paste::giveBackInBackground(display, result.selection, result.previous);
+        return result;
     }
 
     // Whether the server has the key of keysym down, as a second client sees it.
@@ -150,7 +159,108 @@ protected:
     CommandResult zib(const QStringList &arguments) {
         return x->run(QStringList{QStringLiteral(ZIB_BINARY)} + arguments, 15s);
     }
+
+    // Runs `zib --copy KEY --paste` for each key, one after the other as a script would, in
+    // the background; the file it returns gets each one's exit status on a line.
+    QString pasteInBackground(const QStringList &keys) {
+        const QString statuses = QDir(x->directory()).filePath(QStringLiteral("statuses"));
+        QString script;
+        for (int i = 0; i < keys.size(); ++i)
+            script += QStringLiteral("\"$0\" --copy \"$%1\" --paste 2>>\"$0.err\"; "
+                                     "echo $? >> \"%2\"; ")
+                          .arg(i + 1)
+                          .arg(statuses);
+        x->start(QStringLiteral("burst"), QStringList{QStringLiteral("sh"), QStringLiteral("-c"),
+                                                      script, QStringLiteral(ZIB_BINARY)} +
+                                              keys);
+        return statuses;
+    }
+
+    static QString contents(const QString &path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
 };
+
+// Stalled as a busy main loop stalls it: the keys wait in its queue until it runs again.
+class Stall {
+public:
+    explicit Stall(pid_t pid) : m_pid(pid) { kill(m_pid, SIGSTOP); }
+    ~Stall() { resume(); }
+    void resume() {
+        if (m_pid > 0)
+            kill(m_pid, SIGCONT);
+        m_pid = -1;
+    }
+
+private:
+    pid_t m_pid;
+};
+
+TEST_F(PasteCommand, AStalledFieldGetsEachTextOfABurstOnceInOrder) {
+    TextFieldWindow field(*x, QStringLiteral("chat"));
+    ASSERT_TRUE(x->activate(field.window()));
+    Stall stall(field.pid());
+    const QString statuses = pasteInBackground(
+        {QStringLiteral("Sonrisa"), QStringLiteral("Sorpresa"), QStringLiteral("Guiño")});
+    std::this_thread::sleep_for(1500ms); // the stall itself, while the first paste waits
+    stall.resume();
+    EXPECT_TRUE(waitFor([&] { return contents(statuses).count('\n') == 3; }, 20s))
+        << contents(statuses).toStdString() << x->diagnostics().toStdString();
+    EXPECT_EQ(contents(statuses), QStringLiteral("0\n0\n0\n"));
+    EXPECT_TRUE(waitFor([&] { return field.text() == QStringLiteral(":-):-O;-)"); }))
+        << "field holds " << field.text().toStdString();
+    EXPECT_TRUE(clipboardBecomes(*x, QStringLiteral(";-)")));
+}
+
+TEST_F(PasteCommand, XtermStalledForSecondsGetsTheTextAndPrimaryIsGivenBack) {
+    if (const QString why = TerminalWindow::whyNoneCanRun(); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    TerminalWindow terminal(*x, QStringLiteral("terminal"));
+    ASSERT_TRUE(x->activate(terminal.window()));
+    // The user's own PRIMARY, of a type that is no plain text.
+    const QByteArray own = "<b>mío</b>";
+    x->start(QStringLiteral("primary"),
+             {QStringLiteral("xclip"), QStringLiteral("-quiet"), QStringLiteral("-selection"),
+              QStringLiteral("primary"), QStringLiteral("-t"), QStringLiteral("text/html"),
+              QStringLiteral("-i"), QDir(x->directory()).filePath(QStringLiteral("own"))});
+    {
+        QFile file(QDir(x->directory()).filePath(QStringLiteral("own")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(own);
+    }
+    const auto primaryAs = [&](const char *type) {
+        return x
+            ->run({QStringLiteral("xclip"), QStringLiteral("-o"), QStringLiteral("-selection"),
+                   QStringLiteral("primary"), QStringLiteral("-t"), QString::fromLatin1(type)})
+            .out;
+    };
+    ASSERT_TRUE(waitFor([&] { return primaryAs("text/html") == own; }));
+
+    Stall stall(terminal.pid());
+    const QString statuses = pasteInBackground({QStringLiteral("Sorpresa")});
+    std::this_thread::sleep_for(3s);
+    stall.resume();
+    EXPECT_TRUE(waitFor([&] { return contents(statuses) == QStringLiteral("0\n"); }, 10s))
+        << contents(statuses).toStdString()
+        << contents(statuses + QStringLiteral(".err")).toStdString();
+    EXPECT_TRUE(waitFor([&] { return terminal.received() == QStringLiteral(":-O"); }))
+        << "cat got \"" << terminal.received().toStdString() << '"';
+    EXPECT_TRUE(waitFor([&] { return primaryAs("text/html") == own; }))
+        << "PRIMARY holds " << primaryAs("text/html").constData();
+    EXPECT_TRUE(primaryAs("TARGETS").contains("text/html")) << primaryAs("TARGETS").constData();
+}
+
+TEST_F(PasteCommand, AFieldThatNeverReadsTheTextIsNamedStatusOne) {
+    TextFieldWindow field(*x, QStringLiteral("chat"));
+    ASSERT_TRUE(x->activate(field.window()));
+    Stall stall(field.pid());
+    const CommandResult r =
+        zib({QStringLiteral("--copy"), QStringLiteral("Sonrisa"), QStringLiteral("--paste")});
+    EXPECT_EQ(r.status.code, 1) << r.status.toString().toStdString();
+    EXPECT_EQ(r.err.count('\n'), 1) << r.err.constData();
+    EXPECT_TRUE(r.err.contains("paste-target did not read the text")) << r.err.constData();
+}
 
 TEST_F(PasteCommand, CopiesThenPastesIntoTheFocusedWindowInEitherOrder) {
     TextFieldWindow field(*x, QStringLiteral("chat"));

@@ -40,6 +40,14 @@ TextFieldWindow::TextFieldWindow(XSession &x, const QString &title, const QStrin
     m_window = waitForWindowTitled(x, *m_process, title);
 }
 
+pid_t TextFieldWindow::pid() const {
+    return m_process->pid();
+}
+
+pid_t TerminalWindow::pid() const {
+    return m_process->pid();
+}
+
 QString TextFieldWindow::text() const {
     QString text;
     for (const QString &line : QString::fromUtf8(m_process->output()).split(QLatin1Char('\n')))
@@ -58,12 +66,13 @@ TerminalWindow::TerminalWindow(XSession &x, const QString &title)
     : m_file(QDir(x.directory()).filePath(QStringLiteral("terminal-received"))) {
     QFile(m_file).open(QIODevice::WriteOnly);
     Process &xterm =
-        x.start(QStringLiteral("xterm"),
-                {QStringLiteral("xterm"), QStringLiteral("-T"), title, QStringLiteral("-u8"),
-                 QStringLiteral("-fa"), QStringLiteral("DejaVu Sans Mono"), QStringLiteral("-e"),
-                 QStringLiteral("sh"), QStringLiteral("-c"),
-                 QStringLiteral("stty raw -echo && exec cat > \"$0\""), m_file},
-                {QStringLiteral("LC_ALL=C.UTF-8")});
+        *(m_process =
+              &x.start(QStringLiteral("xterm"),
+                       {QStringLiteral("xterm"), QStringLiteral("-T"), title, QStringLiteral("-u8"),
+                        QStringLiteral("-fa"), QStringLiteral("DejaVu Sans Mono"),
+                        QStringLiteral("-e"), QStringLiteral("sh"), QStringLiteral("-c"),
+                        QStringLiteral("stty raw -echo && exec cat > \"$0\""), m_file},
+                       {QStringLiteral("LC_ALL=C.UTF-8")}));
     // xterm names its window in WM_NAME alone.
     std::vector<WindowId> windows;
     if (!waitFor([&] { return (windows = desktopWindows(x, xterm)).size() == 1; }))

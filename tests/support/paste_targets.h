@@ -16,6 +16,8 @@ public:
                     const QString &windowClass = QStringLiteral("paste-target"));
 
     WindowId window() const { return m_window; }
+    // The program's process, to stall it with SIGSTOP as a busy program stalls.
+    pid_t pid() const;
     // The field's text as the program last reported it.
     QString text() const;
     // Whether the field or its window ever lost the keyboard focus.
@@ -37,11 +39,13 @@ public:
     static QString whyNoneCanRun();
 
     WindowId window() const { return m_window; }
+    pid_t pid() const;
     // What the terminal passed on to cat, as UTF-8.
     QString received() const;
 
 private:
     QString m_file;
+    Process *m_process = nullptr;
     WindowId m_window = 0;
 };
 
