@@ -3,9 +3,14 @@
 // itself until that window has read it, then gives the selection back what it held. A
 // program of its own, so that zib's other commands load no X library.
 //
+// On native Wayland (no DISPLAY) it types the text instead, where the compositor offers
+// virtual keyboards; it cannot learn there what the window made of the keys.
+//
 // Options: --own-window ID (repeated): windows of the caller that a paste never goes into.
-// Exit status: 0 the window read the text; 1 it did not, with one line on stderr saying
-// why; 2 input that is no UTF-8 text, or an unknown option.
+// --can-type: says, without typing, whether this Wayland compositor lets it type.
+// Exit status: 0 the window read the text (on Wayland: the compositor took the keys); 1 it
+// did not, with one line on stderr saying why; 2 input that is no UTF-8 text, or an
+// unknown option.
 
 #include "clipkeeper/handoff.h"
 #include "paste/paste.h"
@@ -18,11 +23,43 @@
 
 #include <unistd.h>
 
+#if ZIB_PASTE_TYPES
+#include "typing/virtualkeyboard.h"
+#endif
+
+namespace {
+
+// Native Wayland: the keys typed by a keyboard of this program's own.
+int typeOnWayland(const std::string *text) {
+    const char *wayland = std::getenv("WAYLAND_DISPLAY");
+    if (!wayland || !*wayland) {
+        std::fprintf(stderr, "zib: nothing can be typed: no Wayland display\n");
+        return 1;
+    }
+#if ZIB_PASTE_TYPES
+    const zib::typing::Typing typed = text ? zib::typing::typeText(*text) : zib::typing::canType();
+    if (typed.outcome == zib::typing::Typing::Typed)
+        return 0;
+    std::fprintf(stderr, "zib: nothing %s: %s\n", text ? "typed" : "can be typed",
+                 typed.message.c_str());
+#else
+    std::fprintf(stderr, "zib: nothing %s: this zib-paste was built without Wayland\n",
+                 text ? "typed" : "can be typed");
+#endif
+    return 1;
+}
+
+} // namespace
+
 int main(int argc, char **argv) {
     zib::paste::Request request;
     request.ownClass = "zib";
+    const bool nativeWayland =
+        zib::paste::reachFromEnvironment() == zib::paste::Reach::NativeWayland;
     for (int i = 1; i < argc; ++i) {
         char *end = nullptr;
+        if (std::strcmp(argv[i], "--can-type") == 0)
+            return typeOnWayland(nullptr);
         if (std::strcmp(argv[i], "--own-window") == 0 && i + 1 < argc) {
             const unsigned long window = std::strtoul(argv[++i], &end, 0);
             if (*end == '\0')
@@ -46,6 +83,8 @@ int main(int argc, char **argv) {
     }
     if (text.empty() || !zib::clipkeeper::isUtf8(text))
         return 2;
+    if (nativeWayland)
+        return typeOnWayland(&text);
     request.text = text;
     const zib::paste::Result result = zib::paste::pasteIntoFocusedWindow(request);
     zib::paste::giveBackInBackground(request.display, result.selection, result.previous);
