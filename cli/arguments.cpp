@@ -20,7 +20,7 @@ constexpr Option kOptions[] = {
     {"--hidden", Command::Hidden, false},   {"--lookup", Command::Lookup, true},
     {"--list", Command::List, true},        {"--copy", Command::Copy, true},
     {"--help", Command::Help, false},       {"-h", Command::Help, false},
-    {"--version", Command::Version, false},
+    {"--version", Command::Version, false}, {"--doctor", Command::Doctor, false},
 };
 
 Command invalid(std::string error) {
@@ -140,6 +140,9 @@ std::string_view usageText() {
            "                    clipboard after zib ends\n"
            "  --paste           with --copy: paste the text into the window that has the\n"
            "                    keyboard focus, as Ctrl+V (a terminal's own keys) would\n"
+           "  --doctor          print what this desktop gives ZIB (session, window manager,\n"
+           "                    tray, clipboard, insertion, channel) and what to do about\n"
+           "                    what is missing\n"
            "  -h, --help        print this help\n"
            "  --version         print the version\n"
            "  --                end of the options\n"

@@ -20,6 +20,7 @@ struct Command {
         Copy,    // --copy KEY
         Help,    // --help
         Version, // --version
+        Doctor,  // --doctor: what this desktop gives ZIB
         Invalid, // anything else; error says what was wrong
     };
     Kind kind = Window;

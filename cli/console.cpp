@@ -101,6 +101,7 @@ std::optional<int> runWithoutDisplay(const Command &command, std::FILE *out, std
                  encoding);
         return EXIT_FAILURE;
     }
+    case Command::Doctor:
     case Command::Window:
     case Command::Show:
     case Command::Toggle:

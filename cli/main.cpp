@@ -5,6 +5,7 @@
 #include "catalogs/search.h"
 #include "cli/arguments.h"
 #include "cli/console.h"
+#include "cli/doctor.h"
 #include "cli/encoding.h"
 #include "cli/programs.h"
 #include "clipkeeper/handoff.h"
@@ -190,6 +191,8 @@ int main(int argc, char **argv) {
             zib::cli::runWithoutDisplay(command, stdout, stderr, encoding,
                                         zib::userPaths(zib::processEnvironment()), textToCopy))
         return *status;
+    if (command.kind == zib::cli::Command::Doctor)
+        return zib::cli::runDoctor(stdout);
     if (command.kind == zib::cli::Command::Copy) {
         const int copied = copy(textToCopy, encoding);
         return copied == EXIT_SUCCESS && command.paste ? paste(textToCopy, encoding) : copied;

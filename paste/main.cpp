@@ -8,12 +8,14 @@
 //
 // Options: --own-window ID (repeated): windows of the caller that a paste never goes into.
 // --can-type: says, without typing, whether this Wayland compositor lets it type.
+// --report: what zib --doctor needs to know of the displays (paste/report.h).
 // Exit status: 0 the window read the text (on Wayland: the compositor took the keys); 1 it
 // did not, with one line on stderr saying why; 2 input that is no UTF-8 text, or an
 // unknown option.
 
 #include "clipkeeper/handoff.h"
 #include "paste/paste.h"
+#include "paste/report.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -49,6 +51,25 @@ int typeOnWayland(const std::string *text) {
     return 1;
 }
 
+// The displays as zib --doctor reads them.
+int report() {
+    zib::paste::reportX11(stdout);
+    const char *wayland = std::getenv("WAYLAND_DISPLAY");
+    if (!wayland || !*wayland) {
+        std::fputs("wayland unset\n", stdout);
+        return 0;
+    }
+#if ZIB_PASTE_TYPES
+    const auto globals = zib::typing::waylandGlobals();
+    std::fputs(globals ? "wayland reachable\n" : "wayland unreachable\n", stdout);
+    for (const std::string &global : globals.value_or(std::vector<std::string>{}))
+        std::printf("wayland-global %s\n", global.c_str());
+#else
+    std::fputs("wayland unreachable\n", stdout);
+#endif
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -58,6 +79,8 @@ int main(int argc, char **argv) {
         zib::paste::reachFromEnvironment() == zib::paste::Reach::NativeWayland;
     for (int i = 1; i < argc; ++i) {
         char *end = nullptr;
+        if (std::strcmp(argv[i], "--report") == 0)
+            return report();
         if (std::strcmp(argv[i], "--can-type") == 0)
             return typeOnWayland(nullptr);
         if (std::strcmp(argv[i], "--own-window") == 0 && i + 1 < argc) {

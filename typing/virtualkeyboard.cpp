@@ -137,6 +137,25 @@ struct Session {
 
 } // namespace
 
+std::optional<std::vector<std::string>> waylandGlobals() {
+    Display display;
+    if (!display.get())
+        return std::nullopt;
+    std::vector<std::string> names;
+    static constexpr wl_registry_listener listener{
+        [](void *data, wl_registry *, std::uint32_t, const char *interface, std::uint32_t) {
+            static_cast<std::vector<std::string> *>(data)->push_back(interface);
+        },
+        [](void *, wl_registry *, std::uint32_t) {}};
+    wl_registry *registry = wl_display_get_registry(display.get());
+    wl_registry_add_listener(registry, &listener, &names);
+    const bool answered = wl_display_roundtrip(display.get()) >= 0;
+    wl_registry_destroy(registry);
+    if (!answered)
+        return std::nullopt;
+    return names;
+}
+
 Typing canType() {
     Session session;
     return session.missing.empty() ? outcome(Typing::Typed, {})

@@ -5,8 +5,10 @@
 // ZIB's own joins the seat, with a keymap made for the text (typing/keymap.h). Plain C++ and
 // libwayland-client.
 
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zib::typing {
 
@@ -26,5 +28,8 @@ Typing canType();
 // Types the UTF-8 text into the window that has the seat's keyboard focus. The compositor
 // says nothing of what the window made of the keys: Typed claims no more than that.
 Typing typeText(std::string_view utf8);
+
+// The interfaces the compositor of $WAYLAND_DISPLAY offers; nullopt when it cannot be reached.
+std::optional<std::vector<std::string>> waylandGlobals();
 
 } // namespace zib::typing

@@ -1,0 +1,21 @@
+#pragma once
+
+// What zib --doctor asks zib-paste about the displays, so that zib itself loads no X or
+// Wayland library: one "key value" line each, for the X display of $DISPLAY and the Wayland
+// compositor of $WAYLAND_DISPLAY.
+
+#include <cstdio>
+
+namespace zib::paste {
+
+// Lines written, each a key, a space and a value (possibly empty):
+//   x11 reachable|unreachable|unset
+//   x11-window-manager NAME       (empty: none runs)
+//   x11-tray yes|no               (a window owns _NET_SYSTEM_TRAY_S<screen>)
+//   x11-clipboard-manager yes|no  (a window owns CLIPBOARD_MANAGER)
+//   x11-xtest yes|no
+//   wayland reachable|unreachable|unset
+//   wayland-global INTERFACE      (one line each; written by the caller, from typing/)
+void reportX11(std::FILE *out);
+
+} // namespace zib::paste
