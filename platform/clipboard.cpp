@@ -5,9 +5,12 @@
 
 #include <QClipboard>
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEvent>
 #include <QFile>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QTimer>
 #include <QWindow>
 
 #include <string>
@@ -32,13 +35,58 @@ SessionKind session = SessionKind::X11;
 // the clipboard yet; under XWayland it is, but not yet on the Wayland side.
 bool waitingForFocus = false;
 
+// Natively a compositor cancels a copy made without an input serial at once: a window it marks
+// active before its seat has a keyboard has none to give. A loss this soon after the copy is
+// that, not another program's copy, and the copy is made again at the next activation.
+constexpr qint64 kCancelledWithinMs = 500;
+QElapsedTimer sinceNativeCopy;
+
+void watchForCancelledCopies();
+
 void putOnClipboard(const QString &text) {
     // Qt offers text/plain as UTF8_STRING, STRING and TEXT too; the keeper offers the same.
     auto *data = new QMimeData;
     data->setText(text);
     data->setData(QStringLiteral("text/plain;charset=utf-8"), text.toUtf8());
     QGuiApplication::clipboard()->setMimeData(data, QClipboard::Clipboard);
+    if (session == SessionKind::NativeWayland) {
+        sinceNativeCopy.start();
+        watchForCancelledCopies();
+    }
 }
+
+void putWaitingText() {
+    if (!waitingForFocus)
+        return;
+    waitingForFocus = false;
+    const QString &text = copiedText();
+    // Under XWayland only while the text is still ours: another program may have copied.
+    if (!text.isEmpty() &&
+        (session == SessionKind::NativeWayland || QGuiApplication::clipboard()->ownsClipboard()))
+        putOnClipboard(text);
+}
+
+// The window's activation: the focus coming to it, or the first key or button on it, which
+// brings the input serial a compositor asks of a copy.
+class Activation : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::MouseButtonPress:
+        case QEvent::WindowActivate:
+            if (waitingForFocus)
+                QTimer::singleShot(0, qGuiApp, putWaitingText);
+            break;
+        default:
+            break;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
 
 void putAgainOnFocus() {
     static bool connected = false;
@@ -47,15 +95,24 @@ void putAgainOnFocus() {
         return;
     connected = true;
     QObject::connect(qGuiApp, &QGuiApplication::focusWindowChanged, qGuiApp, [](QWindow *focus) {
-        if (!focus || !waitingForFocus)
-            return;
-        waitingForFocus = false;
-        const QString &text = copiedText();
-        // Under XWayland only while the text is still ours: another program may have copied.
-        if (!text.isEmpty() && (session == SessionKind::NativeWayland ||
-                                QGuiApplication::clipboard()->ownsClipboard()))
-            putOnClipboard(text);
+        if (focus)
+            putWaitingText();
     });
+    qGuiApp->installEventFilter(new Activation(qGuiApp));
+}
+
+void watchForCancelledCopies() {
+    static bool connected = false;
+    if (connected)
+        return;
+    connected = true;
+    QObject::connect(
+        QGuiApplication::clipboard(), &QClipboard::changed, qGuiApp, [](QClipboard::Mode mode) {
+            if (mode == QClipboard::Clipboard && !copiedText().isEmpty() &&
+                !QGuiApplication::clipboard()->ownsClipboard() && sinceNativeCopy.isValid() &&
+                sinceNativeCopy.elapsed() < kCancelledWithinMs)
+                putAgainOnFocus();
+        });
 }
 
 // `windowless`: where the keeper would need a window of its own for the Wayland side, it leaves
