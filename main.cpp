@@ -70,6 +70,9 @@ int runWindowProgram(char *programName, bool toggle, bool hidden) {
     QApplication app(qtArgc, qtArgv);
     QApplication::setApplicationName(QStringLiteral("zib"));
     QApplication::setApplicationDisplayName(QStringLiteral("ZIB"));
+    // The desktop entry that names the window: its Wayland app id, and on X11
+    // _GTK_APPLICATION_ID, by which GNOME shows the entry's name and icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("zib"));
     // Hidden in the tray, the program has no window; closing a message box then is no reason
     // to quit. The program ends through its own exit command.
     QApplication::setQuitOnLastWindowClosed(false);
