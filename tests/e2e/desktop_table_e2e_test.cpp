@@ -36,9 +36,10 @@
 namespace zib::e2e {
 namespace {
 
-enum class WindowManager { None, Openbox, Xfwm4, Icewm, Fluxbox, Sway };
+// Mutter is GNOME's on X11, Marco MATE's.
+enum class WindowManager { None, Openbox, Xfwm4, Icewm, Fluxbox, Sway, Mutter, KwinX11, Marco };
 // LxpanelBottom lies over the window manager's own bar and the tray in it.
-enum class Tray { None, Trayer, Tint2, XfcePanel, LxqtPanel, Lxpanel, LxpanelBottom };
+enum class Tray { None, Trayer, Tint2, XfcePanel, LxqtPanel, Lxpanel, LxpanelBottom, MatePanel };
 
 struct DesktopRow {
     const char *name;
@@ -63,11 +64,14 @@ const DesktopRow kDesktops[] = {
     {"FluxboxLxpanel", WindowManager::Fluxbox, true, Tray::Lxpanel, false},
     {"FluxboxUnderLxpanel", WindowManager::Fluxbox, true, Tray::LxpanelBottom, false},
     {"SwayXwayland", WindowManager::Sway, false, Tray::None, false},
+    {"GnomeX11", WindowManager::Mutter, false, Tray::None, false},
+    {"KwinX11", WindowManager::KwinX11, false, Tray::None, false},
+    {"Mate", WindowManager::Marco, false, Tray::MatePanel, false},
     {"Nothing", WindowManager::None, false, Tray::None, false},
 };
 
 bool statusNotifier(Tray tray) {
-    return tray == Tray::XfcePanel || tray == Tray::LxqtPanel;
+    return tray == Tray::XfcePanel || tray == Tray::LxqtPanel || tray == Tray::MatePanel;
 }
 
 bool anyTray(const DesktopRow &row) {
@@ -146,6 +150,20 @@ Plugin {
 }
 )";
 
+// A top panel with the notification area alone.
+const char kMatePanel[] = R"([Toplevel top]
+expand=true
+orientation=top
+size=24
+
+[Object notification-area]
+object-type=applet
+applet-iid=NotificationAreaAppletFactory::NotificationArea
+toplevel-id=top
+position=0
+locked=true
+)";
+
 const char kTint2[] = R"(panel_items = S
 panel_position = top right horizontal
 panel_size = 100 24
@@ -207,8 +225,11 @@ protected:
         SessionOptions options;
         options.windowManager = row.wm == WindowManager::Openbox;
         options.tray = row.tray == Tray::Trayer;
+        // GNOME's, KDE's and MATE's window managers keep their settings through the bus.
+        const bool desktopWm = row.wm == WindowManager::Mutter ||
+                               row.wm == WindowManager::KwinX11 || row.wm == WindowManager::Marco;
         options.sessionBus = statusNotifier(row.tray) || row.tray == Tray::Lxpanel ||
-                             row.tray == Tray::LxpanelBottom || row.clipboardManager;
+                             row.tray == Tray::LxpanelBottom || row.clipboardManager || desktopWm;
         options.sway = row.wm == WindowManager::Sway;
         if (row.tray == Tray::Tint2)
             options.trayClass = QStringLiteral("tint2");
@@ -243,6 +264,16 @@ protected:
         if (wm == WindowManager::Xfwm4)
             x->startWindowManager(QStringLiteral("xfwm4"),
                                   {QStringLiteral("xfwm4"), QStringLiteral("--compositor=off")});
+        if (wm == WindowManager::Mutter)
+            x->startWindowManager(
+                QStringLiteral("mutter"),
+                {QStringLiteral("mutter"), QStringLiteral("--x11"), QStringLiteral("--replace")});
+        if (wm == WindowManager::KwinX11)
+            x->startWindowManager(QStringLiteral("kwin_x11"),
+                                  {QStringLiteral("kwin_x11"), QStringLiteral("--replace")});
+        if (wm == WindowManager::Marco)
+            x->startWindowManager(QStringLiteral("marco"),
+                                  {QStringLiteral("marco"), QStringLiteral("--replace")});
         if (wm == WindowManager::Icewm) {
             // IceWM's own taskbar holds a tray, off where the row's tray is tint2's alone.
             if (!GetParam().wmTray)
@@ -300,13 +331,29 @@ protected:
                                             "xfce4-panel.xml"),
                       QString::fromLatin1(kXfcePanel));
             panelClass = QStringLiteral("xfce4-panel");
+        } else if (tray == Tray::MatePanel) {
+            // Its notification area is a program the bus starts, which was started before
+            // the display was there.
+            x->runChecked({QStringLiteral("dbus-send"), QStringLiteral("--session"),
+                           QStringLiteral("--print-reply"),
+                           QStringLiteral("--dest=org.freedesktop.DBus"),
+                           QStringLiteral("/org/freedesktop/DBus"),
+                           QStringLiteral("org.freedesktop.DBus.UpdateActivationEnvironment"),
+                           QStringLiteral("dict:string:string:DISPLAY,") + x->display()});
+            // mate-panel keeps the layout it is given in its settings, and ends.
+            const QString layout = home + QStringLiteral("/tray.layout");
+            writeFile(layout, QString::fromLatin1(kMatePanel));
+            x->runChecked({QStringLiteral("mate-panel"), QStringLiteral("--layout"), layout,
+                           QStringLiteral("--reset")},
+                          20s);
+            panelClass = QStringLiteral("mate-panel");
         } else {
             writeFile(home + QStringLiteral("/.config/lxqt/panel.conf"),
                       QString::fromLatin1(kLxqtPanel));
             panelClass = QStringLiteral("lxqt-panel");
         }
         x->startDesktopProgram(panelClass, {panelClass}, {QStringLiteral("NO_AT_BRIDGE=1")});
-        ASSERT_TRUE(waitFor([&] { return watcherRuns() && panelArea(); }, 20s))
+        ASSERT_TRUE(waitFor([&] { return watcherRuns() && panelArea(); }, 40s))
             << panelClass.toStdString() << " registered no StatusNotifierWatcher";
         // What the panel shows before zib docks, to find zib's icon by what changes.
         ASSERT_TRUE(waitFor(
@@ -438,7 +485,12 @@ protected:
         }
         // The window manager has framed the window where it is to stay.
         const WindowManager wm = GetParam().wm;
-        if (wm != WindowManager::None && wm != WindowManager::Sway) {
+        if (wm == WindowManager::Mutter || wm == WindowManager::KwinX11 ||
+            wm == WindowManager::Marco) {
+            // These frame no window that asks for none, and say so nowhere: managed is placed.
+            ASSERT_TRUE(waitFor([&] { return wmState() == QLatin1String("Normal"); }))
+                << "the window manager did not manage the window";
+        } else if (wm != WindowManager::None && wm != WindowManager::Sway) {
             ASSERT_TRUE(waitFor([&] {
                 return x->cardinalsProperty(window, QStringLiteral("_NET_FRAME_EXTENTS"))
                     .has_value();
@@ -687,6 +739,10 @@ INSTANTIATE_TEST_SUITE_P(Table, Desktops, ::testing::ValuesIn(kDesktops),
 // the compositor shows it.
 
 const QString kAsap = QStringLiteral("Lo antes posible");
+// Linux input codes of the keys typed on GNOME's remote-desktop keyboard.
+constexpr int kShiftKey = 42;
+constexpr int kDownKey = 108;
+constexpr int kReturnKey = 28;
 
 class WaylandDesktops : public ::testing::TestWithParam<WaylandDesktop> {
 protected:
@@ -695,26 +751,42 @@ protected:
     void TearDown() override { endSession(x.get(), HasFailure()); }
 
     bool onSway() const { return GetParam().compositor == Compositor::Sway; }
+    bool onWeston() const { return GetParam().compositor == Compositor::Weston; }
+    bool onGnome() const { return gnome(GetParam()); }
     bool xwayland() const { return GetParam().xwayland; }
+    const char *compositor() const { return compositorName(GetParam().compositor); }
 
     QString sway(const QStringList &arguments) { return swayMessage(*x, arguments); }
 
-    // zib's views that sway shows, found in its tree by the process.
-    int visibleViews() {
+    // zib's views in sway's tree, found by the process.
+    std::vector<QJsonObject> views() {
         const QJsonDocument tree = QJsonDocument::fromJson(
             sway({QStringLiteral("-r"), QStringLiteral("-t"), QStringLiteral("get_tree")})
                 .toUtf8());
-        int n = 0;
+        std::vector<QJsonObject> found;
         std::function<void(const QJsonObject &)> walk = [&](const QJsonObject &node) {
-            if (node.value(QStringLiteral("pid")).toInt() == zib->pid() &&
-                node.value(QStringLiteral("visible")).toBool())
-                ++n;
+            if (node.value(QStringLiteral("pid")).toInt() == zib->pid())
+                found.push_back(node);
             for (const char *children : {"nodes", "floating_nodes"})
                 for (const QJsonValue &child : node.value(QLatin1String(children)).toArray())
                     walk(child.toObject());
         };
         walk(tree.object());
+        return found;
+    }
+
+    int visibleViews() {
+        int n = 0;
+        for (const QJsonObject &view : views())
+            n += view.value(QStringLiteral("visible")).toBool();
         return n;
+    }
+
+    QStringList appIds() {
+        QStringList ids;
+        for (const QJsonObject &view : views())
+            ids << view.value(QStringLiteral("app_id")).toString();
+        return ids;
     }
 
     // What weston's kiosk shell shows on its black: zib's window, the only one, or nothing.
@@ -728,50 +800,114 @@ protected:
         return shown;
     }
 
+    // Natively GNOME's compositor tells no other program which windows it shows; its log of
+    // window states (MUTTER_DEBUG) says when it first showed one, which is zib's where zib is
+    // the only program with a window.
+    bool gnomeShowedAWindow() {
+        const Process *shell = x->desktopProcess(QLatin1String(compositor()));
+        static const QRegularExpression showing(
+            QStringLiteral("Showing window W\\d+, shaded: 0 iconic: 0"));
+        return shell && showing.match(QString::fromUtf8(shell->output())).hasMatch();
+    }
+
+    // Under XWayland a window iconified (mutter and kwin do, where no tray shows) stays mapped.
     bool shown() {
         if (!xwayland())
             return onSway() ? visibleViews() == 1 : westonWindow().size() == kMainWindowSize;
         const auto info = x->windowInfo(window);
-        return info && info->viewable;
+        return info && info->viewable &&
+               !x->property(window, QStringLiteral("WM_STATE"))
+                    .value_or(QString())
+                    .contains(QLatin1String("Iconic"));
+    }
+
+    // GNOME's headless seat has no keyboard until a key is typed on the remote-desktop one; a
+    // Shift tap brings it, with the focus and the input serial a copy needs, and gives wl-paste
+    // the focus it reads with.
+    void bringGnomeKeyboard() {
+        if (onGnome())
+            x->pressEvdevKeys({kShiftKey});
     }
 
     void launch() {
         zib = &startZib(*x);
         if (xwayland()) {
             window = waitForMainWindow(*x, *zib);
+            bringGnomeKeyboard();
+            return;
+        }
+        if (onGnome()) {
+            ASSERT_TRUE(waitFor([&] { return gnomeShowedAWindow() || !zib->isRunning(); }, 15s) &&
+                        zib->isRunning())
+                << compositor() << " shows no window of zib";
+            bringGnomeKeyboard();
             return;
         }
         ASSERT_TRUE(waitFor([&] { return shown() || !zib->isRunning(); }, 15s) && zib->isRunning())
-            << (onSway() ? "sway" : "weston") << " shows no window of zib";
-        if (!onSway() && !xwayland())
+            << compositor() << " shows no window of zib";
+        if (onWeston())
             westonTopLeft = westonWindow().topLeft();
     }
 
     // A click where a person sees the cell: on XWayland through XTEST, on weston through the
-    // pointer of its X11 backend. Headless sway gives a test no pointer: false there.
+    // pointer of its X11 backend. Headless sway and native GNOME give a test no pointer it can
+    // aim: false there.
     bool clickPaletteCell(int index) {
         const QPoint at = clientToWindow(paletteCell(index));
         if (xwayland())
             x->click(window, at);
-        else if (!onSway())
+        else if (onWeston())
             x->click(x->root(), westonTopLeft + at);
         else
             return false;
         return true;
     }
 
+    // Natively on GNOME, wl-paste here never reads back what wl-copy copied while a window
+    // of zib's or none has the focus (wl-copy ends at once with 0), so a check that needs
+    // another Wayland program's copy is left out there.
+    bool otherWaylandProgramsCopy() {
+        if (!onGnome() || xwayland())
+            return true;
+        std::cout << GetParam().name
+                  << ": no check against another program's copy, wl-copy's is cancelled here\n";
+        return false;
+    }
+
+    // A key to the window that has the focus, where clicks cannot reach it.
+    void pressKey(const QString &keysym) {
+        if (onGnome()) {
+            x->pressEvdevKeys({keysym == QLatin1String("Down") ? kDownKey : kReturnKey});
+            return;
+        }
+        x->run({QStringLiteral("wtype"), QStringLiteral("-k"), keysym});
+    }
+
+    // On GNOME wl-paste reads through a window of its own, which takes the focus; read often,
+    // it keeps the focus from the window of a program about to copy.
+    Duration readInterval() const { return onGnome() ? 300ms : 25ms; }
+
+    bool waylandReads(const QString &expected) {
+        const CommandResult r =
+            x->run({QStringLiteral("wl-paste"), QStringLiteral("--no-newline")}, 5s);
+        return r.status.success() && QString::fromUtf8(r.out) == expected;
+    }
+
     // What the programs of both sides paste, once they agree on `expected`; X programs only
     // when `xToo` (sway lets them read a Wayland program's copy only while one has the focus).
     ::testing::AssertionResult everyoneReads(const QString &expected, bool xToo = true) {
         QString wayland, other;
-        const bool agree = waitFor([&] {
-            const CommandResult r =
-                x->run({QStringLiteral("wl-paste"), QStringLiteral("--no-newline")}, 5s);
-            wayland = r.status.success() ? QString::fromUtf8(r.out) : QStringLiteral("(nothing)");
-            other = xwayland() && xToo ? x->clipboard().value_or(QStringLiteral("(nothing)"))
-                                       : expected;
-            return wayland == expected && other == expected;
-        });
+        const bool agree = waitFor(
+            [&] {
+                const CommandResult r =
+                    x->run({QStringLiteral("wl-paste"), QStringLiteral("--no-newline")}, 5s);
+                wayland =
+                    r.status.success() ? QString::fromUtf8(r.out) : QStringLiteral("(nothing)");
+                other = xwayland() && xToo ? x->clipboard().value_or(QStringLiteral("(nothing)"))
+                                           : expected;
+                return wayland == expected && other == expected;
+            },
+            10s, readInterval());
         if (agree)
             return ::testing::AssertionSuccess();
         return ::testing::AssertionFailure()
@@ -789,6 +925,26 @@ protected:
                  {QStringLiteral("wl-copy"), QStringLiteral("--foreground"), text});
     }
 
+    // Another program copies, until Wayland programs read its text: wl-copy, again where the
+    // compositor dropped its copy (kwin and mutter may, under load, while it waits for the
+    // focus); under XWayland on GNOME an X program, xclip, since wl-copy's window there loses
+    // its focus to the one wl-paste reads through.
+    ::testing::AssertionResult anotherProgramCopies(const QString &text) {
+        const bool read = waitFor(
+            [&] {
+                if (onGnome() && xwayland())
+                    x->setClipboard(text);
+                else
+                    waylandProgramCopies(text);
+                return waitFor([&] { return waylandReads(text); }, 3s, readInterval());
+            },
+            20s, 0ms);
+        if (read)
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "wl-paste never read \"" << text.toStdString()
+                                             << "\" that another program copied";
+    }
+
     std::unique_ptr<XSession> x;
     Process *zib = nullptr;
     WindowId window = 0;
@@ -797,8 +953,13 @@ protected:
 
 TEST_P(WaylandDesktops, TheStartupCopyAndEveryClickReachBothSides) {
     ASSERT_NO_FATAL_FAILURE(launch());
+    // Natively the window's app id names its desktop entry, so a shell shows its name and icon.
+    if (onSway() && !xwayland()) {
+        EXPECT_EQ(appIds(), QStringList{QStringLiteral("zib")});
+    }
     EXPECT_TRUE(everyoneReads(kFirstCode)) << "the startup copy";
     if (!onSway() && !xwayland()) {
+        // Here it waits for the window's first activation instead.
         EXPECT_TRUE(keepers(*x).empty())
             << "a keeper serves the startup copy: its window would have taken zib's focus";
     }
@@ -806,13 +967,14 @@ TEST_P(WaylandDesktops, TheStartupCopyAndEveryClickReachBothSides) {
     EXPECT_FALSE(zib->errorOutput().contains("systemTrayWindowChanged"))
         << zib->errorOutput().constData();
     if (!clickPaletteCell(0)) {
-        // Natively on sway the keyboard stands in: Down picks and copies the next emoticon.
-        std::cout << GetParam().name << ": keys for clicks, headless sway has no pointer\n";
-        x->run({QStringLiteral("wtype"), QStringLiteral("-k"), QStringLiteral("Down")});
+        // The keyboard stands in: Down picks and copies the next emoticon.
+        std::cout << GetParam().name << ": keys for clicks, no pointer the test can aim\n";
+        pressKey(QStringLiteral("Down"));
         EXPECT_TRUE(everyoneReads(QStringLiteral("0:-)"))) << "Down on the list";
-        waylandProgramCopies(QStringLiteral("otro"));
-        EXPECT_TRUE(everyoneReads(QStringLiteral("otro"), false));
-        x->run({QStringLiteral("wtype"), QStringLiteral("-k"), QStringLiteral("Return")});
+        if (!otherWaylandProgramsCopy())
+            return;
+        EXPECT_TRUE(anotherProgramCopies(QStringLiteral("otro")));
+        pressKey(QStringLiteral("Return"));
         EXPECT_TRUE(everyoneReads(QStringLiteral("0:-)"))) << "Return on the list";
         return;
     }
@@ -822,8 +984,10 @@ TEST_P(WaylandDesktops, TheStartupCopyAndEveryClickReachBothSides) {
 }
 
 TEST_P(WaylandDesktops, CopyFromTheCommandLineReachesBothSidesAndStays) {
-    waylandProgramCopies(QStringLiteral("previo"));
-    ASSERT_TRUE(everyoneReads(QStringLiteral("previo"), false));
+    bringGnomeKeyboard();
+    if (otherWaylandProgramsCopy()) {
+        ASSERT_TRUE(anotherProgramCopies(QStringLiteral("previo")));
+    }
     const CommandResult r = zibCommand({QStringLiteral("--copy"), QStringLiteral("ASAP")});
     EXPECT_TRUE(r.status.success())
         << r.status.toString().toStdString() << ": " << r.err.constData();
@@ -845,12 +1009,27 @@ TEST_P(WaylandDesktops, TheLastCopyOutlivesZibUntilAnotherProgramCopies) {
     EXPECT_TRUE(everyoneReads(last)) << "5 s after zib ended";
     EXPECT_EQ(keepers(*x).size(), 1u);
 
-    waylandProgramCopies(QStringLiteral("otro"));
+    if (!otherWaylandProgramsCopy())
+        return;
+    EXPECT_TRUE(anotherProgramCopies(QStringLiteral("otro")));
+    if (GetParam().compositor == Compositor::Kwin) {
+        // KWin's bridge hands a Wayland program's copy to X only at times, and the keeper
+        // keeps X's side until someone takes it.
+        std::cout << GetParam().name
+                  << ": no check that the keeper ends, KWin's bridge may leave it X's side\n";
+        return;
+    }
     EXPECT_TRUE(waitFor([&] { return keepers(*x).empty(); }))
         << "the keeper stayed after another program copied";
 }
 
 TEST_P(WaylandDesktops, ToggleWithdrawsTheWindowAndBringsItBack) {
+    if (onGnome() && !xwayland()) {
+        const std::string reason =
+            "natively GNOME's compositor tells no other program whether a window shows";
+        std::cout << GetParam().name << ": " << reason << '\n';
+        GTEST_SKIP() << reason;
+    }
     ASSERT_NO_FATAL_FAILURE(launch());
     for (const bool shownAfter : {false, true}) {
         const CommandResult r = zibCommand({QStringLiteral("--toggle")});

@@ -8,23 +8,83 @@
 
 namespace zib::e2e {
 
+const char *compositorName(Compositor compositor) {
+    switch (compositor) {
+    case Compositor::Sway:
+        return "sway";
+    case Compositor::Weston:
+        return "weston";
+    case Compositor::Mutter:
+        return "mutter";
+    case Compositor::GnomeShell:
+        return "gnome-shell";
+    case Compositor::Kwin:
+        return "kwin_wayland";
+    }
+    return "the compositor";
+}
+
+namespace {
+
+constexpr int kEscapeKey = 1; // its Linux input code
+
+DesktopCompositor desktopCompositorOf(Compositor compositor) {
+    switch (compositor) {
+    case Compositor::Mutter:
+        return DesktopCompositor::Mutter;
+    case Compositor::GnomeShell:
+        return DesktopCompositor::GnomeShell;
+    case Compositor::Kwin:
+        return DesktopCompositor::Kwin;
+    default:
+        return DesktopCompositor::Off;
+    }
+}
+
+} // namespace
+
 std::unique_ptr<XSession> startWaylandDesktop(const WaylandDesktop &desktop,
                                               SessionOptions options) {
     const bool sway = desktop.compositor == Compositor::Sway;
     options.windowManager = false;
     options.tray = false;
     options.sway = sway;
-    options.weston = !sway;
+    options.weston = desktop.compositor == Compositor::Weston;
+    options.desktopCompositor = desktopCompositorOf(desktop.compositor);
     options.waylandOnly = !desktop.xwayland;
     std::unique_ptr<XSession> x;
     try {
         x = std::make_unique<XSession>(options);
     } catch (const std::exception &e) {
         const std::string reason =
-            std::string(sway ? "sway" : "weston") + " cannot run here: " + e.what();
+            std::string(compositorName(desktop.compositor)) + " cannot run here: " + e.what();
         std::cout << reason << '\n';
         [&] { GTEST_SKIP() << reason; }();
         return nullptr;
+    }
+    if (desktop.compositor == Compositor::GnomeShell) {
+        // gnome-shell starts in its overview; Escape leaves it, once the shell takes keys.
+        const auto inOverview = [&] {
+            const CommandResult r =
+                x->run({QStringLiteral("dbus-send"), QStringLiteral("--session"),
+                        QStringLiteral("--print-reply"), QStringLiteral("--dest=org.gnome.Shell"),
+                        QStringLiteral("/org/gnome/Shell"),
+                        QStringLiteral("org.freedesktop.DBus.Properties.Get"),
+                        QStringLiteral("string:org.gnome.Shell"),
+                        QStringLiteral("string:OverviewActive")});
+            return !r.status.success() || !r.out.contains("boolean false");
+        };
+        const bool left = waitFor(
+            [&] {
+                if (!inOverview())
+                    return true;
+                x->pressEvdevKeys({kEscapeKey});
+                return waitFor([&] { return !inOverview(); }, 1s, 100ms);
+            },
+            20s, 0ms);
+        if (!left)
+            throw std::runtime_error("gnome-shell stays in its overview\n" +
+                                     x->diagnostics().toStdString());
     }
     if (sway && !desktop.xwayland) {
         // Headless sway has no keyboard, and a compositor takes a copy only with an input

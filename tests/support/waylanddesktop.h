@@ -1,7 +1,9 @@
 #pragma once
 
 // The Wayland desktops the end-to-end tests run zib on: headless sway, whose compositor
-// offers clipboard control, and weston, which offers none, each with and without XWayland.
+// offers clipboard control, and weston, which offers none, each with and without XWayland;
+// GNOME's mutter and gnome-shell (no clipboard control either), with and without XWayland,
+// and KDE's kwin_wayland (clipboard control) with XWayland.
 
 #include "xsession.h"
 
@@ -10,7 +12,7 @@
 
 namespace zib::e2e {
 
-enum class Compositor { Sway, Weston };
+enum class Compositor { Sway, Weston, Mutter, GnomeShell, Kwin };
 
 struct WaylandDesktop {
     const char *name;
@@ -27,7 +29,19 @@ inline constexpr WaylandDesktop kWaylandDesktops[] = {
     {"SwayNative", Compositor::Sway, false},
     {"WestonXwayland", Compositor::Weston, true},
     {"WestonNative", Compositor::Weston, false},
+    {"MutterXwayland", Compositor::Mutter, true},
+    {"MutterNative", Compositor::Mutter, false},
+    {"GnomeShellXwayland", Compositor::GnomeShell, true},
+    {"KwinXwayland", Compositor::Kwin, true},
 };
+
+// GNOME's compositors: input through their remote-desktop keyboard (XSession::pressEvdevKeys).
+inline bool gnome(const WaylandDesktop &desktop) {
+    return desktop.compositor == Compositor::Mutter || desktop.compositor == Compositor::GnomeShell;
+}
+
+// The name a reason for a skip gives the compositor.
+const char *compositorName(Compositor compositor);
 
 // The desktop's session on top of `options` (a session bus, say): no window manager or tray
 // of X's own. Natively on sway a virtual keyboard joins the seat, as a real one would, so

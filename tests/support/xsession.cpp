@@ -241,19 +241,16 @@ XSession::XSession(const SessionOptions &options)
     if (!QDir(m_dir.path()).mkpath(QStringLiteral("home")) ||
         mkdir(QFile::encodeName(m_dir.filePath(QStringLiteral("runtime"))).constData(), 0700) != 0)
         fail(QStringLiteral("cannot prepare %1").arg(m_dir.path()));
+    if (m_options.desktopCompositor != DesktopCompositor::Off)
+        m_options.sessionBus = true;
     try {
-        if (m_options.sessionBus) {
-            const QString bus = m_dir.filePath(QStringLiteral("runtime/bus"));
-            m_sessionEnvironment << QStringLiteral("DBUS_SESSION_BUS_ADDRESS=unix:path=") + bus;
-            startDesktopProgram(QStringLiteral("dbus-daemon"),
-                                {QStringLiteral("dbus-daemon"), QStringLiteral("--session"),
-                                 QStringLiteral("--nofork"),
-                                 QStringLiteral("--address=unix:path=") + bus});
-            if (!waitFor([&] { return QFileInfo::exists(bus); }, m_options.startTimeout))
-                fail(QStringLiteral("dbus-daemon made no socket\n%1").arg(diagnostics()));
-        }
+        if (m_options.sessionBus)
+            m_sessionEnvironment << QStringLiteral("DBUS_SESSION_BUS_ADDRESS=") +
+                                        startBus(QStringLiteral("bus"));
         if (m_options.sway) {
             startSway();
+        } else if (m_options.desktopCompositor != DesktopCompositor::Off) {
+            startDesktopCompositor();
         } else {
             startServer();
             if (m_options.weston)
@@ -282,6 +279,10 @@ void XSession::stopAll() {
         (*it)->stop();
     m_programs.clear();
     m_desktop.clear();
+    m_remoteKeyboard = nullptr;
+    if (m_remoteKeyboardInput >= 0)
+        close(m_remoteKeyboardInput);
+    m_remoteKeyboardInput = -1;
 }
 
 QStringList XSession::environment() const {
@@ -301,10 +302,21 @@ QStringList XSession::environment() const {
     return env;
 }
 
+QString XSession::startBus(const QString &socketName) {
+    const QString bus = m_dir.filePath(QStringLiteral("runtime/") + socketName);
+    startDesktopProgram(QStringLiteral("dbus-daemon"),
+                        {QStringLiteral("dbus-daemon"), QStringLiteral("--session"),
+                         QStringLiteral("--nofork"), QStringLiteral("--address=unix:path=") + bus});
+    if (!waitFor([&] { return QFileInfo::exists(bus); }, m_options.startTimeout))
+        fail(QStringLiteral("dbus-daemon made no socket %1\n%2").arg(bus, diagnostics()));
+    return QStringLiteral("unix:path=") + bus;
+}
+
 Process *XSession::desktopProcess(const QString &name) const {
-    for (const auto &p : m_desktop)
-        if (p->name() == name)
-            return p.get();
+    // The last one started: a program started again replaces the one that ended.
+    for (auto it = m_desktop.rbegin(); it != m_desktop.rend(); ++it)
+        if ((*it)->name() == name)
+            return it->get();
     return nullptr;
 }
 

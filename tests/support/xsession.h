@@ -107,6 +107,11 @@ struct WindowInfo {
     bool overrideRedirect = false;
 };
 
+// A desktop's own Wayland compositor, run headless in place of Xvfb. Each picks its X display
+// itself from :0 up, so it runs with a /tmp of its own (a mount namespace: its lock files and
+// socket files stay private, while the abstract socket its clients reach is the machine's).
+enum class DesktopCompositor { Off, Mutter, GnomeShell, Kwin };
+
 struct SessionOptions {
     bool windowManager = true; // openbox
     bool tray = true;          // trayer, owning _NET_SYSTEM_TRAY_S0
@@ -125,6 +130,12 @@ struct SessionOptions {
     // person's would reach a nested compositor. Without it, weston runs its desktop shell and
     // the display is weston's XWayland.
     bool weston = false;
+    // mutter, gnome-shell or kwin_wayland with its XWayland as the display, and a private
+    // session bus; WAYLAND_DISPLAY names the compositor to every program. With waylandOnly
+    // (mutter and gnome-shell) there is no XWayland: programs get Qt's Wayland platform.
+    // mutter and gnome-shell get a keyboard from their remote-desktop service, which
+    // pressEvdevKeys() types on.
+    DesktopCompositor desktopCompositor = DesktopCompositor::Off;
     // WM_CLASS of the windows that dock tray icons.
     QString trayClass = QStringLiteral("trayer");
     QSize screen{1024, 768};
@@ -209,6 +220,10 @@ public:
     // Keys by X keysym names, pressed in order, to the window that has the focus.
     void pressKeys(const QStringList &keysyms);
 
+    // Taps keys by their Linux input codes (KEY_DOWN is 108) on the keyboard of mutter's
+    // remote-desktop session; throws where the session has none.
+    void pressEvdevKeys(const std::vector<int> &codes);
+
     // CLIPBOARD as text; nullopt when no one owns it or it offers no text.
     std::optional<QString> clipboard();
     // Owns CLIPBOARD with text through a background xclip, until someone takes it.
@@ -231,9 +246,17 @@ private:
                    const QStringList &argv, const QStringList &extraEnvironment, int inheritFd,
                    const QString &stdinFile = {});
     QString newFile(const QString &stem);
+    // A dbus-daemon of the session's kind on runtime/socketName; returns its address.
+    QString startBus(const QString &socketName);
     void startServer();
     void startSway();
     void startWeston();
+    // desktopcompositors.cpp
+    void startDesktopCompositor();
+    void startMutter();
+    void startKwin();
+    void startRemoteKeyboard();
+    QStringList withPrivateTmp(const QStringList &argv) const;
     bool westonNative() const;
     void openDisplay();
     bool managesWindows(Process &wm);
@@ -247,6 +270,9 @@ private:
     QStringList m_sessionEnvironment; // the bus and the compositor, for every program
     std::vector<std::unique_ptr<Process>> m_desktop;  // Xvfb, openbox, trayer
     std::vector<std::unique_ptr<Process>> m_programs; // started by tests, and helpers
+    Process *m_remoteKeyboard = nullptr;
+    int m_remoteKeyboardInput = -1; // the write end of its command pipe
+    int m_keysTyped = 0;
 };
 
 QString hexId(WindowId window);
