@@ -241,11 +241,18 @@ TEST_F(AccessibleZib, TheGoodbyeBoxIsAnAlertThatReadsItsMessageAndEndsByItsButto
     EXPECT_TRUE(status->success()) << status->toString().toStdString();
 }
 
-// Headless sway, with XWayland and without: it keeps no window above the others, and the box
-// a reader meets claims nothing else.
+// The Wayland desktops: where the compositor keeps no window above the others (sway, weston,
+// and every one natively), the box a reader meets claims nothing else; where it does (GNOME's
+// and KDE's under XWayland), the box is checked and can be used.
 class AccessibleOnWayland : public ::testing::TestWithParam<WaylandDesktop> {
 protected:
     void SetUp() override {
+        if (GetParam().compositor == Compositor::GnomeShell) {
+            // The shell starts the session's accessibility bus itself, before the test's.
+            const std::string reason = "gnome-shell brings an accessibility bus of its own";
+            std::cout << GetParam().name << ": " << reason << '\n';
+            GTEST_SKIP() << reason;
+        }
         SessionOptions options;
         options.sessionBus = true;
         x = startWaylandDesktop(GetParam(), options);
@@ -266,7 +273,7 @@ protected:
     Accessible app;
 };
 
-TEST_P(AccessibleOnWayland, OnTopIsUncheckedAndOutOfReach) {
+TEST_P(AccessibleOnWayland, OnTopSaysWhetherTheCompositorPinsTheWindow) {
     std::optional<Accessible> onTop;
     waitFor([&] {
         for (const Accessible &child : app.children())
@@ -275,8 +282,10 @@ TEST_P(AccessibleOnWayland, OnTopIsUncheckedAndOutOfReach) {
         return onTop.has_value();
     });
     ASSERT_TRUE(onTop) << "no shown window with its box in the tree";
-    EXPECT_FALSE(onTop->hasState(QStringLiteral("checked"))) << onTop->describe();
-    EXPECT_FALSE(onTop->hasState(QStringLiteral("enabled"))) << onTop->describe();
+    const bool pinned = pinsAbove(GetParam());
+    EXPECT_TRUE(waitFor([&] { return onTop->hasState(QStringLiteral("checked")) == pinned; }))
+        << onTop->describe();
+    EXPECT_EQ(onTop->hasState(QStringLiteral("enabled")), pinned) << onTop->describe();
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, AccessibleOnWayland, ::testing::ValuesIn(kWaylandDesktops),

@@ -36,8 +36,21 @@
 namespace zib::e2e {
 namespace {
 
-// Mutter is GNOME's on X11, Marco MATE's.
-enum class WindowManager { None, Openbox, Xfwm4, Icewm, Fluxbox, Sway, Mutter, KwinX11, Marco };
+// Mutter is GNOME's on X11, Marco MATE's; MutterWayland and KwinWayland are the compositors
+// themselves, headless, managing zib's window under their XWayland.
+enum class WindowManager {
+    None,
+    Openbox,
+    Xfwm4,
+    Icewm,
+    Fluxbox,
+    Sway,
+    Mutter,
+    KwinX11,
+    Marco,
+    MutterWayland,
+    KwinWayland
+};
 // LxpanelBottom lies over the window manager's own bar and the tray in it.
 enum class Tray { None, Trayer, Tint2, XfcePanel, LxqtPanel, Lxpanel, LxpanelBottom, MatePanel };
 
@@ -67,6 +80,8 @@ const DesktopRow kDesktops[] = {
     {"GnomeX11", WindowManager::Mutter, false, Tray::None, false},
     {"KwinX11", WindowManager::KwinX11, false, Tray::None, false},
     {"Mate", WindowManager::Marco, false, Tray::MatePanel, false},
+    {"MutterXwayland", WindowManager::MutterWayland, false, Tray::None, false},
+    {"KwinXwayland", WindowManager::KwinWayland, false, Tray::None, false},
     {"Nothing", WindowManager::None, false, Tray::None, false},
 };
 
@@ -231,15 +246,21 @@ protected:
         options.sessionBus = statusNotifier(row.tray) || row.tray == Tray::Lxpanel ||
                              row.tray == Tray::LxpanelBottom || row.clipboardManager || desktopWm;
         options.sway = row.wm == WindowManager::Sway;
+        if (row.wm == WindowManager::MutterWayland)
+            options.desktopCompositor = DesktopCompositor::Mutter;
+        if (row.wm == WindowManager::KwinWayland)
+            options.desktopCompositor = DesktopCompositor::Kwin;
         if (row.tray == Tray::Tint2)
             options.trayClass = QStringLiteral("tint2");
         try {
             x = std::make_unique<XSession>(options);
         } catch (const std::exception &e) {
-            if (!options.sway)
+            if (!onWayland())
                 throw;
-            // Headless sway needs what some machines lack (a user to run as, shared memory).
-            const std::string reason = std::string("sway cannot run here: ") + e.what();
+            // Headless sway needs what some machines lack (a user to run as, shared memory),
+            // and mutter and kwin_wayland a mount namespace.
+            const std::string reason =
+                std::string(GetParam().name) + " cannot run here: " + e.what();
             std::cout << reason << '\n';
             GTEST_SKIP() << reason;
         }
@@ -259,6 +280,12 @@ protected:
     }
 
     void TearDown() override { endSession(x.get(), HasFailure()); }
+
+    bool onWayland() const {
+        const WindowManager wm = GetParam().wm;
+        return wm == WindowManager::Sway || wm == WindowManager::MutterWayland ||
+               wm == WindowManager::KwinWayland;
+    }
 
     void startWindowManager(WindowManager wm) {
         if (wm == WindowManager::Xfwm4)
@@ -486,7 +513,8 @@ protected:
         // The window manager has framed the window where it is to stay.
         const WindowManager wm = GetParam().wm;
         if (wm == WindowManager::Mutter || wm == WindowManager::KwinX11 ||
-            wm == WindowManager::Marco) {
+            wm == WindowManager::Marco || wm == WindowManager::MutterWayland ||
+            wm == WindowManager::KwinWayland) {
             // These frame no window that asks for none, and say so nowhere: managed is placed.
             ASSERT_TRUE(waitFor([&] { return wmState() == QLatin1String("Normal"); }))
                 << "the window manager did not manage the window";
@@ -691,6 +719,13 @@ TEST_P(Desktops, HidesAndComesBackInPlaceOnTopThroughItsOwnTray) {
 }
 
 TEST_P(Desktops, DragOnTheStripMovesTheWindow) {
+    if (GetParam().wm == WindowManager::MutterWayland ||
+        GetParam().wm == WindowManager::KwinWayland) {
+        // The compositor moves a window after its own pointer, which XTEST does not move.
+        const std::string reason = "XTEST moves no pointer of the compositor's";
+        std::cout << GetParam().name << ": " << reason << '\n';
+        GTEST_SKIP() << reason;
+    }
     if (GetParam().wm == WindowManager::Sway) {
         // sway moves a window after its own pointer, and headless sway has no pointer device
         // a test can drive (XTEST reaches XWayland's clients only, and there is no uinput).

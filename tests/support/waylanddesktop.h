@@ -40,6 +40,13 @@ inline bool gnome(const WaylandDesktop &desktop) {
     return desktop.compositor == Compositor::Mutter || desktop.compositor == Compositor::GnomeShell;
 }
 
+// Whether the compositor keeps a window above the others: GNOME's and KDE's do for X windows,
+// as X window managers; sway and weston keep none, and Wayland lets no program ask.
+inline bool pinsAbove(const WaylandDesktop &desktop) {
+    return desktop.xwayland && desktop.compositor != Compositor::Sway &&
+           desktop.compositor != Compositor::Weston;
+}
+
 // The name a reason for a skip gives the compositor.
 const char *compositorName(Compositor compositor);
 
