@@ -244,9 +244,11 @@ XSession::XSession(const SessionOptions &options)
     if (m_options.desktopCompositor != DesktopCompositor::Off)
         m_options.sessionBus = true;
     try {
-        if (m_options.sessionBus)
-            m_sessionEnvironment << QStringLiteral("DBUS_SESSION_BUS_ADDRESS=") +
-                                        startBus(QStringLiteral("bus"));
+        // Without a bus of the session's, libdbus would start one of its own for the display
+        // (dbus-launch), which outlives the session once its group is ended.
+        m_sessionEnvironment << QStringLiteral("DBUS_SESSION_BUS_ADDRESS=") +
+                                    (m_options.sessionBus ? startBus(QStringLiteral("bus"))
+                                                          : QStringLiteral("disabled:"));
         if (m_options.sway) {
             startSway();
         } else if (m_options.desktopCompositor != DesktopCompositor::Off) {
