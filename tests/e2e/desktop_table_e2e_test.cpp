@@ -868,6 +868,16 @@ protected:
         zib = &startZib(*x);
         if (xwayland()) {
             window = waitForMainWindow(*x, *zib);
+            if (pinsAbove(GetParam())) {
+                // GNOME's and KWin's window managers place the window once they manage it, and
+                // a click before that may miss it.
+                ASSERT_TRUE(waitFor([&] {
+                    return x->property(window, QStringLiteral("WM_STATE"))
+                        .value_or(QString())
+                        .contains(QLatin1String("Normal"));
+                })) << compositor()
+                    << " did not manage the window";
+            }
             bringGnomeKeyboard();
             return;
         }
