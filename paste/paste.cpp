@@ -254,7 +254,7 @@ Result pasteIntoFocusedWindow(const Request &request) {
     result.previous = readSelection(x, reader, selection, kOwnerWait);
     result.selection = selection;
     SelectionServer server(x, selection);
-    if (!server.offerText(request.text)) {
+    if (!server.offerText(request.text, result.previous.since)) {
         result.outcome = Result::Failed;
         result.message = "could not offer the text to paste";
         return result;

@@ -23,7 +23,7 @@ using xcbutil::own;
 constexpr std::size_t kMaxKeptType = 16 * 1024 * 1024;
 
 struct Atoms {
-    xcb_atom_t targets, incr, utf8, text, plainUtf8, property;
+    xcb_atom_t targets, incr, utf8, text, plainUtf8, property, timestamp;
     std::vector<xcb_atom_t> aboutTheTransfer;
 };
 
@@ -32,8 +32,8 @@ Atoms atomsOf(xcb_connection_t *x) {
         x, {"TARGETS", "INCR", "UTF8_STRING", "TEXT", "text/plain;charset=utf-8", "_ZIB_SELECTION",
             "MULTIPLE", "TIMESTAMP", "SAVE_TARGETS", "DELETE", "INSERT_SELECTION",
             "INSERT_PROPERTY", "_QT_SELECTION"});
-    return {
-        a[0], a[1], a[2], a[3], a[4], a[5], {a[0], a[6], a[7], a[8], a[9], a[10], a[11], a[12]}};
+    return {a[0], a[1], a[2], a[3],
+            a[4], a[5], a[7], {a[0], a[6], a[7], a[8], a[9], a[10], a[11], a[12]}};
 }
 
 // Waits for an event that `wanted` accepts, dropping the others, until the deadline.
@@ -137,6 +137,10 @@ SelectionContents readSelection(xcb_connection_t *x, xcb_window_t window, xcb_at
         convert(x, window, selection, atoms.targets, atoms, deadline);
     if (!targets || targets->format != 32)
         return contents;
+    const std::optional<OfferedType> since =
+        convert(x, window, selection, atoms.timestamp, atoms, Clock::now() + wait);
+    if (since && since->format == 32 && since->data.size() == 4)
+        std::copy_n(since->data.data(), 4, reinterpret_cast<char *>(&contents.since));
     std::vector<xcb_atom_t> offered(targets->data.size() / 4);
     std::copy_n(targets->data.data(), offered.size() * 4, reinterpret_cast<char *>(offered.data()));
     for (const xcb_atom_t target : offered) {
@@ -152,7 +156,9 @@ SelectionContents readSelection(xcb_connection_t *x, xcb_window_t window, xcb_at
 
 SelectionServer::SelectionServer(xcb_connection_t *x, xcb_atom_t selection)
     : m_x(x), m_selection(selection), m_window(makeWindow(x)) {
-    m_targets = xcbutil::internAtom(x, "TARGETS");
+    const std::vector<xcb_atom_t> atoms = xcbutil::internAtoms(x, {"TARGETS", "TIMESTAMP"});
+    m_targets = atoms[0];
+    m_timestamp = atoms[1];
     m_clientMask = xcb_get_setup(x)->resource_id_mask;
 }
 
@@ -163,9 +169,9 @@ SelectionServer::~SelectionServer() {
     xcb_flush(m_x);
 }
 
-bool SelectionServer::offerText(const std::string &text) {
+bool SelectionServer::offerText(const std::string &text, xcb_timestamp_t since) {
     const Atoms atoms = atomsOf(m_x);
-    SelectionContents contents{true, {}};
+    SelectionContents contents{true, {}, since};
     for (const xcb_atom_t target : {atoms.utf8, atoms.text, atoms.plainUtf8})
         contents.types.push_back({target, target == atoms.text ? atoms.utf8 : target, 8, text});
     if (const auto latin1 = clipkeeper::latin1FromUtf8(text))
@@ -175,10 +181,19 @@ bool SelectionServer::offerText(const std::string &text) {
 
 bool SelectionServer::offer(const SelectionContents &contents) {
     m_types = contents.types;
-    xcb_set_selection_owner(m_x, m_window, m_selection, XCB_CURRENT_TIME);
-    const auto owner =
-        own(xcb_get_selection_owner_reply(m_x, xcb_get_selection_owner(m_x, m_selection), nullptr));
-    m_owns = owner && owner->owner == m_window;
+    m_since = contents.since;
+    const auto take = [&](xcb_timestamp_t time) {
+        xcb_set_selection_owner(m_x, m_window, m_selection, time);
+        const auto owner = own(
+            xcb_get_selection_owner_reply(m_x, xcb_get_selection_owner(m_x, m_selection), nullptr));
+        return owner && owner->owner == m_window;
+    };
+    m_owns = take(m_since);
+    // A time the owner misreported is refused by the server: then the present time.
+    if (!m_owns && m_since != XCB_CURRENT_TIME) {
+        m_since = XCB_CURRENT_TIME;
+        m_owns = take(m_since);
+    }
     return m_owns;
 }
 
@@ -237,10 +252,16 @@ void SelectionServer::answer(const xcb_selection_request_event_t &request) {
     if (request.selection == m_selection && m_owns) {
         if (request.target == m_targets) {
             std::vector<xcb_atom_t> targets{m_targets};
+            if (m_since != XCB_CURRENT_TIME)
+                targets.push_back(m_timestamp);
             for (const OfferedType &type : m_types)
                 targets.push_back(type.target);
             xcb_change_property(m_x, XCB_PROP_MODE_REPLACE, request.requestor, property,
                                 XCB_ATOM_ATOM, 32, std::uint32_t(targets.size()), targets.data());
+            given = true;
+        } else if (request.target == m_timestamp && m_since != XCB_CURRENT_TIME) {
+            xcb_change_property(m_x, XCB_PROP_MODE_REPLACE, request.requestor, property,
+                                XCB_ATOM_INTEGER, 32, 1, &m_since);
             given = true;
         } else {
             const auto type = std::find_if(m_types.begin(), m_types.end(), [&](const auto &t) {

@@ -27,6 +27,10 @@ struct OfferedType {
 struct SelectionContents {
     bool owned = false;
     std::vector<OfferedType> types;
+    // When its owner took it (its TIMESTAMP answer); 0 when unknown. Taken again at that
+    // time, the selection keeps its last-change time, so that the owner it was taken from
+    // (which sets it with the time of its last event) can take it back later.
+    xcb_timestamp_t since = XCB_CURRENT_TIME;
 };
 
 // Reads every type the selection's owner lists in TARGETS, through `window` (which must
@@ -44,8 +48,9 @@ public:
     SelectionServer(const SelectionServer &) = delete;
     SelectionServer &operator=(const SelectionServer &) = delete;
 
-    // Takes the selection; false when the server would not give it.
-    bool offerText(const std::string &text);
+    // Takes the selection at `since` (contents.since for offer); false when the server would
+    // not give it.
+    bool offerText(const std::string &text, xcb_timestamp_t since);
     bool offer(const SelectionContents &contents);
 
     // Answers requests until the client that owns `reader` has read the selection's content
@@ -64,6 +69,8 @@ private:
     xcb_atom_t m_selection;
     xcb_window_t m_window = XCB_WINDOW_NONE;
     xcb_atom_t m_targets = XCB_ATOM_NONE;
+    xcb_atom_t m_timestamp = XCB_ATOM_NONE;
+    xcb_timestamp_t m_since = XCB_CURRENT_TIME;
     std::vector<OfferedType> m_types;
     std::uint32_t m_clientMask = 0;
     xcb_window_t m_awaitedClient = XCB_WINDOW_NONE; // the reader's client base

@@ -56,6 +56,9 @@ InsertionQueue::~InsertionQueue() {
         m_running->kill();
         m_running->waitForFinished(1000);
     }
+    // A copy held back for the insertion cut short is still the user's last copy.
+    if (m_clipboardWaits)
+        m_setClipboard(m_clipboardText);
 }
 
 bool InsertionQueue::insert(const QString &text) {

@@ -49,7 +49,8 @@ public:
     void setClipboardText(const QString &text);
 
 signals:
-    // A text that did not arrive, and why, in one line; also written on stderr.
+    // A text that did not arrive, and why, in one line; also written on stderr. The
+    // desktop tells the user (QtDesktop::tellNotInserted).
     void insertionFailed(const QString &text, const QString &why);
     // Every queued insertion is over.
     void finished();

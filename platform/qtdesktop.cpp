@@ -4,6 +4,7 @@
 #include "platform/x11/trayiconcover.h"
 #include "platform/x11/windowmanager.h"
 
+#include <QApplication>
 #include <QCursor>
 #include <QDeadlineTimer>
 #include <QGuiApplication>
@@ -15,6 +16,7 @@
 #include <QScreen>
 #include <QSystemTrayIcon>
 #include <QTimer>
+#include <QToolTip>
 #include <QWidget>
 #include <QWindow>
 
@@ -68,6 +70,24 @@ QtDesktop::QtDesktop(Clock *clock, Announcer *announcer)
             connect(native, native->metaObject()->method(changed), this,
                     metaObject()->method(metaObject()->indexOfSlot("trayChanged()")));
     }
+    connect(&m_insertions, &InsertionQueue::insertionFailed, this, &QtDesktop::tellNotInserted);
+}
+
+void QtDesktop::tellNotInserted(const QString &text) {
+    // The user types in another window: a note that takes no focus (from the tray where the
+    // icon shows, else a tool tip under the window), and the same words for a screen reader.
+    const QString note = QStringLiteral("No se escribió «%1» en la ventana activa.").arg(text);
+    QWidget *window = nullptr;
+    for (QWidget *candidate : QApplication::topLevelWidgets())
+        if (candidate->isVisible() && candidate->isWindow() &&
+            candidate->windowType() == Qt::Window)
+            window = candidate;
+    if (m_tray && m_trayWanted && QSystemTrayIcon::supportsMessages())
+        m_tray->showMessage(QStringLiteral("ZIB"), note, QSystemTrayIcon::Warning);
+    else if (window)
+        QToolTip::showText(window->geometry().bottomLeft(), note, window, {}, 8000);
+    if (QWidget *reader = window ? window : m_trayWindow.data())
+        m_announcer->announce(*reader, note);
 }
 
 QtDesktop::~QtDesktop() {

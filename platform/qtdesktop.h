@@ -71,6 +71,8 @@ protected:
 private slots:
     // A tray appeared or went away.
     void trayChanged();
+    // An insertion's text did not reach the window (the reason is on stderr).
+    void tellNotInserted(const QString &text);
 
 private:
     void iconify(QWidget &window);

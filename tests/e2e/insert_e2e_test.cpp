@@ -129,6 +129,27 @@ TEST_F(InsertMode, ABusyChatGetsEachClickOnceInOrder) {
     EXPECT_EQ(x->focusedWindow(), field.window());
 }
 
+TEST_F(InsertMode, AClickTheChatNeverReadsIsNamedAndANoteTellsTheUser) {
+    launch();
+    switchOnByKey();
+    TextFieldWindow field(*x, QStringLiteral("chat"));
+    ASSERT_TRUE(x->activate(field.window()));
+    kill(field.pid(), SIGSTOP);
+    const std::size_t popupsBefore = popupWindows(*x, *zib).size();
+    x->click(window, row(kEmoticonList, 1)); // "Angel 2"
+    const bool named = waitFor(
+        [&] {
+            return zib->errorOutput().contains("zib: \"0:-)\" did not arrive: the window of "
+                                               "paste-target did not read the text within 5 s\n");
+        },
+        15s);
+    kill(field.pid(), SIGCONT);
+    EXPECT_TRUE(named) << zib->errorOutput().constData();
+    // The note (a tool tip under the window while it shows) takes no focus.
+    EXPECT_TRUE(waitFor([&] { return popupWindows(*x, *zib).size() > popupsBefore; }));
+    EXPECT_EQ(x->focusedWindow(), field.window());
+}
+
 TEST_F(InsertMode, AClickTypesIntoXterm) {
     if (const QString why = TerminalWindow::whyNoneCanRun(); !why.isEmpty())
         GTEST_SKIP() << why.toStdString();
