@@ -46,24 +46,6 @@ int readCodePoint(std::string_view text, std::size_t at, char32_t &out) {
     return extra + 1;
 }
 
-void appendUtf8(std::string &to, char32_t c) {
-    if (c < 0x80) {
-        to += char(c);
-    } else if (c < 0x800) {
-        to += char(0xC0 | (c >> 6));
-        to += char(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        to += char(0xE0 | (c >> 12));
-        to += char(0x80 | ((c >> 6) & 0x3F));
-        to += char(0x80 | (c & 0x3F));
-    } else {
-        to += char(0xF0 | (c >> 18));
-        to += char(0x80 | ((c >> 12) & 0x3F));
-        to += char(0x80 | ((c >> 6) & 0x3F));
-        to += char(0x80 | (c & 0x3F));
-    }
-}
-
 // Base letters of U+00C0 ... U+00FF and their accents; '.' keeps the code point as it is
 // (lowered where it has a lower case).
 constexpr std::string_view kLatin1Bases = "aaaaaa.ceeeeiiii.nooooo.ouuuuy.."
@@ -88,6 +70,24 @@ bool isBlank(char32_t c) {
 }
 
 } // namespace
+
+void appendUtf8(std::string &to, char32_t c) {
+    if (c < 0x80) {
+        to += char(c);
+    } else if (c < 0x800) {
+        to += char(0xC0 | (c >> 6));
+        to += char(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        to += char(0xE0 | (c >> 12));
+        to += char(0x80 | ((c >> 6) & 0x3F));
+        to += char(0x80 | (c & 0x3F));
+    } else {
+        to += char(0xF0 | (c >> 18));
+        to += char(0x80 | ((c >> 12) & 0x3F));
+        to += char(0x80 | ((c >> 6) & 0x3F));
+        to += char(0x80 | (c & 0x3F));
+    }
+}
 
 bool isValidUtf8(std::string_view text) {
     for (std::size_t at = 0; at < text.size();) {

@@ -13,6 +13,9 @@ bool isValidUtf8(std::string_view text);
 // U+FFFD.
 std::u32string decodeUtf8(std::string_view text);
 
+// c appended to to as UTF-8.
+void appendUtf8(std::string &to, char32_t c);
+
 // The first line of rest, its newline aside, and rest from the next one on.
 std::string_view takeLine(std::string_view &rest);
 

@@ -7,19 +7,8 @@
 #include <cstdio>
 #include <fstream>
 #include <iostream>
-#include <sstream>
 
 namespace {
-
-bool readFile(const std::string &path, std::string &contents) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    contents = bytes.str();
-    return !in.bad();
-}
 
 // Writes beside path and renames into place, so a failed write leaves no half file.
 bool writeFile(const std::string &path, const std::string &contents) {

@@ -4,8 +4,10 @@
 #include "text/utf8text.h"
 
 #include <algorithm>
+#include <fstream>
 #include <numeric>
 #include <set>
+#include <sstream>
 
 namespace zib::tablegen {
 
@@ -155,6 +157,16 @@ std::string sourceText(const Tables &tables, std::string_view sources) {
         out.append(n % 16 == 0 ? "\n    " : " ").append(std::to_string(order[n])).append(",");
     out.append("\n};\n\n} // namespace zib\n");
     return out;
+}
+
+bool readFile(const std::string &path, std::string &contents) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    contents = bytes.str();
+    return !in.bad();
 }
 
 std::string literal(std::string_view text) {

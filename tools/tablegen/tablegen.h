@@ -48,6 +48,9 @@ struct Tables {
 std::string headerText(const Tables &tables, std::string_view sources);
 std::string sourceText(const Tables &tables, std::string_view sources);
 
+// The bytes of the file at path in contents; false when it cannot be read.
+bool readFile(const std::string &path, std::string &contents);
+
 // text as a C++ string literal: quotes, backslashes and question marks escaped, bytes outside
 // printable ASCII as three-digit octal escapes.
 std::string literal(std::string_view text);

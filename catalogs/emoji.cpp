@@ -1,0 +1,101 @@
+#include "catalogs/emoji.h"
+
+#include "catalogs/emojirecords.h"
+
+#include <algorithm>
+#include <cstddef>
+
+namespace zib::emoji {
+
+namespace records {
+extern const char kEmojiText[];
+extern const EmojiRecord kEmojiRecords[];
+extern const int kEmojiCount;
+extern const short kEmojiByText[];
+extern const CodeEmojiRecord kEmoticonEmoji[];
+extern const CodeEmojiRecord kPictureEmoji[];
+extern const std::size_t kEmoticonEmojiCount, kPictureEmojiCount;
+} // namespace records
+
+namespace {
+
+std::string_view textOf(records::Slice slice) {
+    return {records::kEmojiText + slice.offset, slice.length};
+}
+
+CodeEmoji codeEmoji(const records::CodeEmojiRecord *table, std::size_t size, int row) {
+    if (row < 0 || std::size_t(row) >= size)
+        return {};
+    return {textOf(table[row].emoji), textOf(table[row].why)};
+}
+
+} // namespace
+
+std::string_view groupName(Group group) {
+    static constexpr std::string_view kNames[kGroupCount] = {
+        "Caras y emociones", "Personas y cuerpo", "Animales y naturaleza",
+        "Comida y bebida",   "Viajes y lugares",  "Actividades",
+        "Objetos",           "Símbolos",          "Banderas"};
+    return kNames[int(group)];
+}
+
+int count() {
+    return records::kEmojiCount;
+}
+
+Emoji at(int index) {
+    const records::EmojiRecord &record = records::kEmojiRecords[index];
+    return {index,
+            textOf(record.text),
+            textOf(record.name),
+            textOf(record.keywords),
+            Group(record.group),
+            textOf(record.subgroup),
+            Tone(record.tone),
+            index - record.baseBack,
+            record.toneForms};
+}
+
+std::vector<std::string_view> keywordsOf(const Emoji &emoji) {
+    std::vector<std::string_view> keywords;
+    constexpr std::string_view kSeparator = " | ";
+    std::string_view rest = emoji.keywords;
+    while (!rest.empty()) {
+        const std::size_t end = std::min(rest.find(kSeparator), rest.size());
+        keywords.push_back(rest.substr(0, end));
+        rest.remove_prefix(std::min(end + kSeparator.size(), rest.size()));
+    }
+    return keywords;
+}
+
+std::optional<int> indexOf(std::string_view text) {
+    const short *begin = records::kEmojiByText, *end = begin + records::kEmojiCount;
+    const short *found =
+        std::lower_bound(begin, end, text, [](short index, std::string_view wanted) {
+            return textOf(records::kEmojiRecords[index].text) < wanted;
+        });
+    if (found == end || textOf(records::kEmojiRecords[*found].text) != text)
+        return std::nullopt;
+    return *found;
+}
+
+int withTone(int index, Tone tone) {
+    const Emoji emoji = at(index);
+    if (tone == Tone::None || tone == Tone::Mixed)
+        return emoji.base;
+    const Emoji base = at(emoji.base);
+    for (int form = base.index + 1; form <= base.index + base.toneForms; ++form)
+        if (Tone(records::kEmojiRecords[form].tone) == tone)
+            return form;
+    return base.index;
+}
+
+CodeEmoji emoticonEmoji(int row) {
+    return codeEmoji(records::kEmoticonEmoji, records::kEmoticonEmojiCount, row);
+}
+
+CodeEmoji pictureEmoji(int index) {
+    return codeEmoji(records::kPictureEmoji, records::kPictureEmojiCount, index);
+}
+
+} // namespace zib::emoji

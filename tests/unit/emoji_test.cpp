@@ -1,0 +1,150 @@
+// The emoji tables as built: Unicode's list in CLDR order with Spanish names, and the emoji of
+// each emoticon and picture, checked against Debian's emoji-test.txt read here on its own.
+
+#include "catalogs/emoji.h"
+#include "catalogs/tables.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+using namespace zib;
+
+namespace {
+
+// The fully-qualified emoji of emoji-test.txt in its order: the comment of each line gives
+// the emoji itself.
+const std::vector<std::string> &fullyQualifiedInFileOrder() {
+    static const std::vector<std::string> emoji = [] {
+        std::vector<std::string> found;
+        std::ifstream in(ZIB_EMOJI_TEST);
+        const std::regex entry(R"(^[0-9A-F ]+;\s*fully-qualified\s*#\s*(\S+)\s+E\d)");
+        std::smatch match;
+        for (std::string line; std::getline(in, line);)
+            if (std::regex_search(line, match, entry))
+                found.push_back(match[1]);
+        return found;
+    }();
+    return emoji;
+}
+
+} // namespace
+
+TEST(EmojiTable, HoldsEveryFullyQualifiedEmojiInCldrOrder) {
+    const std::vector<std::string> &expected = fullyQualifiedInFileOrder();
+    // The file's own count, in its closing summary, is 3655 for Unicode 15.0.
+    ASSERT_EQ(expected.size(), 3655u);
+    ASSERT_EQ(emoji::count(), 3655);
+    for (int n = 0; n < emoji::count(); ++n) {
+        const emoji::Emoji e = emoji::at(n);
+        ASSERT_EQ(e.text, expected[std::size_t(n)]) << "at " << n;
+        EXPECT_FALSE(e.name.empty()) << e.text << " has no Spanish name";
+        EXPECT_EQ(emoji::indexOf(e.text), n) << e.text;
+    }
+    EXPECT_EQ(emoji::at(0).group, emoji::Group::SmileysAndEmotion);
+    EXPECT_EQ(emoji::at(emoji::count() - 1).group, emoji::Group::Flags);
+    EXPECT_EQ(emoji::indexOf("❤"), std::nullopt) << "without U+FE0F it is not fully-qualified";
+}
+
+TEST(EmojiTable, NamesAndKeywordsComeFromCldrInSpanish) {
+    const struct {
+        const char *emoji, *name, *keyword;
+        emoji::Group group;
+    } cases[] = {
+        {"😇", "cara sonriendo con aureola", "ángel", emoji::Group::SmileysAndEmotion},
+        {"❤️", "corazón rojo", "corazón", emoji::Group::SmileysAndEmotion},
+        {"🐶", "cara de perro", "perro", emoji::Group::AnimalsAndNature},
+        {"👋🏽", "mano saludando: tono de piel medio", "tono de piel medio",
+         emoji::Group::PeopleAndBody},
+        {"🇪🇸", "Bandera: España", "Bandera", emoji::Group::Flags},
+        // Named by data/emojinames.tsv, and its tone forms from that name.
+        {"🩷", "corazón rosa", "rosa", emoji::Group::SmileysAndEmotion},
+        {"🫷🏿", "mano empujando hacia la izquierda: tono de piel oscuro", "empujar",
+         emoji::Group::PeopleAndBody},
+    };
+    for (const auto &c : cases) {
+        const auto index = emoji::indexOf(c.emoji);
+        ASSERT_TRUE(index) << c.emoji;
+        const emoji::Emoji e = emoji::at(*index);
+        EXPECT_EQ(e.name, c.name);
+        const std::vector<std::string_view> keywords = emoji::keywordsOf(e);
+        EXPECT_NE(std::find(keywords.begin(), keywords.end(), c.keyword), keywords.end())
+            << c.emoji << " lacks " << c.keyword << " in " << e.keywords;
+        EXPECT_EQ(std::find(keywords.begin(), keywords.end(), e.name), keywords.end())
+            << "the name is no keyword of its own";
+        EXPECT_EQ(e.group, c.group) << c.emoji;
+    }
+    EXPECT_EQ(emoji::groupName(emoji::Group::FoodAndDrink), "Comida y bebida");
+}
+
+TEST(EmojiTable, LinksEachEmojiToItsSkinToneForms) {
+    const int wave = *emoji::indexOf("👋");
+    EXPECT_EQ(emoji::at(wave).tone, emoji::Tone::None);
+    EXPECT_EQ(emoji::at(wave).toneForms, 5);
+    EXPECT_EQ(emoji::at(emoji::withTone(wave, emoji::Tone::Dark)).text, "👋🏿");
+    EXPECT_EQ(emoji::at(emoji::withTone(wave, emoji::Tone::Light)).base, wave);
+    EXPECT_EQ(emoji::withTone(*emoji::indexOf("👋🏻"), emoji::Tone::None), wave);
+
+    const int angel = *emoji::indexOf("😇");
+    EXPECT_EQ(emoji::at(angel).toneForms, 0);
+    EXPECT_EQ(emoji::withTone(angel, emoji::Tone::Medium), angel);
+
+    // Two people: five forms of one tone and twenty of two, the uniform ones found by tone.
+    const int handshake = *emoji::indexOf("🤝");
+    EXPECT_EQ(emoji::at(handshake).toneForms, 25);
+    EXPECT_EQ(emoji::at(emoji::withTone(handshake, emoji::Tone::Medium)).text, "🤝🏽");
+    const int mixed = *emoji::indexOf("🫱🏻‍🫲🏿");
+    EXPECT_EQ(emoji::at(mixed).tone, emoji::Tone::Mixed);
+    EXPECT_EQ(emoji::at(mixed).base, handshake);
+
+    // Every tone form points back to an emoji without tone whose forms include it.
+    for (int n = 0; n < emoji::count(); ++n) {
+        const emoji::Emoji e = emoji::at(n);
+        if (e.tone == emoji::Tone::None)
+            continue;
+        const emoji::Emoji base = emoji::at(e.base);
+        ASSERT_EQ(base.tone, emoji::Tone::None) << e.text;
+        ASSERT_LE(n, base.index + base.toneForms) << e.text;
+    }
+}
+
+TEST(CodeEmoji, EveryEmoticonAndPictureHasAFullyQualifiedEmojiOrAReason) {
+    const std::vector<std::string> &listed = fullyQualifiedInFileOrder();
+    const std::set<std::string> fullyQualified(listed.begin(), listed.end());
+    const auto check = [&](const emoji::CodeEmoji &code, const std::string &what) {
+        if (code.emoji.empty()) {
+            EXPECT_FALSE(code.why.empty()) << what << " has no emoji and no reason";
+        } else {
+            EXPECT_TRUE(fullyQualified.count(std::string(code.emoji)))
+                << what << ": " << code.emoji << " is not fully-qualified";
+        }
+    };
+    for (int row = 0; row < kEmoticonCount; ++row)
+        check(emoji::emoticonEmoji(row), kEmoticons[row].name);
+    for (int index = 0; index < kPaletteCount; ++index)
+        check(emoji::pictureEmoji(index), "picture " + std::to_string(index));
+    EXPECT_TRUE(emoji::emoticonEmoji(kEmoticonCount).emoji.empty()) << "past the end: none";
+}
+
+TEST(CodeEmoji, FollowTheRowsOfTheirTables) {
+    const auto emoticonRow = [](std::string_view name) {
+        for (int row = 0; row < kEmoticonCount; ++row)
+            if (kEmoticons[row].name == name)
+                return row;
+        return -1;
+    };
+    EXPECT_EQ(emoji::emoticonEmoji(emoticonRow("Angel 1")).emoji, "😇");
+    EXPECT_EQ(emoji::emoticonEmoji(emoticonRow("Corazon")).emoji, "❤️");
+    EXPECT_EQ(emoji::emoticonEmoji(emoticonRow("Cara de perro")).emoji, "🐶");
+    EXPECT_EQ(emoji::emoticonEmoji(emoticonRow("Homero Simpson")).emoji, "");
+    EXPECT_EQ(emoji::emoticonEmoji(emoticonRow("Vaso de martini")).emoji, "🍸");
+    for (int index = 0; index < kPaletteCount; ++index)
+        if (std::string_view(kPictures[index].copied) == "(L)") {
+            EXPECT_EQ(emoji::pictureEmoji(index).emoji, "❤️");
+        }
+    EXPECT_EQ(emoji::pictureEmoji(kPaletteCount - 1).emoji, "🤐");
+}
