@@ -1,6 +1,7 @@
 #include "catalogs/emoji.h"
 
 #include "catalogs/emojirecords.h"
+#include "text/utf8text.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -88,6 +89,30 @@ int withTone(int index, Tone tone) {
         if (Tone(records::kEmojiRecords[form].tone) == tone)
             return form;
     return base.index;
+}
+
+std::string line(const Emoji &emoji) {
+    std::string text(emoji.name);
+    return text.append("\t").append(emoji.text);
+}
+
+std::optional<std::string_view> copyText(std::string_view key) {
+    const std::size_t tab = key.find('\t');
+    if (tab != std::string_view::npos) {
+        const auto index = indexOf(key.substr(tab + 1));
+        if (index && at(*index).name == key.substr(0, tab))
+            return at(*index).text;
+        return std::nullopt;
+    }
+    const std::string query = foldedName(key);
+    if (query.empty())
+        return std::nullopt;
+    for (int n = 0; n < count(); ++n) {
+        const Emoji emoji = at(n);
+        if (foldedName(emoji.name) == query)
+            return emoji.text;
+    }
+    return std::nullopt;
 }
 
 CodeEmoji emoticonEmoji(int row) {

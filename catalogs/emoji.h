@@ -6,6 +6,7 @@
 // start: the tables are read where they lie.
 
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -55,6 +56,15 @@ std::optional<int> indexOf(std::string_view text);
 // The form of the emoji at index with tone throughout. For None or Mixed, and where no form
 // has that tone (or the emoji takes none), the emoji without tone.
 int withTone(int index, Tone tone);
+
+// "name<TAB>emoji", as --list emoji prints it: the Spanish name is the key, as an emoticon's
+// name is, since it is what a user reads and types, one to an emoji, and it shows the same
+// on a terminal without an emoji font.
+std::string line(const Emoji &emoji);
+
+// The emoji --copy gives for key: a line printed by --list emoji, or a name compared as
+// foldedName forms (case and accents aside). Nothing for any other key.
+std::optional<std::string_view> copyText(std::string_view key);
 
 // What a built-in emoticon (by its row) or picture (by its index) means as an emoji, and why
 // it was chosen where the choice is not plain. An empty emoji: none fits.

@@ -100,9 +100,10 @@ Command parseArguments(const std::vector<std::string> &arguments) {
         return invalid("'--paste' goes with '--copy KEY'");
     switch (command.kind) {
     case Command::List:
-        if (!search::catalogNamed(command.value) && command.value != "recent" &&
-            command.value != "favorites")
-            return invalid("'--list' takes emoticons, pictures, acronyms, recent or favorites, "
+        if (!search::catalogNamed(command.value) && command.value != "emoji" &&
+            command.value != "recent" && command.value != "favorites")
+            return invalid("'--list' takes emoticons, pictures, acronyms, emoji, recent or "
+                           "favorites, "
                            "not " +
                            quoted(command.value));
         break;
@@ -133,11 +134,12 @@ std::string_view usageText() {
            "                    that starts with it, then those that contain it, as\n"
            "                    KEY<TAB>TEXT lines; case and accents are ignored; status 1\n"
            "                    when none matches\n"
-           "  --list LIST       print emoticons, pictures or acronyms, or the recent or\n"
-           "                    favorite entries, as KEY<TAB>TEXT lines\n"
+           "  --list LIST       print emoticons, pictures, acronyms or emoji (by their\n"
+           "                    Spanish names), or the recent or favorite entries, as\n"
+           "                    KEY<TAB>TEXT lines\n"
            "  --copy KEY        copy the text of an emoticon name, a picture index, an acronym,\n"
-           "                    a meaning or a line printed by --list; it stays on the\n"
-           "                    clipboard after zib ends\n"
+           "                    a meaning, an emoji's name or a line printed by --list; it\n"
+           "                    stays on the clipboard after zib ends\n"
            "  --paste           with --copy: paste the text into the window that has the\n"
            "                    keyboard focus, as Ctrl+V (a terminal's own keys) would\n"
            "  --doctor          print what this desktop gives ZIB (session, window manager,\n"

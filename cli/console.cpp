@@ -1,5 +1,6 @@
 #include "cli/console.h"
 
+#include "catalogs/emoji.h"
 #include "catalogs/search.h"
 #include "userstate/userdata.h"
 
@@ -49,6 +50,14 @@ Catalogs userCatalogs(const std::optional<UserPaths> &paths, std::FILE *err,
     return catalogs;
 }
 
+// Every emoji in CLDR's order, by its Spanish name.
+std::string emojiLines() {
+    std::string out;
+    for (int n = 0; n < emoji::count(); ++n)
+        out.append(emoji::line(emoji::at(n))).append("\n");
+    return out;
+}
+
 std::string recallLines(const std::string &kind, const std::optional<UserPaths> &paths,
                         std::FILE *err, const LocaleEncoding &encoding) {
     if (!paths)
@@ -89,15 +98,21 @@ std::optional<int> runWithoutDisplay(const Command &command, std::FILE *out, std
             const Catalogs catalogs = userCatalogs(paths, err, encoding);
             return write(out, lines(search::entries(*catalog, catalogs)), encoding, EXIT_SUCCESS);
         }
+        if (command.value == "emoji")
+            return write(out, emojiLines(), encoding, EXIT_SUCCESS);
         return write(out, recallLines(command.value, paths, err, encoding), encoding, EXIT_SUCCESS);
     }
     case Command::Copy: {
         const Catalogs catalogs = userCatalogs(paths, err, encoding);
-        if (const auto text = search::copyText(command.value, catalogs)) {
+        // The emoji's names come after every catalog row, so that no key changes what it copied.
+        auto text = search::copyText(command.value, catalogs);
+        if (!text)
+            text = emoji::copyText(command.value);
+        if (text) {
             textToCopy = std::string(*text);
             return std::nullopt;
         }
-        complain(err, "no emoticon, picture, acronym or meaning is " + quoted(command.value),
+        complain(err, "no emoticon, picture, acronym, meaning or emoji is " + quoted(command.value),
                  encoding);
         return EXIT_FAILURE;
     }

@@ -69,6 +69,11 @@ TEST(CommandLine, AnswersWithoutADisplay) {
         {{"--list", "emoticons"}, 0, "Angel 1\t(A)\nAngel 2\t0:-)\n", 88, {}},
         {{"--list", "pictures"}, 0, "0\t:-)\n1\t:-O\n", 52, {}},
         {{"--list", "acronyms"}, 0, "!=\tDiferente\n", 306, {}},
+        {{"--list", "emoji"},
+         0,
+         "cara sonriendo\t😀\ncara sonriendo con ojos grandes\t😃\n",
+         3655,
+         {}},
         {{"--bogus"}, 2, {}, 0, "zib: unknown option '--bogus'\n" + usage},
         {{"stray"}, 2, {}, 0, "zib: unexpected argument 'stray'\n" + usage},
         {{"--", "--show"}, 2, {}, 0, "zib: unexpected argument '--show'\n" + usage},
@@ -77,8 +82,12 @@ TEST(CommandLine, AnswersWithoutADisplay) {
          2,
          {},
          0,
-         "zib: '--list' takes emoticons, pictures, acronyms, recent or favorites"},
-        {{"--copy", "nada"}, 1, {}, 0, "zib: no emoticon, picture, acronym or meaning is 'nada'\n"},
+         "zib: '--list' takes emoticons, pictures, acronyms, emoji, recent or favorites"},
+        {{"--copy", "nada"},
+         1,
+         {},
+         0,
+         "zib: no emoticon, picture, acronym, meaning or emoji is 'nada'\n"},
         // These need the desktop, and say that it is missing.
         {{"--copy", "Beso"}, 1, {}, 0, "zib: no display"},
         {{"--show"}, 1, {}, 0, "zib: no display"},
@@ -221,6 +230,12 @@ TEST_F(Copy, TheTextStaysOnTheClipboardAfterTheCommandEnded) {
         {"22", "(L)"},
         {"lo antes posible", "ASAP"},
         {"CYA\tNos vemos", "Nos vemos"},
+        // An emoji by its Spanish name, case and accents aside, or by its --list emoji line;
+        // an emoticon's name that is an emoji's too still copies the emoticon's code.
+        {"Cara Sonriendo con Aureola", "😇"},
+        {"corazon rojo", "❤️"},
+        {"bandera: España\t🇪🇸", "🇪🇸"},
+        {"Cara de perro", "(&&)"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.key.toStdString());
@@ -236,7 +251,8 @@ TEST_F(Copy, AnUnknownKeyLeavesTheClipboardAlone) {
     ASSERT_TRUE(clipboardBecomes(*x, QStringLiteral("texto de antes")));
     const CommandResult r = copy(QStringLiteral("Angel"));
     EXPECT_EQ(r.status.code, 1);
-    EXPECT_EQ(r.err, QByteArray("zib: no emoticon, picture, acronym or meaning is 'Angel'\n"));
+    EXPECT_EQ(r.err,
+              QByteArray("zib: no emoticon, picture, acronym, meaning or emoji is 'Angel'\n"));
     EXPECT_EQ(x->clipboard(), QStringLiteral("texto de antes"));
 }
 

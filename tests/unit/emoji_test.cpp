@@ -148,3 +148,25 @@ TEST(CodeEmoji, FollowTheRowsOfTheirTables) {
         }
     EXPECT_EQ(emoji::pictureEmoji(kPaletteCount - 1).emoji, "🤐");
 }
+
+// The keys of --list emoji and --copy: the Spanish name, case and accents aside, or the line.
+TEST(EmojiKeys, ANameOrItsLineGivesTheEmoji) {
+    const emoji::Emoji angel = emoji::at(*emoji::indexOf("😇"));
+    EXPECT_EQ(emoji::line(angel), "cara sonriendo con aureola\t😇");
+    const struct {
+        const char *key;
+        std::optional<std::string_view> emoji;
+    } cases[] = {
+        {"cara sonriendo con aureola", "😇"},
+        {"  CARA sonriendo con AUREOLA ", "😇"},
+        {"corazon rojo", "❤️"},
+        {"cara sonriendo con aureola\t😇", "😇"},
+        {"mano saludando: tono de piel oscuro\t👋🏿", "👋🏿"},
+        {"cara sonriendo con aureola\t😀", std::nullopt}, // a line no listing printed
+        {"cara sonriendo con", std::nullopt},
+        {"ángel", std::nullopt}, // a keyword is no key
+        {"", std::nullopt},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(emoji::copyText(c.key), c.emoji) << c.key;
+}

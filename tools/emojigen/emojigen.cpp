@@ -335,6 +335,16 @@ bool buildEmoji(const std::string &testPath, const std::vector<TestEntry> &entri
             out.keywords.append(out.keywords.empty() ? "" : " | ").append(keyword);
         emoji.push_back(std::move(out));
     }
+    // A name is the key --copy takes, so no two may read alike.
+    std::map<std::string, std::size_t> folded;
+    for (std::size_t n = 0; n < emoji.size(); ++n) {
+        const auto [known, fresh] = folded.emplace(foldedName(emoji[n].name), n);
+        if (!fresh) {
+            error = location(testPath, entries[n].line) + emoji[n].text + " is named \"" +
+                    emoji[n].name + "\" as " + emoji[known->second].text + " is";
+            return false;
+        }
+    }
     return true;
 }
 

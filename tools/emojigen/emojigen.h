@@ -54,7 +54,8 @@ struct Emoji {
 };
 
 // Every entry named, grouped and linked to its tone forms; false with error at an entry
-// without a Spanish name, in an unknown group, or a tone form with no emoji before it.
+// without a Spanish name, in an unknown group, a tone form with no emoji before it, or a name
+// that reads as another's (case and accents aside).
 bool buildEmoji(const std::string &testPath, const std::vector<TestEntry> &entries,
                 const Annotations &names, std::vector<Emoji> &emoji, std::string &error);
 
