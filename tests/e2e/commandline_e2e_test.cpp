@@ -234,7 +234,7 @@ TEST_F(Copy, TheTextStaysOnTheClipboardAfterTheCommandEnded) {
         // an emoticon's name that is an emoji's too still copies the emoticon's code.
         {"Cara Sonriendo con Aureola", "😇"},
         {"corazon rojo", "❤️"},
-        {"bandera: España\t🇪🇸", "🇪🇸"},
+        {"Bandera: España\t🇪🇸", "🇪🇸"},
         {"Cara de perro", "(&&)"},
     };
     for (const auto &c : cases) {

@@ -328,8 +328,6 @@ bool buildEmoji(const std::string &testPath, const std::vector<TestEntry> &entri
         } else {
             return fail("has no Spanish name");
         }
-        if (named != names.end() && keywords.empty())
-            keywords = named->second.keywords;
         keywords.erase(std::remove(keywords.begin(), keywords.end(), out.name), keywords.end());
         for (const std::string &keyword : keywords)
             out.keywords.append(out.keywords.empty() ? "" : " | ").append(keyword);
