@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -22,11 +21,16 @@ const std::vector<std::string> &fullyQualifiedInFileOrder() {
     static const std::vector<std::string> emoji = [] {
         std::vector<std::string> found;
         std::ifstream in(ZIB_EMOJI_TEST);
-        const std::regex entry(R"(^[0-9A-F ]+;\s*fully-qualified\s*#\s*(\S+)\s+E\d)");
-        std::smatch match;
-        for (std::string line; std::getline(in, line);)
-            if (std::regex_search(line, match, entry))
-                found.push_back(match[1]);
+        // "1F607 ; fully-qualified # 😇 E1.0 smiling face with halo"
+        for (std::string line; std::getline(in, line);) {
+            const std::size_t status = line.find("; fully-qualified");
+            const std::size_t comment = line.find("# ", status);
+            if (line.empty() || line[0] == '#' || status == std::string::npos ||
+                comment == std::string::npos)
+                continue;
+            const std::size_t start = comment + 2;
+            found.push_back(line.substr(start, line.find(' ', start) - start));
+        }
         return found;
     }();
     return emoji;
