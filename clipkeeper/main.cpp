@@ -5,7 +5,8 @@
 // input and standard output on a pipe. The keeper starts a session of its own, takes CLIPBOARD
 // over from zib's window (or outright when it names none), makes the text the Wayland
 // compositor's selection, writes what became of each side (report.h) so that zib may end,
-// and puts its standard streams on /dev/null. On X it asks a running clipboard manager to
+// and puts its standard streams on /dev/null; a keeper that holds a side serves from a child
+// of its own, so that the started process ends at once. On X it asks a running clipboard manager to
 // save the text (CLIPBOARD_MANAGER, SAVE_TARGETS). It serves the text until every side it
 // holds is owned by another client, or for a day at most. A manager's answer alone proves
 // nothing: a bridge to a Wayland compositor may report the save done and keep nothing. Under
@@ -173,6 +174,10 @@ Exit serve(XSide *x, Wayland *wayland) {
             ++xRetakes;
             x->takeOver(XCB_NONE);
         }
+        // What came in while the keeper waited for a reply is answered before the poll,
+        // which sees only what is still unread.
+        if (x && x->holds() && !x->serveQueued())
+            return kLostDisplay;
         const bool xHolds = x && x->holds();
         const bool waylandHolds = wayland && wayland->holds();
         if (!xHolds && !waylandHolds)
@@ -181,8 +186,6 @@ Exit serve(XSide *x, Wayland *wayland) {
         nfds_t n = 0;
         auto deadline = end;
         if (xHolds) {
-            if (!x->flush())
-                return kLostDisplay;
             fds[n++] = {x->fd(), POLLIN, 0};
             if (const auto save = x->deadline())
                 deadline = std::min(deadline, *save);
@@ -320,10 +323,18 @@ int main(int argc, char **argv) {
             failure ? SideReport{SideState::Failed, *failure} : SideReport{SideState::Held, {}};
     }
 
+    const bool holds = report.x.state == SideState::Held || report.wayland.state == SideState::Held;
+    // A keeper that serves goes on in a child of its own and the started process ends: the
+    // program that started it (zib's window runs on for hours) reaps it at once, and no
+    // keeper that ends later is left a zombie of it. The child leads a session of its own
+    // again; where fork fails the keeper serves as it is.
+    if (holds && fork() > 0)
+        _exit(kDone);
+    setsid();
     const std::string lines = zib::clipkeeper::formatReport(report);
     writeAll(STDOUT_FILENO, lines.data(), lines.size());
     quietStandardStreams();
-    if (report.x.state != SideState::Held && report.wayland.state != SideState::Held)
+    if (!holds)
         return report.x.state == SideState::Refused ? kNotOwner : kNoDisplay;
     (void)!chdir("/"); // so a day's stay keeps no mount point busy
     if (servesX)

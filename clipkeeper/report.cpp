@@ -1,5 +1,6 @@
 #include "clipkeeper/report.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstddef>
@@ -19,6 +20,9 @@ namespace zib::clipkeeper {
 namespace {
 
 using SteadyClock = std::chrono::steady_clock;
+
+// How long a keeper that serves may take to leave its serving child and end.
+constexpr auto kForkWait = std::chrono::seconds(1);
 
 constexpr std::string_view kEnd = "end";
 
@@ -275,9 +279,12 @@ Launch launchKeeper(const std::string &program, const HandOff &handOff,
 
     if (sent)
         launch.report = readReport(outRead.get(), deadline);
+    // A keeper that serves does so in a child of its own, and the started process ends
+    // at once; one that holds nothing ends, and its status tells why.
     const auto held = [](const SideReport &side) { return side.state == SideState::Held; };
-    if (!launch.report || (!held(launch.report->x) && !held(launch.report->wayland)))
-        launch.exitStatus = reapBefore(pid, deadline);
+    const bool serving = launch.report && (held(launch.report->x) || held(launch.report->wayland));
+    launch.exitStatus =
+        reapBefore(pid, serving ? std::min(deadline, SteadyClock::now() + kForkWait) : deadline);
     return launch;
 }
 

@@ -52,14 +52,14 @@ struct Launch {
     long pid = 0; // the started keeper, 0 when none started
     bool started = false;
     std::optional<Report> report; // nothing when it ended or fell silent before "end"
-    int exitStatus = -1; // its status when it ended holding nothing (and was reaped), else -1
+    int exitStatus = -1;          // its status once it ended and was reaped; -1 while it runs
 };
 
 // Starts `program` with no arguments but kWindowlessArgument for a windowless hand-off, the
-// hand-off on its standard input (never as an
-// argument others can read) and its standard output on a pipe, with no signal blocked or
-// ignored, and waits at most `wait` in all for its report. A keeper that holds a side serves
-// on after the caller has ended and is never waited for; one that ended is reaped.
+// hand-off on its standard input (never as an argument others can read) and its standard
+// output on a pipe, with no signal blocked or ignored, and waits at most `wait` in all for its
+// report. A keeper that holds a side serves on in a child of its own, so the started process
+// ends at once and is reaped, as one that ended holding nothing is: none is left a zombie.
 Launch launchKeeper(const std::string &program, const HandOff &handOff,
                     std::chrono::milliseconds wait);
 

@@ -21,6 +21,9 @@ constexpr auto kManagerWait = 5s;
 // How long the X server may take to answer the keeper's own requests at its start.
 constexpr auto kStartWait = 5s;
 
+// The class of every keeper's window, both strings with their terminating nulls.
+constexpr char kWindowClass[] = "zib-clipkeeper\0Zib-clipkeeper";
+
 // Later timestamps compare greater across the wrap of the server's 32-bit clock.
 bool notBefore(xcb_timestamp_t time, xcb_timestamp_t reference) {
     return std::int32_t(time - reference) >= 0;
@@ -68,17 +71,16 @@ bool XSide::connect() {
                       1, 0, XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT,
                       XCB_CW_OVERRIDE_REDIRECT | XCB_CW_EVENT_MASK, values);
     static const char name[] = "zib-clipkeeper";
-    static const char wmClass[] = "zib-clipkeeper\0Zib-clipkeeper";
     xcb_change_property(m_connection.get(), XCB_PROP_MODE_REPLACE, m_window, XCB_ATOM_WM_NAME,
                         XCB_ATOM_STRING, 8, sizeof name - 1, name);
     xcb_change_property(m_connection.get(), XCB_PROP_MODE_REPLACE, m_window, XCB_ATOM_WM_CLASS,
-                        XCB_ATOM_STRING, 8, sizeof wmClass, wmClass);
+                        XCB_ATOM_STRING, 8, sizeof kWindowClass, kWindowClass);
     return xcb_flush(m_connection.get()) > 0;
 }
 
+// Waits for the socket alone: the caller has flushed and taken every event xcb had queued, since
+// a flush may read events into that queue, and a poll would then wait for them in vain.
 bool XSide::waitForEvent(Clock::time_point deadline) {
-    if (xcb_flush(m_connection.get()) <= 0)
-        return false;
     const auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
     if (left.count() <= 0)
@@ -95,6 +97,8 @@ std::optional<xcb_timestamp_t> XSide::serverTime() {
                         XCB_ATOM_INTEGER, 32, 0, nullptr);
     const auto deadline = Clock::now() + kStartWait;
     for (;;) {
+        if (xcb_flush(m_connection.get()) <= 0)
+            return std::nullopt;
         while (xcb_generic_event_t *raw = xcb_poll_for_event(m_connection.get())) {
             const auto event = xcbutil::own(raw);
             if ((event->response_type & 0x7F) != XCB_PROPERTY_NOTIFY)
@@ -228,11 +232,35 @@ std::optional<Clock::time_point> XSide::deadline() const {
     return m_saving ? std::optional<Clock::time_point>(m_saveDeadline) : std::nullopt;
 }
 
-void XSide::dispatch() {
+bool XSide::serveQueued() {
+    do {
+        if (xcb_flush(m_connection.get()) <= 0)
+            return false;
+    } while (dispatch());
+    return !lostDisplay();
+}
+
+bool XSide::ownedByAnotherKeeper() {
+    const xcb_window_t owner = clipboardOwner();
+    if (owner == XCB_NONE || owner == m_window)
+        return false;
+    const auto wmClass = xcbutil::own(xcb_get_property_reply(
+        m_connection.get(),
+        xcb_get_property(m_connection.get(), 0, owner, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 16),
+        nullptr));
+    return wmClass && wmClass->format == 8 &&
+           std::string(static_cast<const char *>(xcb_get_property_value(wmClass.get())),
+                       std::size_t(xcb_get_property_value_length(wmClass.get()))) ==
+               std::string(kWindowClass, sizeof kWindowClass);
+}
+
+bool XSide::dispatch() {
+    bool handled = false;
     while (m_holds) {
         xcb_generic_event_t *raw = xcb_poll_for_event(m_connection.get());
         if (!raw)
             break;
+        handled = true;
         const auto event = xcbutil::own(raw);
         switch (event->response_type & 0x7F) {
         case XCB_SELECTION_REQUEST:
@@ -242,9 +270,10 @@ void XSide::dispatch() {
             if (reinterpret_cast<xcb_selection_clear_event_t *>(raw)->selection != m_clipboard)
                 break;
             // Another program, or the manager, has the clipboard now. A manager still
-            // saving may want the window until it says it is done.
+            // saving may want the window until it says it is done, unless a newer keeper took
+            // the clipboard: then its text replaces this one, at the manager too.
             m_owner = false;
-            m_holds = m_saving;
+            m_holds = m_saving && !ownedByAnotherKeeper();
             break;
         case XCB_SELECTION_NOTIFY: {
             const auto *notify = reinterpret_cast<xcb_selection_notify_event_t *>(raw);
@@ -265,6 +294,7 @@ void XSide::dispatch() {
     }
     if (xcb_connection_has_error(m_connection.get()))
         m_holds = false;
+    return handled;
 }
 
 void XSide::answer(const xcb_selection_request_event_t &request) {

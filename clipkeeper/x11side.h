@@ -47,17 +47,22 @@ public:
     bool readsBack(const std::string &text, Clock::time_point deadline,
                    const Serve &serveMeanwhile);
 
-    // One turn of a poll loop: flush(), poll on fd() for reading, dispatch(); the turn ends
-    // no later than deadline().
+    // One turn of a poll loop: serveQueued(), poll on fd() for reading, dispatch(); the turn
+    // ends no later than deadline().
     int fd() const { return xcb_get_file_descriptor(m_connection.get()); }
-    bool flush() { return xcb_flush(m_connection.get()) > 0; }
-    void dispatch();
+    // Answers every event xcb has already read (the replies the keeper waited for pull later
+    // events into its queue, and a flush may too) or can read at once, and sends the answers:
+    // after it a poll on fd() waits for new events only. False when the display is gone.
+    bool serveQueued();
+    // Handles the events xcb holds or can read without waiting; true when there was one.
+    bool dispatch();
     std::optional<Clock::time_point> deadline() const;
 
 private:
     std::optional<xcb_timestamp_t> serverTime();
     bool waitForEvent(Clock::time_point deadline);
     void askManagerToSave();
+    bool ownedByAnotherKeeper();
     void answer(const xcb_selection_request_event_t &request);
     bool convert(xcb_window_t requestor, xcb_atom_t target, xcb_atom_t property);
     bool convertMultiple(xcb_window_t requestor, xcb_atom_t property);

@@ -1,6 +1,10 @@
 #include "xcbutil/xcb.h"
 
+#include <xcb/xcbext.h>
+
 #include <cstring>
+
+#include <sys/uio.h>
 
 namespace zib::xcbutil {
 
@@ -70,6 +74,57 @@ void answerSelectionRequest(xcb_connection_t *connection,
     xcb_send_event(connection, 0, request.requestor, XCB_EVENT_MASK_NO_EVENT,
                    reinterpret_cast<const char *>(&notify));
     xcb_flush(connection);
+}
+
+namespace {
+
+xcb_extension_t xfixes = {"XFIXES", 0};
+
+// XFixes' request numbers, the event mask for owner changes and the events' layout.
+constexpr std::uint8_t kQueryVersion = 0, kSelectSelectionInput = 2;
+constexpr std::uint32_t kSetSelectionOwnerMask = 1;
+struct SelectionNotify {
+    std::uint8_t responseType, subtype;
+    std::uint16_t sequence;
+    std::uint32_t window, owner, selection, timestamp, selectionTimestamp;
+};
+
+// Sends an XFixes request of 32-bit words after its header; the sequence number.
+unsigned int sendXFixes(xcb_connection_t *connection, std::uint8_t opcode, bool hasReply,
+                        std::vector<std::uint32_t> words) {
+    words.insert(words.begin(), 0); // the header: opcodes and length, filled in by xcb
+    iovec parts[3];                 // xcb uses the two before the request itself
+    parts[2].iov_base = words.data();
+    parts[2].iov_len = words.size() * sizeof(std::uint32_t);
+    const xcb_protocol_request_t request = {1, &xfixes, opcode, std::uint8_t(hasReply ? 0 : 1)};
+    return xcb_send_request(connection, XCB_REQUEST_CHECKED, parts + 2, &request);
+}
+
+} // namespace
+
+std::uint8_t watchSelectionOwner(xcb_connection_t *connection, xcb_window_t window,
+                                 xcb_atom_t selection) {
+    const xcb_query_extension_reply_t *extension = xcb_get_extension_data(connection, &xfixes);
+    if (!extension || !extension->present)
+        return 0;
+    // The server speaks XFixes to a client only once it has said which version it knows.
+    xcb_generic_error_t *error = nullptr;
+    std::free(xcb_wait_for_reply(connection, sendXFixes(connection, kQueryVersion, true, {5, 0}),
+                                 &error));
+    const unsigned int select = sendXFixes(connection, kSelectSelectionInput, false,
+                                           {window, selection, kSetSelectionOwnerMask});
+    xcb_generic_error_t *selectError = xcb_request_check(connection, {select});
+    const bool refused = error || selectError;
+    std::free(error);
+    std::free(selectError);
+    return refused ? 0 : extension->first_event;
+}
+
+std::optional<OwnerChange> ownerChange(const xcb_generic_event_t &event, std::uint8_t eventType) {
+    if (eventType == 0 || (event.response_type & 0x7F) != eventType)
+        return std::nullopt;
+    const auto &notify = reinterpret_cast<const SelectionNotify &>(event);
+    return OwnerChange{notify.owner, notify.selection, notify.selectionTimestamp};
 }
 
 } // namespace zib::xcbutil

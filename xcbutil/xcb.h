@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -56,5 +57,21 @@ xcb_window_t runningWindowManager(xcb_connection_t *connection);
 // XCB_NONE, that there is none.
 void answerSelectionRequest(xcb_connection_t *connection,
                             const xcb_selection_request_event_t &request, xcb_atom_t property);
+
+// A change of a selection's owner, as the XFixes extension tells it.
+struct OwnerChange {
+    xcb_window_t owner = XCB_NONE; // XCB_NONE when nobody owns the selection now
+    xcb_atom_t selection = XCB_NONE;
+    xcb_timestamp_t selectionTime = 0; // the time the owner gave when it took the selection
+};
+
+// Asks XFixes to tell `window` of every change of the selection's owner (the way a clipboard
+// manager follows the clipboard); the response type of those events, or 0 where the server
+// has no XFixes. Spoken over the core connection, so no xcb-xfixes library is needed.
+std::uint8_t watchSelectionOwner(xcb_connection_t *connection, xcb_window_t window,
+                                 xcb_atom_t selection);
+
+// The change an event tells, when it is of the type watchSelectionOwner returned.
+std::optional<OwnerChange> ownerChange(const xcb_generic_event_t &event, std::uint8_t eventType);
 
 } // namespace zib::xcbutil

@@ -3,6 +3,7 @@
 // keeper on its own: the encodings of its targets, and the guard that keeps it from taking a
 // clipboard that another program holds.
 
+#include "clipkeeper/report.h"
 #include "xsession.h"
 #include "zib_app.h"
 
@@ -12,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -19,6 +22,7 @@
 #include <vector>
 
 #include <signal.h>
+#include <unistd.h>
 
 namespace zib::e2e {
 namespace {
@@ -292,6 +296,51 @@ INSTANTIATE_TEST_SUITE_P(Signals, SignalHandOff,
                              return std::string(sigabbrev_np(info.param));
                          });
 
+// A burst of copies, each taking the clipboard from the keeper before it while a clipboard
+// manager that never answers holds every keeper's save: each keeper ends as the next one takes
+// over, so a few at most are alive at any moment, and the last text stays.
+TEST_F(ClipboardHandOff, ABurstOfCopiesLeavesAFewKeepersAtMost) {
+    Process &manager = x->start(QStringLiteral("stuck clipboard manager"),
+                                {QStringLiteral(ZIB_FAKE_MANAGER), QStringLiteral("--stuck")});
+    ASSERT_TRUE(waitFor([&] { return manager.output() == "ready\n"; }))
+        << "it did not take CLIPBOARD_MANAGER";
+    std::size_t most = 0;
+    for (int i = 0; i < 400; ++i) {
+        const CommandResult r = x->run(
+            {QStringLiteral(ZIB_BINARY), QStringLiteral("--copy"), QString::number(i % 52)}, 15s);
+        ASSERT_TRUE(r.status.success()) << i << ": " << r.err.constData();
+        most = std::max(most, keepers(*x).size());
+        ASSERT_LE(most, 3u) << "after copy " << i;
+    }
+    EXPECT_TRUE(clipboardBecomes(*x, QStringLiteral("(O)"))); // picture 399 % 52 = 35
+    EXPECT_TRUE(waitFor([&] { return keepers(*x).size() == 1; }));
+}
+
+// A client that asks for the text the instant the keeper takes the clipboard (a clipboard
+// manager follows every change of owner) is answered at once, whatever the keeper was
+// waiting for when the request came.
+TEST_F(ClipboardHandOff, AClientAskingAsTheKeeperTakesTheClipboardIsAnswered) {
+    const QStringList pictures =
+        QString::fromUtf8(x->runChecked({QStringLiteral(ZIB_BINARY), QStringLiteral("--list"),
+                                         QStringLiteral("pictures")}))
+            .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(pictures.size(), 52);
+    Process &reader =
+        x->start(QStringLiteral("clipboard reader"), {QStringLiteral(ZIB_CLIPBOARD_READER)});
+    ASSERT_TRUE(waitFor([&] { return reader.output() == "ready\n"; })) << "it cannot watch";
+    for (int i = 0; i < 40; ++i) {
+        const CommandResult r =
+            x->run({QStringLiteral(ZIB_BINARY), QStringLiteral("--copy"), QString::number(i)}, 15s);
+        ASSERT_TRUE(r.status.success()) << i << ": " << r.err.constData();
+        const QByteArray code = pictures[i].section(QLatin1Char('\t'), 1).toUtf8();
+        // The reader gives up on an answer after two seconds; it is one line a copy.
+        ASSERT_TRUE(waitFor([&] { return reader.output().count('\n') == i + 2; }, 5s)) << i;
+        ASSERT_EQ(reader.output().split('\n')[i + 1].toStdString(),
+                  ("text " + code.toHex(' ')).toStdString())
+            << "copy " << i << " of " << code.constData();
+    }
+}
+
 // The keeper started directly, taking over from an xclip that stands in for zib.
 class ClipboardKeeper : public ClipboardHandOff {
 protected:
@@ -361,6 +410,45 @@ TEST_F(ClipboardKeeper, LeavesTheClipboardToAnOwnerItWasNotHandedFrom) {
     EXPECT_TRUE(waitFor([&] { return keepers(*x).empty(); })) << "the keeper stayed";
     EXPECT_EQ(keeper.output().toStdString(), "x refused\nwayland refused\nend\n");
     EXPECT_TRUE(clipboardBecomes(*x, QStringLiteral("original")));
+}
+
+// Children of this process that have ended and wait to be reaped, by name.
+std::vector<std::string> zombieChildren() {
+    std::vector<std::string> found;
+    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        const QByteArray stat = readAll(QStringLiteral("/proc/%1/stat").arg(entry));
+        const qsizetype open = stat.indexOf('('), close = stat.lastIndexOf(')');
+        if (open < 0 || close < open)
+            continue;
+        // After the name: state ppid ...
+        const QList<QByteArray> fields = stat.mid(close + 2).split(' ');
+        if (fields.size() > 1 && fields[0] == "Z" && fields[1].toLong() == long(getpid()))
+            found.push_back(stat.mid(open + 1, close - open - 1).toStdString());
+    }
+    return found;
+}
+
+// Started from a program that runs on, as zib's window does at its start, the keeper serves
+// in a child of its own: once another program copies and it ends, it is no zombie of that
+// program.
+TEST_F(ClipboardKeeper, LeavesNoZombieOfTheProgramThatStartedIt) {
+    for (const QString &variable : x->environment()) {
+        const QString name = variable.section(QLatin1Char('='), 0, 0);
+        if (name == QLatin1String("DISPLAY") || name == QLatin1String("XDG_RUNTIME_DIR"))
+            qputenv(name.toLatin1().constData(),
+                    variable.section(QLatin1Char('='), 1).toLocal8Bit());
+    }
+    qunsetenv("WAYLAND_DISPLAY");
+    const auto launch =
+        zib::clipkeeper::launchKeeper(ZIB_KEEPER, {0, ":-)", true}, std::chrono::seconds(5));
+    ASSERT_TRUE(launch.report) << "no report";
+    EXPECT_EQ(launch.report->x.state, zib::clipkeeper::SideState::Held);
+    EXPECT_TRUE(clipboardBecomes(*x, QStringLiteral(":-)")));
+    ASSERT_EQ(keepers(*x).size(), 1u);
+
+    otherProgramCopies(QStringLiteral("otra cosa"));
+    ASSERT_TRUE(waitFor([&] { return keepers(*x).empty(); })) << "the keeper stayed";
+    EXPECT_EQ(zombieChildren(), std::vector<std::string>());
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // A clipboard manager that keeps nothing, as an XWayland bridge may behave: it owns
 // CLIPBOARD_MANAGER and answers every SAVE_TARGETS with success, without reading a target.
-// Prints "ready" once it owns the selection and "saved" after each answer.
+// Prints "ready" once it owns the selection and "saved" after each answer. With --stuck it
+// answers nothing at all, as a manager busy with other saves.
 
 #include <xcb/xcb.h>
 
@@ -20,7 +21,8 @@ xcb_atom_t intern(xcb_connection_t *c, const char *name) {
 
 } // namespace
 
-int main() {
+int main(int argc, char **argv) {
+    const bool stuck = argc > 1 && std::strcmp(argv[1], "--stuck") == 0;
     xcb_connection_t *c = xcb_connect(nullptr, nullptr);
     if (xcb_connection_has_error(c))
         return 2;
@@ -41,7 +43,7 @@ int main() {
     std::fflush(stdout);
 
     while (xcb_generic_event_t *event = xcb_wait_for_event(c)) {
-        if ((event->response_type & 0x7F) == XCB_SELECTION_REQUEST) {
+        if (!stuck && (event->response_type & 0x7F) == XCB_SELECTION_REQUEST) {
             const auto *request = reinterpret_cast<xcb_selection_request_event_t *>(event);
             xcb_selection_notify_event_t notify{};
             notify.response_type = XCB_SELECTION_NOTIFY;
