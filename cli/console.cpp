@@ -4,7 +4,9 @@
 #include "catalogs/search.h"
 #include "userstate/userdata.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 namespace zib::cli {
 
@@ -12,12 +14,25 @@ namespace {
 
 constexpr int kUsageError = 2;
 
-// A failed write (a full disk, a closed output) fails the command.
-int write(std::FILE *to, std::string_view utf8, const LocaleEncoding &encoding, int status) {
+// False when the bytes could not all be written (a full disk, a closed output); errno says why.
+bool put(std::FILE *to, std::string_view utf8, const LocaleEncoding &encoding) {
     const std::string bytes = encoding.fromUtf8(utf8);
-    const bool written =
-        std::fwrite(bytes.data(), 1, bytes.size(), to) == bytes.size() && std::fflush(to) == 0;
-    return written ? status : EXIT_FAILURE;
+    errno = 0;
+    return std::fwrite(bytes.data(), 1, bytes.size(), to) == bytes.size() && std::fflush(to) == 0;
+}
+
+// The command's answer on out; one that cannot be written is told in one line on err and
+// fails the command.
+int answer(std::FILE *out, std::FILE *err, std::string_view utf8, const LocaleEncoding &encoding,
+           int status) {
+    if (put(out, utf8, encoding))
+        return status;
+    const int error = errno;
+    complain(err,
+             error != 0 ? std::string("cannot write the output: ") + std::strerror(error)
+                        : std::string("cannot write the output"),
+             encoding);
+    return EXIT_FAILURE;
 }
 
 const search::Entry &entryOf(const search::Found &found) {
@@ -38,7 +53,7 @@ template <typename Rows> std::string lines(const Rows &rows) {
 
 void tell(std::FILE *err, const Problems &problems, const LocaleEncoding &encoding) {
     for (const std::string &problem : problems)
-        write(err, problem + "\n", encoding, 0);
+        put(err, problem + "\n", encoding);
 }
 
 // The catalogs with the user's rows, the problems of their files told on err.
@@ -73,7 +88,7 @@ std::string recallLines(const std::string &kind, const std::optional<UserPaths> 
 } // namespace
 
 void complain(std::FILE *err, std::string_view message, const LocaleEncoding &encoding) {
-    write(err, "zib: " + std::string(message) + "\n", encoding, 0);
+    put(err, "zib: " + std::string(message) + "\n", encoding);
 }
 
 std::optional<int> runWithoutDisplay(const Command &command, std::FILE *out, std::FILE *err,
@@ -82,25 +97,29 @@ std::optional<int> runWithoutDisplay(const Command &command, std::FILE *out, std
                                      std::string &textToCopy) {
     switch (command.kind) {
     case Command::Invalid:
-        return write(err, "zib: " + command.error + "\n" + std::string(usageText()), encoding,
-                     kUsageError);
+        // A usage error, whether or not it could be told.
+        put(err, "zib: " + command.error + "\n" + std::string(usageText()), encoding);
+        return kUsageError;
     case Command::Help:
-        return write(out, usageText(), encoding, EXIT_SUCCESS);
+        return answer(out, err, usageText(), encoding, EXIT_SUCCESS);
     case Command::Version:
-        return write(out, versionText(), encoding, EXIT_SUCCESS);
+        return answer(out, err, versionText(), encoding, EXIT_SUCCESS);
     case Command::Lookup: {
         const Catalogs catalogs = userCatalogs(paths, err, encoding);
         const std::vector<search::Found> found = search::find(command.value, {}, catalogs);
-        return found.empty() ? EXIT_FAILURE : write(out, lines(found), encoding, EXIT_SUCCESS);
+        return found.empty() ? EXIT_FAILURE
+                             : answer(out, err, lines(found), encoding, EXIT_SUCCESS);
     }
     case Command::List: {
         if (const auto catalog = search::catalogNamed(command.value)) {
             const Catalogs catalogs = userCatalogs(paths, err, encoding);
-            return write(out, lines(search::entries(*catalog, catalogs)), encoding, EXIT_SUCCESS);
+            return answer(out, err, lines(search::entries(*catalog, catalogs)), encoding,
+                          EXIT_SUCCESS);
         }
         if (command.value == "emoji")
-            return write(out, emojiLines(), encoding, EXIT_SUCCESS);
-        return write(out, recallLines(command.value, paths, err, encoding), encoding, EXIT_SUCCESS);
+            return answer(out, err, emojiLines(), encoding, EXIT_SUCCESS);
+        return answer(out, err, recallLines(command.value, paths, err, encoding), encoding,
+                      EXIT_SUCCESS);
     }
     case Command::Copy: {
         const Catalogs catalogs = userCatalogs(paths, err, encoding);

@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+
 namespace zib::e2e {
 namespace {
 
@@ -23,8 +26,10 @@ struct Answer {
 
 // zib with neither an X nor a Wayland display to reach; `wayland` names a Wayland display
 // that is not there. Its home is `home`, or an empty one, so no file of the user's counts.
+// `program` runs in its place, given the arguments, where a test needs a shell around it.
 Answer withoutDisplay(const QStringList &arguments, const QString &wayland = {},
-                      const QString &home = {}) {
+                      const QString &home = {},
+                      const QString &program = QStringLiteral(ZIB_BINARY)) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const char *name :
          {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_CONFIG_HOME", "XDG_STATE_HOME"})
@@ -35,7 +40,7 @@ Answer withoutDisplay(const QStringList &arguments, const QString &wayland = {},
         environment.insert(QStringLiteral("WAYLAND_DISPLAY"), wayland);
     QProcess zib;
     zib.setProcessEnvironment(environment);
-    zib.start(QStringLiteral(ZIB_BINARY), arguments);
+    zib.start(program, arguments);
     Answer run;
     if (!zib.waitForFinished(20000) || zib.exitStatus() != QProcess::NormalExit)
         return run;
@@ -105,6 +110,43 @@ TEST(CommandLine, AnswersWithoutADisplay) {
         if (c.err.isEmpty()) {
             EXPECT_EQ(run.err, QString());
         }
+    }
+}
+
+// An output that cannot take the answer, a closed one or a full device, is named in one line on
+// stderr and fails the command; a usage error ends with 2 even where it cannot be told.
+TEST(CommandLine, AnOutputThatCannotBeWrittenIsNamed) {
+    const QString badDescriptor = QStringLiteral("zib: cannot write the output: ") +
+                                  QString::fromLocal8Bit(std::strerror(EBADF)) + "\n";
+    const QString noSpace = QStringLiteral("zib: cannot write the output: ") +
+                            QString::fromLocal8Bit(std::strerror(ENOSPC)) + "\n";
+    const struct {
+        QStringList arguments;
+        const char *redirection;
+        int status;
+        QString err;
+    } cases[] = {
+        {{"--list", "acronyms"}, ">&-", 1, badDescriptor},
+        {{"--list", "acronyms"}, ">/dev/full", 1, noSpace},
+        {{"--list", "favorites"}, ">&-", 0, {}}, // an empty list writes nothing
+        {{"--lookup", "asap"}, ">/dev/full", 1, noSpace},
+        {{"--help"}, ">&-", 1, badDescriptor},
+        {{"--version"}, ">/dev/full", 1, noSpace},
+        {{"--bogus"}, "2>&-", 2, {}},
+        {{"--bogus"}, "2>/dev/full", 2, {}},
+        {{"stray"}, ">&- 2>&-", 2, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(
+            (c.arguments.join(QLatin1Char(' ')) + QLatin1Char(' ') + c.redirection).toStdString());
+        const Answer run = withoutDisplay(
+            QStringList{QStringLiteral("-c"),
+                        QStringLiteral("exec \"$0\" \"$@\" %1").arg(QLatin1String(c.redirection)),
+                        QStringLiteral(ZIB_BINARY)} +
+                c.arguments,
+            {}, {}, QStringLiteral("sh"));
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_EQ(run.err.toStdString(), c.err.toStdString());
     }
 }
 
