@@ -1,15 +1,17 @@
 // Measures zib's commands that show no window beside the least another program takes for
 // the same work, all in one interleaved run: each round runs every command and its floors
 // one after another, the order turned round every other round. Prints the medians of the
-// time from spawn to exit and of the peak resident memory (VmHWM as the process exits, read
-// in a second, traced run), and the ratio of each round: min, median, max. The exit status
-// says only whether the measuring worked.
+// time from spawn to exit (for a copy read back, to the moment another client reads the text
+// as the clipboard's owner changes) and of the peak resident memory (VmHWM as the process
+// exits, read in a second, traced run), and the ratio of each round: min, median, max. The
+// exit status says only whether the measuring worked.
 //
 //   zib_cli_bench ZIB LOOKUP_FLOOR HANDOVER_CLIENT FOLDER [--rounds N]
 //
 // It runs on the X display in DISPLAY with a private XDG_RUNTIME_DIR; FOLDER holds its files.
 
 #include "stats.h"
+#include "xcbutil/xcb.h"
 
 #include <cctype>
 #include <chrono>
@@ -44,9 +46,59 @@ struct Run {
     double peakKiB = 0;
 };
 
+// Another X client that reads CLIPBOARD the moment its owner changes, as a clipboard manager
+// does.
+class ClipboardReader {
+public:
+    bool connect() {
+        m_connection.reset(xcb_connect(nullptr, nullptr));
+        xcb_connection_t *c = m_connection.get();
+        if (xcb_connection_has_error(c))
+            return false;
+        const auto atoms = zib::xcbutil::internAtoms(c, {"CLIPBOARD", "UTF8_STRING", "ZIB_READ"});
+        m_clipboard = atoms[0];
+        m_utf8 = atoms[1];
+        m_property = atoms[2];
+        m_window = xcb_generate_id(c);
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, m_window, zib::xcbutil::rootWindow(c), -1, -1, 1,
+                          1, 0, XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+        m_ownerEvents = zib::xcbutil::watchSelectionOwner(c, m_window, m_clipboard);
+        return m_ownerEvents != 0;
+    }
+
+    // Forgets the changes of owner so far.
+    void forget() {
+        while (zib::xcbutil::nextEvent(m_connection.get(), Clock::now())) {
+        }
+    }
+
+    // Waits for an owner that gives `text` to the first request; false at the deadline.
+    bool waitForText(const std::string &text, Clock::time_point deadline) {
+        while (const auto event = zib::xcbutil::nextEvent(m_connection.get(), deadline)) {
+            const auto change = zib::xcbutil::ownerChange(*event, m_ownerEvents);
+            if (!change || change->owner == XCB_NONE)
+                continue;
+            if (zib::xcbutil::readSelection(m_connection.get(), m_window, m_clipboard, m_utf8,
+                                            m_property, change->selectionTime, deadline) == text)
+                return true;
+        }
+        return false;
+    }
+
+private:
+    zib::xcbutil::Connection m_connection;
+    xcb_window_t m_window = XCB_NONE;
+    xcb_atom_t m_clipboard = XCB_NONE, m_utf8 = XCB_NONE, m_property = XCB_NONE;
+    std::uint8_t m_ownerEvents = 0;
+};
+
+ClipboardReader reader;
+
 // Spawns argv with its standard streams on /dev/null (stdin from `input` when given) and
-// waits for it to end; the time from spawn to exit.
-Run timed(const std::vector<std::string> &argv, const std::string &input = "/dev/null") {
+// waits for it to end; the time from spawn to exit, or, given `readBack`, to the moment
+// another client reads that text on the clipboard (and then waits for the exit).
+Run timed(const std::vector<std::string> &argv, const std::string &input = "/dev/null",
+          const std::string &readBack = {}) {
     std::vector<char *> args;
     for (const std::string &a : argv)
         args.push_back(const_cast<char *>(a.c_str()));
@@ -57,17 +109,23 @@ Run timed(const std::vector<std::string> &argv, const std::string &input = "/dev
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     Run result;
+    if (!readBack.empty())
+        reader.forget();
     const auto started = Clock::now();
     pid_t pid = 0;
     const int spawned = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0)
         return result;
+    const bool read = readBack.empty() || reader.waitForText(readBack, started + 10s);
+    const auto readAt = Clock::now();
     int status = 0;
     if (waitpid(pid, &status, 0) != pid)
         return result;
-    result.ms = std::chrono::duration<double, std::milli>(Clock::now() - started).count();
-    result.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    result.ms = std::chrono::duration<double, std::milli>(
+                    (readBack.empty() ? Clock::now() : readAt) - started)
+                    .count();
+    result.ok = read && WIFEXITED(status) && WEXITSTATUS(status) == 0;
     return result;
 }
 
@@ -126,8 +184,9 @@ Run measured(const std::vector<std::string> &argv, const std::string &input = "/
 }
 
 // A timed run, then a traced one for its memory.
-Run run(const std::vector<std::string> &argv, const std::string &input = "/dev/null") {
-    Run result = timed(argv, input);
+Run run(const std::vector<std::string> &argv, const std::string &input = "/dev/null",
+        const std::string &readBack = {}) {
+    Run result = timed(argv, input, readBack);
     const Run traced = measured(argv, input);
     result.peakKiB = traced.peakKiB;
     result.ok = result.ok && traced.ok;
@@ -157,6 +216,7 @@ struct Command {
     std::string name;
     std::vector<std::string> argv;
     std::string input = "/dev/null";
+    std::string readBack = {}; // timed until another client reads this text on the clipboard
 };
 
 // One row of the table: zib's command and the floors it is held to, each with its goal.
@@ -254,6 +314,11 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "zib_cli_bench: DISPLAY and XDG_RUNTIME_DIR must be set\n");
         return 1;
     }
+    if (!reader.connect()) {
+        std::fprintf(stderr, "zib_cli_bench: cannot follow the clipboard on %s (XFixes)\n",
+                     display);
+        return 1;
+    }
 
     // The floors' files hold the rows zib prints: what grep searches and cat prints.
     const std::string rows = folder + "/rows.txt", acronyms = folder + "/acronyms.txt",
@@ -283,6 +348,13 @@ int main(int argc, char **argv) {
            {"xclip", "-selection", "clipboard", "-i"},
            text}},
          {1.2}},
+        {"zib --copy ASAP, until another client reads the text",
+         {"zib --copy ASAP", {zib, "--copy", "ASAP"}, "/dev/null", "Lo antes posible"},
+         {{"xclip -selection clipboard (the same text)",
+           {"xclip", "-selection", "clipboard", "-i"},
+           text,
+           "Lo antes posible"}},
+         {1.2}},
     };
     for (Row &row : table)
         row.floorRuns.resize(row.floors.size());
@@ -309,17 +381,20 @@ int main(int argc, char **argv) {
 
     // One unmeasured run of each fills the caches.
     for (Row &row : table) {
-        run(row.zib.argv, row.zib.input);
+        run(row.zib.argv, row.zib.input, row.zib.readBack);
         for (const Command &f : row.floors)
-            run(f.argv, f.input);
+            run(f.argv, f.input, f.readBack);
     }
     bool ok = true;
     for (int round = 0; round < rounds; ++round) {
         for (Row &row : table) {
-            const auto zibRun = [&] { row.zibRuns.push_back(run(row.zib.argv, row.zib.input)); };
+            const auto zibRun = [&] {
+                row.zibRuns.push_back(run(row.zib.argv, row.zib.input, row.zib.readBack));
+            };
             const auto floorRuns = [&] {
                 for (size_t f = 0; f < row.floors.size(); ++f)
-                    row.floorRuns[f].push_back(run(row.floors[f].argv, row.floors[f].input));
+                    row.floorRuns[f].push_back(
+                        run(row.floors[f].argv, row.floors[f].input, row.floors[f].readBack));
             };
             if (round % 2 == 0) {
                 zibRun();
@@ -345,8 +420,8 @@ int main(int argc, char **argv) {
 
     std::printf(
         "\nThe commands that show no window, %d interleaved rounds: medians of spawn to"
-        "\nexit and of the peak resident memory (VmHWM at the exit), and the ratio zib / floor"
-        "\nof each round.\n",
+        "\nexit (or to the text read back by another client) and of the peak resident memory"
+        "\n(VmHWM at the exit), and the ratio zib / floor of each round.\n",
         rounds);
     for (const Row &row : table)
         printRow(row);

@@ -2,8 +2,10 @@
 
 #include <xcb/xcbext.h>
 
+#include <algorithm>
 #include <cstring>
 
+#include <poll.h>
 #include <sys/uio.h>
 
 namespace zib::xcbutil {
@@ -74,6 +76,48 @@ void answerSelectionRequest(xcb_connection_t *connection,
     xcb_send_event(connection, 0, request.requestor, XCB_EVENT_MASK_NO_EVENT,
                    reinterpret_cast<const char *>(&notify));
     xcb_flush(connection);
+}
+
+Reply<xcb_generic_event_t> nextEvent(xcb_connection_t *connection,
+                                     std::chrono::steady_clock::time_point deadline) {
+    for (;;) {
+        if (xcb_flush(connection) <= 0)
+            return nullptr;
+        if (xcb_generic_event_t *event = xcb_poll_for_event(connection))
+            return own(event);
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                              deadline - std::chrono::steady_clock::now())
+                              .count();
+        if (xcb_connection_has_error(connection) || left <= 0)
+            return nullptr;
+        pollfd p{xcb_get_file_descriptor(connection), POLLIN, 0};
+        poll(&p, 1, int(std::min<long long>(left, 60000)));
+    }
+}
+
+std::optional<std::string> readSelection(xcb_connection_t *connection, xcb_window_t window,
+                                         xcb_atom_t selection, xcb_atom_t target,
+                                         xcb_atom_t property, xcb_timestamp_t time,
+                                         std::chrono::steady_clock::time_point deadline) {
+    xcb_convert_selection(connection, window, selection, target, property, time);
+    while (const auto event = nextEvent(connection, deadline)) {
+        if ((event->response_type & 0x7F) != XCB_SELECTION_NOTIFY)
+            continue;
+        const auto &notify = reinterpret_cast<const xcb_selection_notify_event_t &>(*event);
+        if (notify.requestor != window || notify.selection != selection)
+            continue;
+        if (notify.property == XCB_NONE)
+            return std::nullopt;
+        const auto value = own(xcb_get_property_reply(
+            connection,
+            xcb_get_property(connection, 1, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 65536),
+            nullptr));
+        if (!value)
+            return std::nullopt;
+        return std::string(static_cast<const char *>(xcb_get_property_value(value.get())),
+                           std::size_t(xcb_get_property_value_length(value.get())));
+    }
+    return std::nullopt;
 }
 
 namespace {

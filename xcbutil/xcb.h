@@ -6,6 +6,7 @@
 
 #include <xcb/xcb.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <initializer_list>
@@ -57,6 +58,18 @@ xcb_window_t runningWindowManager(xcb_connection_t *connection);
 // XCB_NONE, that there is none.
 void answerSelectionRequest(xcb_connection_t *connection,
                             const xcb_selection_request_event_t &request, xcb_atom_t property);
+
+// The next event, or none once the deadline has passed or the connection broke.
+Reply<xcb_generic_event_t> nextEvent(xcb_connection_t *connection,
+                                     std::chrono::steady_clock::time_point deadline);
+
+// Asks the owner of `selection` for `target` into `property` on `window` and waits until the
+// deadline for the answer: the bytes, or nothing when the owner refused or never answered.
+// Other events that come meanwhile are dropped.
+std::optional<std::string> readSelection(xcb_connection_t *connection, xcb_window_t window,
+                                         xcb_atom_t selection, xcb_atom_t target,
+                                         xcb_atom_t property, xcb_timestamp_t time,
+                                         std::chrono::steady_clock::time_point deadline);
 
 // A change of a selection's owner, as the XFixes extension tells it.
 struct OwnerChange {
