@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdint>
+#include <utility>
 
 #include <poll.h>
 
@@ -45,21 +46,6 @@ bool XSide::connect() {
     if (!screen)
         return false;
 
-    // One round trip for all of them.
-    const std::vector<xcb_atom_t> atoms = xcbutil::internAtoms(
-        m_connection.get(),
-        {"CLIPBOARD", "CLIPBOARD_MANAGER", "SAVE_TARGETS", "TARGETS", "TIMESTAMP", "MULTIPLE",
-         "ATOM_PAIR", "UTF8_STRING", "TEXT", "text/plain", "text/plain;charset=utf-8",
-         "ZIB_CLIPKEEPER_SAVE", "ZIB_CLIPKEEPER_TIME", "ZIB_CLIPKEEPER_CHECK"});
-    xcb_atom_t *const into[] = {&m_clipboard,    &m_manager,      &m_saveTargets, &m_targets,
-                                &m_timestamp,    &m_multiple,     &m_atomPair,    &m_utf8String,
-                                &m_text,         &m_mimeText,     &m_mimeUtf8,    &m_saveProperty,
-                                &m_timeProperty, &m_checkProperty};
-    for (std::size_t i = 0; i < atoms.size(); ++i)
-        *into[i] = atoms[i];
-    if (m_clipboard == XCB_NONE || m_saveProperty == XCB_NONE || m_timeProperty == XCB_NONE)
-        return false;
-
     // Without the incremental protocol a reply must fit in one ChangeProperty request. The
     // core limit (256 KiB on common servers) holds the texts zib copies; asking for
     // BIG-REQUESTS would cost two round trips more before the clipboard is ours.
@@ -75,6 +61,30 @@ bool XSide::connect() {
                         XCB_ATOM_STRING, 8, sizeof name - 1, name);
     xcb_change_property(m_connection.get(), XCB_PROP_MODE_REPLACE, m_window, XCB_ATOM_WM_CLASS,
                         XCB_ATOM_STRING, 8, sizeof kWindowClass, kWindowClass);
+
+    // One round trip for all of them. The window's first property change comes before their
+    // replies, so its time is at hand when the keeper takes the clipboard.
+    const std::vector<xcb_atom_t> atoms = xcbutil::internAtoms(
+        m_connection.get(),
+        {"CLIPBOARD", "CLIPBOARD_MANAGER", "SAVE_TARGETS", "TARGETS", "TIMESTAMP", "MULTIPLE",
+         "ATOM_PAIR", "UTF8_STRING", "TEXT", "text/plain", "text/plain;charset=utf-8",
+         "ZIB_CLIPKEEPER_SAVE", "ZIB_CLIPKEEPER_TIME", "ZIB_CLIPKEEPER_CHECK"});
+    xcb_atom_t *const into[] = {&m_clipboard,    &m_manager,      &m_saveTargets, &m_targets,
+                                &m_timestamp,    &m_multiple,     &m_atomPair,    &m_utf8String,
+                                &m_text,         &m_mimeText,     &m_mimeUtf8,    &m_saveProperty,
+                                &m_timeProperty, &m_checkProperty};
+    for (std::size_t i = 0; i < atoms.size(); ++i)
+        *into[i] = atoms[i];
+    if (m_clipboard == XCB_NONE || m_saveProperty == XCB_NONE || m_timeProperty == XCB_NONE)
+        return false;
+
+    while (xcb_generic_event_t *raw = xcb_poll_for_queued_event(m_connection.get())) {
+        const auto event = xcbutil::own(raw);
+        const auto *notify = reinterpret_cast<xcb_property_notify_event_t *>(raw);
+        if ((event->response_type & 0x7F) == XCB_PROPERTY_NOTIFY && notify->window == m_window &&
+            !m_firstTime)
+            m_firstTime = notify->time;
+    }
     return xcb_flush(m_connection.get()) > 0;
 }
 
@@ -93,6 +103,8 @@ bool XSide::waitForEvent(Clock::time_point deadline) {
 // A timestamp from the server, as ICCCM wants for taking a selection: the time of a
 // zero-length append to a property of our own window.
 std::optional<xcb_timestamp_t> XSide::serverTime() {
+    if (const auto first = std::exchange(m_firstTime, std::nullopt))
+        return first;
     xcb_change_property(m_connection.get(), XCB_PROP_MODE_APPEND, m_window, m_timeProperty,
                         XCB_ATOM_INTEGER, 32, 0, nullptr);
     const auto deadline = Clock::now() + kStartWait;

@@ -73,6 +73,7 @@ private:
     xcbutil::Connection m_connection;
     xcb_window_t m_window = XCB_NONE;
     xcb_timestamp_t m_ownedSince = XCB_CURRENT_TIME;
+    std::optional<xcb_timestamp_t> m_firstTime; // of the window's first property change
     std::size_t m_maxBytes = 0;
     std::string m_utf8;
     std::optional<std::string> m_latin1;
