@@ -70,8 +70,8 @@ int copy(std::string_view text, const LocaleEncoding &encoding) {
         complain(stderr, "cannot find zib-clipkeeper: the text is on no clipboard", encoding);
         return EXIT_FAILURE;
     }
-    const zib::clipkeeper::Launch launch =
-        zib::clipkeeper::launchKeeper(keeper, {0, std::string(text)}, kKeeperWait);
+    const zib::clipkeeper::Launch launch = zib::clipkeeper::launchKeeper(
+        keeper, {0, std::string(text)}, kKeeperWait, zib::clipkeeper::Caller::Ending);
     std::vector<std::string> failures;
     if (!launch.started)
         failures = {"cannot start zib-clipkeeper: the text is on no clipboard"};

@@ -324,15 +324,16 @@ int main(int argc, char **argv) {
     }
 
     const bool holds = report.x.state == SideState::Held || report.wayland.state == SideState::Held;
-    // A keeper that serves goes on in a child of its own and the started process ends: the
-    // program that started it (zib's window runs on for hours) reaps it at once, and no
-    // keeper that ends later is left a zombie of it. The child leads a session of its own
-    // again; where fork fails the keeper serves as it is.
+    const std::string lines = zib::clipkeeper::formatReport(report);
+    writeAll(STDOUT_FILENO, lines.data(), lines.size());
+    // A keeper that serves goes on in a child of its own and the started process ends: a
+    // program that starts it and runs on (zib's window runs for hours) reaps that process,
+    // and no keeper that ends later is left a zombie of it. The fork comes after the report,
+    // so zib --copy, which leaves the process to init, never waits for it. The child leads a
+    // session of its own again; where fork fails the keeper serves as it is.
     if (holds && fork() > 0)
         _exit(kDone);
     setsid();
-    const std::string lines = zib::clipkeeper::formatReport(report);
-    writeAll(STDOUT_FILENO, lines.data(), lines.size());
     quietStandardStreams();
     if (!holds)
         return report.x.state == SideState::Refused ? kNotOwner : kNoDisplay;

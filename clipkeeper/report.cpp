@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -123,16 +124,21 @@ std::optional<Report> readReport(int fd, SteadyClock::time_point deadline) {
     return std::nullopt;
 }
 
-// The status of a keeper that has ended, or -1 when it still runs at the deadline.
+// The status of a keeper that has ended, or -1 when it still runs at the deadline. A pidfd
+// wakes the wait the moment it ends; without one, it looks every millisecond.
 int reapBefore(pid_t pid, SteadyClock::time_point deadline) {
+    Descriptor ended(int(syscall(SYS_pidfd_open, pid, 0)));
     for (;;) {
         int status = 0;
         const pid_t done = waitpid(pid, &status, WNOHANG);
         if (done == pid)
             return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        if ((done < 0 && errno != EINTR) || millisecondsLeft(deadline) == 0)
+        const int wait = millisecondsLeft(deadline);
+        if ((done < 0 && errno != EINTR) || wait == 0)
             return -1;
-        poll(nullptr, 0, 1);
+        pollfd p{ended.get(), POLLIN, 0};
+        poll(ended.get() >= 0 ? &p : nullptr, ended.get() >= 0 ? 1 : 0,
+             ended.get() >= 0 ? wait : 1);
     }
 }
 
@@ -228,7 +234,7 @@ std::vector<std::string> describeFailures(const Report &report) {
 }
 
 Launch launchKeeper(const std::string &program, const HandOff &handOff,
-                    std::chrono::milliseconds wait) {
+                    std::chrono::milliseconds wait, Caller caller) {
     const auto deadline = SteadyClock::now() + wait;
     Launch launch;
     Descriptor inRead, inWrite, outRead, outWrite;
@@ -280,9 +286,11 @@ Launch launchKeeper(const std::string &program, const HandOff &handOff,
     if (sent)
         launch.report = readReport(outRead.get(), deadline);
     // A keeper that serves does so in a child of its own, and the started process ends
-    // at once; one that holds nothing ends, and its status tells why.
+    // right after its report; one that holds nothing ends, and its status tells why.
     const auto held = [](const SideReport &side) { return side.state == SideState::Held; };
     const bool serving = launch.report && (held(launch.report->x) || held(launch.report->wayland));
+    if (serving && caller == Caller::Ending)
+        return launch;
     launch.exitStatus =
         reapBefore(pid, serving ? std::min(deadline, SteadyClock::now() + kForkWait) : deadline);
     return launch;

@@ -59,9 +59,12 @@ struct Launch {
 // hand-off on its standard input (never as an argument others can read) and its standard
 // output on a pipe, with no signal blocked or ignored, and waits at most `wait` in all for its
 // report. A keeper that holds a side serves on in a child of its own, so the started process
-// ends at once and is reaped, as one that ended holding nothing is: none is left a zombie.
+// ends right after its report and is reaped, as one that ended holding nothing is: none is
+// left a zombie. A caller that ends as soon as the keeper serves (Caller::Ending: zib --copy)
+// does not wait for that end: init reaps the process.
+enum class Caller { RunsOn, Ending };
 Launch launchKeeper(const std::string &program, const HandOff &handOff,
-                    std::chrono::milliseconds wait);
+                    std::chrono::milliseconds wait, Caller caller = Caller::RunsOn);
 
 // Writes all of data to a non-blocking fd before the deadline; false when the reader is gone
 // or too slow.
