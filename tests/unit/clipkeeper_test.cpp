@@ -245,6 +245,24 @@ TEST_F(KeeperStart, NoReportWhenTheKeeperFails) {
     }
 }
 
+// A keeper that serves leaves the started process to end right after its report (the fake
+// ends a moment later): a caller that runs on reaps it, one that ends at once leaves it.
+TEST_F(KeeperStart, ReapsAServingKeeperOnlyForACallerThatRunsOn) {
+    const QString keeper =
+        script(QStringLiteral("keeper"),
+               QStringLiteral("cat > /dev/null\necho 'x held'\necho 'wayland absent'\necho end\n"
+                              "exec 1>&-\nsleep 0.2"));
+    for (const auto &[caller, exitStatus] : {std::pair{zib::clipkeeper::Caller::RunsOn, 0},
+                                             std::pair{zib::clipkeeper::Caller::Ending, -1}}) {
+        const auto start =
+            zib::clipkeeper::launchKeeper(keeper.toStdString(), HandOff{0, ":-)"}, 5s, caller);
+        ASSERT_TRUE(start.report);
+        EXPECT_EQ(start.exitStatus, exitStatus);
+        if (start.exitStatus < 0)
+            waitpid(pid_t(start.pid), nullptr, 0);
+    }
+}
+
 TEST_F(KeeperStart, NoKeeperWhereNoneCanRun) {
     const QString missing = dir.filePath(QStringLiteral("zib-clipkeeper"));
     const QString plain = dir.filePath(QStringLiteral("plain"));
