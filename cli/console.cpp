@@ -25,14 +25,10 @@ bool put(std::FILE *to, std::string_view utf8, const LocaleEncoding &encoding) {
 // fails the command.
 int answer(std::FILE *out, std::FILE *err, std::string_view utf8, const LocaleEncoding &encoding,
            int status) {
-    if (put(out, utf8, encoding))
-        return status;
-    const int error = errno;
-    complain(err,
-             error != 0 ? std::string("cannot write the output: ") + std::strerror(error)
-                        : std::string("cannot write the output"),
-             encoding);
-    return EXIT_FAILURE;
+    errno = 0;
+    const std::string bytes = encoding.fromUtf8(utf8);
+    std::fwrite(bytes.data(), 1, bytes.size(), out);
+    return flushed(out, err, status, encoding);
 }
 
 const search::Entry &entryOf(const search::Found &found) {
@@ -86,6 +82,17 @@ std::string recallLines(const std::string &kind, const std::optional<UserPaths> 
 }
 
 } // namespace
+
+int flushed(std::FILE *out, std::FILE *err, int status, const LocaleEncoding &encoding) {
+    if (std::fflush(out) == 0 && !std::ferror(out))
+        return status;
+    const int error = errno;
+    complain(err,
+             error != 0 ? std::string("cannot write the output: ") + std::strerror(error)
+                        : std::string("cannot write the output"),
+             encoding);
+    return EXIT_FAILURE;
+}
 
 void complain(std::FILE *err, std::string_view message, const LocaleEncoding &encoding) {
     put(err, "zib: " + std::string(message) + "\n", encoding);

@@ -21,6 +21,10 @@ std::optional<int> runWithoutDisplay(const Command &command, std::FILE *out, std
                                      const std::optional<UserPaths> &paths,
                                      std::string &textToCopy);
 
+// The status once all that was written to out has reached it; otherwise one line on err says
+// why (a closed output, a full disk), and the status is 1.
+int flushed(std::FILE *out, std::FILE *err, int status, const LocaleEncoding &encoding);
+
 // "zib: " and the message on err, in the locale's encoding.
 void complain(std::FILE *err, std::string_view message, const LocaleEncoding &encoding);
 

@@ -192,7 +192,7 @@ int main(int argc, char **argv) {
                                         zib::userPaths(zib::processEnvironment()), textToCopy))
         return *status;
     if (command.kind == zib::cli::Command::Doctor)
-        return zib::cli::runDoctor(stdout);
+        return zib::cli::flushed(stdout, stderr, zib::cli::runDoctor(stdout), encoding);
     if (command.kind == zib::cli::Command::Copy) {
         const int copied = copy(textToCopy, encoding);
         return copied == EXIT_SUCCESS && command.paste ? paste(textToCopy, encoding) : copied;

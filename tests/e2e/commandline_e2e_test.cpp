@@ -132,6 +132,7 @@ TEST(CommandLine, AnOutputThatCannotBeWrittenIsNamed) {
         {{"--lookup", "asap"}, ">/dev/full", 1, noSpace},
         {{"--help"}, ">&-", 1, badDescriptor},
         {{"--version"}, ">/dev/full", 1, noSpace},
+        {{"--doctor"}, ">/dev/full", 1, noSpace},
         {{"--bogus"}, "2>&-", 2, {}},
         {{"--bogus"}, "2>/dev/full", 2, {}},
         {{"stray"}, ">&- 2>&-", 2, {}},
