@@ -175,8 +175,12 @@ Exit serve(XSide *x, Wayland *wayland) {
             x->takeOver(XCB_NONE);
         }
         // What came in while the keeper waited for a reply is answered before the poll,
-        // which sees only what is still unread.
-        if (x && x->holds() && !x->serveQueued())
+        // which sees only what is still unread. Beside a Wayland side the X side keeps its
+        // turn after the poll: the compositor's bridge takes CLIPBOARD back and forth then,
+        // and handling its SelectionClear at once sets off retakes that can leave X programs
+        // without the text.
+        const bool beside = wayland && wayland->holds();
+        if (x && x->holds() && !(beside ? x->flush() : x->serveQueued()))
             return kLostDisplay;
         const bool xHolds = x && x->holds();
         const bool waylandHolds = wayland && wayland->holds();

@@ -54,6 +54,7 @@ public:
     // events into its queue, and a flush may too) or can read at once, and sends the answers:
     // after it a poll on fd() waits for new events only. False when the display is gone.
     bool serveQueued();
+    bool flush() { return xcb_flush(m_connection.get()) > 0; }
     // Handles the events xcb holds or can read without waiting; true when there was one.
     bool dispatch();
     std::optional<Clock::time_point> deadline() const;

@@ -125,9 +125,12 @@ HandOff startKeeper(const QString &text, bool windowless) {
         if (owner == 0)
             return HandOff::NotOwned;
     }
+    // A copy while the program runs on reaps the started keeper; the hand-off at the end
+    // leaves it to init and ends without waiting for it.
     const clipkeeper::Launch launch = clipkeeper::launchKeeper(
         clipkeeper::keeperBesideExecutable(),
-        clipkeeper::HandOff{owner, text.toUtf8().toStdString(), windowless}, kKeeperWait);
+        clipkeeper::HandOff{owner, text.toUtf8().toStdString(), windowless}, kKeeperWait,
+        windowless ? clipkeeper::Caller::RunsOn : clipkeeper::Caller::Ending);
     if (!launch.started)
         return HandOff::NoKeeper;
     if (!launch.report)
