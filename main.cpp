@@ -34,10 +34,10 @@ void messageHandler(QtMsgType type, const QMessageLogContext &, const QString &m
 // A request a second zib handed over: back from the tray and to the front, or a toggle of the
 // shown window into the tray.
 void obey(zib::MainWindow &window, zib::instance::Request request) {
-    if (window.inTray())
-        window.showFromTray();
+    if (window.isPutAway())
+        window.bringBack();
     else if (request == zib::instance::Request::Toggle)
-        return window.hideInTray();
+        return window.putAway();
     window.desktop().activate(window);
 }
 

@@ -6,6 +6,7 @@ namespace zib {
 
 FavoriteMenu::FavoriteMenu(QWidget *owner)
     : QObject(owner), m_menu(new QMenu(owner)), m_toggle(m_menu->addAction(QString())) {
+    m_menu->setObjectName(QStringLiteral("favoriteMenu"));
     connect(m_toggle, &QAction::triggered, this, &FavoriteMenu::toggled);
 }
 

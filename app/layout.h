@@ -18,13 +18,9 @@ inline constexpr QRect kEmoticonList(5, 30, 166, 82);
 inline constexpr QRect kPreview(180, 45, 166, 36);
 inline constexpr QRect kPageSwitch(180, 95, 81, 19);
 inline constexpr QRect kOnTop(280, 95, 71, 18);
-inline constexpr QRect kPalette(5, 120, 341, 111);
-inline constexpr QRect kAcronymList(5, 295, 166, 108); // out of sight until the page switches
-inline constexpr QRect kMeaningList(180, 295, 166, 108);
-
-// The tops of a page's controls in sight, and out of sight below the client area.
-inline constexpr int kPageTop = 120;
-inline constexpr int kAwayTop = 333;
+inline constexpr QRect kPages(5, 120, 341, 111);       // one page at a time: the palette fills it
+inline constexpr QRect kAcronymList(5, 120, 166, 108); // the acronym page's two lists
+inline constexpr QRect kMeaningList(180, 120, 166, 108);
 
 // In the title strip. The captions' top row lies above the strip and is cut off.
 inline constexpr QRect kCaption(60, -1, 96, 21);

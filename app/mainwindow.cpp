@@ -31,6 +31,7 @@
 #include <QPainter>
 #include <QShortcut>
 #include <QSignalBlocker>
+#include <QStackedWidget>
 #include <QTimer>
 
 #include <chrono>
@@ -170,11 +171,14 @@ MainWindow::MainWindow(platform::Desktop &desktop, UserData *userData)
     setWindowIcon(m_icon);
     buildTitleStrip();
     buildPage();
+    windowMenu = new QMenu(this);
+    windowMenu->setObjectName(QStringLiteral("windowMenu"));
     buildWindowMenu();
-    startWithSessionAction = windowMenu.addAction(QStringLiteral("Iniciar con la sesión"));
+    startWithSessionAction = windowMenu->addAction(QStringLiteral("Iniciar con la sesión"));
+    startWithSessionAction->setObjectName(QStringLiteral("startWithSessionAction"));
     startWithSessionAction->setCheckable(true);
     // Read each time the menu opens: the desktop's session settings may have changed it.
-    connect(&windowMenu, &QMenu::aboutToShow, this,
+    connect(windowMenu, &QMenu::aboutToShow, this,
             [this] { startWithSessionAction->setChecked(platform::startsWithSession()); });
     connect(startWithSessionAction, &QAction::triggered, this, &MainWindow::startWithSession);
 
@@ -194,7 +198,6 @@ MainWindow::MainWindow(platform::Desktop &desktop, UserData *userData)
     QWidget::setTabOrder(acronymList, meaningList);
     for (widgets::FlatButton *cell : paletteCells)
         cell->setFocusPolicy(cell == paletteCells.front() ? Qt::TabFocus : Qt::NoFocus);
-    showOnlyThePageInSight();
     // The arrows move through the names from the start.
     emoticonList->setFocus();
 
@@ -202,14 +205,18 @@ MainWindow::MainWindow(platform::Desktop &desktop, UserData *userData)
     connect(acronymList, &widgets::ListView::entryPicked, this, &MainWindow::copyMeaningOfAcronym);
     connect(meaningList, &widgets::ListView::entryPicked, this, &MainWindow::copyAcronymOfMeaning);
     connect(pageSwitch, &widgets::FlatButton::clicked, this, &MainWindow::switchPage);
+    connect(this, &MainWindow::pageChanged, this, [this](Page page) {
+        pageSwitch->setCaption(page == Page::Palette ? kToAcronyms : kToEmoticons);
+    });
     connect(onTopBox, &QCheckBox::stateChanged, this, &MainWindow::pinAsTheBoxSays);
     connect(minimiseButton, &widgets::FlatButton::clicked, this, &MainWindow::minimise);
     connect(closeButton, &widgets::FlatButton::clicked, this, &MainWindow::sayGoodbyeAndExit);
-    connect(tray.showAction, &QAction::triggered, this, &MainWindow::showFromTray);
-    connect(tray.minimiseAction, &QAction::triggered, this, &MainWindow::hideInTray);
-    connect(tray.exitAction, &QAction::triggered, this, &MainWindow::sayGoodbyeAndExit);
-    desktop.onRestoredByDesktop(*this, [this] { showFromTray(); });
+    connect(&tray.showAction(), &QAction::triggered, this, &MainWindow::bringBack);
+    connect(&tray.minimiseAction(), &QAction::triggered, this, &MainWindow::putAway);
+    connect(&tray.exitAction(), &QAction::triggered, this, &MainWindow::sayGoodbyeAndExit);
+    desktop.onRestoredByDesktop(*this, [this] { bringBack(); });
     buildSearch();
+    nameParts();
     nameForScreenReaders();
     bindKeys();
     askWhetherPinning();
@@ -263,15 +270,15 @@ void MainWindow::buildTitleStrip() {
 
 void MainWindow::buildPage() {
     const QFont listFont = smallSans();
-    auto list = [this, &listFont](const QRect &place) {
-        auto *view = new widgets::ListView(background);
+    auto list = [&listFont](QWidget *parent, const QRect &place) {
+        auto *view = new widgets::ListView(parent);
         view->setGeometry(place);
         view->setFont(listFont);
         // Presses on the frame, or below the last entry, stay in the list.
         view->setAttribute(Qt::WA_NoMousePropagation);
         return view;
     };
-    emoticonList = list(layout::kEmoticonList);
+    emoticonList = list(background, layout::kEmoticonList);
 
     preview = new widgets::BorderedLabel(background);
     preview->setGeometry(layout::kPreview);
@@ -303,13 +310,25 @@ void MainWindow::buildPage() {
     onTopBox->setAutoFillBackground(true);
     onTopBox->setChecked(true);
 
-    paletteBox = new widgets::SunkenBox(background, layout::kPalette, Qt::white);
+    // One page at a time; the other is hidden, so it takes no keys and a screen reader does
+    // not count it among what shows.
+    pageStack = new QStackedWidget(background);
+    pageStack->setObjectName(QStringLiteral("pageStack"));
+    pageStack->setGeometry(layout::kPages);
+    paletteBox =
+        new widgets::SunkenBox(pageStack, QRect(QPoint(), layout::kPages.size()), Qt::white);
     buildPalette();
+    pageStack->addWidget(paletteBox);
 
-    acronymList = list(layout::kAcronymList);
+    auto *acronymPage = new QWidget(pageStack);
+    acronymPage->setObjectName(QStringLiteral("acronymPage"));
+    const QPoint pageOrigin = layout::kPages.topLeft();
+    acronymList = list(acronymPage, layout::kAcronymList.translated(-pageOrigin));
     setTextColour(acronymList, QPalette::Text, Qt::red);
-    meaningList = list(layout::kMeaningList);
+    meaningList = list(acronymPage, layout::kMeaningList.translated(-pageOrigin));
     setTextColour(meaningList, QPalette::Text, Qt::blue);
+    pageStack->addWidget(acronymPage);
+    pageStack->setCurrentWidget(paletteBox);
 }
 
 void MainWindow::buildPalette() {
@@ -330,8 +349,8 @@ void MainWindow::buildPalette() {
 
 void MainWindow::buildSearch() {
     search = new SearchPanel(background);
-    search->setGeometry(layout::kPalette); // over the page, whichever shows
-    search->results()->setFont(smallSans());
+    search->setGeometry(layout::kPages); // over the page, whichever shows
+    search->setResultsFont(smallSans());
     favoriteMenu = new FavoriteMenu(this);
     for (const QString &keys : {QStringLiteral("Ctrl+F"), QStringLiteral("/")})
         connect(new QShortcut(QKeySequence(keys), this), &QShortcut::activated, this,
@@ -355,30 +374,14 @@ void MainWindow::buildSearch() {
         else
             emoticonList->setFocus(Qt::OtherFocusReason);
     });
-    connect(favoriteMenu, &FavoriteMenu::toggled, this, [this] {
-        tell(m_userData.toggleFavorite(keptRow(m_menuEntry)));
-        const QString entry = QString::fromStdString(
-            m_menuEntry.spoken.empty() ? m_menuEntry.shown : m_menuEntry.spoken);
-        announce((m_userData.isFavorite(keptRow(m_menuEntry))
-                      ? QStringLiteral("Añadido a favoritos: ")
-                      : QStringLiteral("Quitado de favoritos: ")) +
-                 entry);
-        if (search->isOpen() && search->field()->text().trimmed().isEmpty())
-            listResults(search->field()->text());
-    });
+    connect(favoriteMenu, &FavoriteMenu::toggled, this, &MainWindow::toggleMenuEntry);
 
     // The entries' own menus: a right press on a row picks it (and copies it) first.
-    const std::pair<widgets::ListView *, Entry::Kind> lists[] = {
-        {emoticonList, Entry::Kind::Emoticon},
-        {acronymList, Entry::Kind::Acronym},
-        {meaningList, Entry::Kind::Meaning}};
-    for (const auto &[list, kind] : lists) {
+    for (widgets::ListView *list : {emoticonList, acronymList, meaningList}) {
         list->setContextMenuPolicy(Qt::CustomContextMenu);
         list->installEventFilter(this);
         connect(list, &QWidget::customContextMenuRequested, this,
-                [this, list = list, kind = kind](const QPoint &at) {
-                    offerMenuOfList(list, kind, at);
-                });
+                [this, list](const QPoint &at) { offerMenuOfList(list, at); });
     }
     for (int n = 0; n < kPaletteCells; ++n) {
         widgets::FlatButton *cell = paletteCells[size_t(n)];
@@ -389,6 +392,31 @@ void MainWindow::buildSearch() {
                                       cell->mapToGlobal(at));
                 });
     }
+}
+
+void MainWindow::nameParts() {
+    const std::pair<QObject *, const char *> parts[] = {
+        {background, "background"},
+        {titleStrip, "titleStrip"},
+        {captionShadow, "captionShadow"},
+        {titleGlyphs, "titleGlyphs"},
+        {logo, "logo"},
+        {caption, "caption"},
+        {closeButton, "closeButton"},
+        {minimiseButton, "minimiseButton"},
+        {emoticonList, "emoticonList"},
+        {preview, "preview"},
+        {pageSwitch, "pageSwitch"},
+        {onTopBox, "onTopBox"},
+        {paletteBox, "palette"},
+        {acronymList, "acronymList"},
+        {meaningList, "meaningList"},
+        {search, "search"},
+    };
+    for (const auto &[part, name] : parts)
+        part->setObjectName(QLatin1String(name));
+    for (int n = 0; n < kPaletteCells; ++n)
+        paletteCells[size_t(n)]->setObjectName(QStringLiteral("paletteCell%1").arg(n));
 }
 
 void MainWindow::nameForScreenReaders() {
@@ -461,14 +489,14 @@ Startup &MainWindow::startup() {
     };
     steps.menuOpen = [this] { return tray.menuOpen(); };
     steps.showWindow = [this] {
-        showFromTray();
+        bringBack();
         setPinned(true);
         fillLists(true);
     };
     steps.trayShowsIcons = [this] { return m_desktop.trayShowsIcons(); };
     steps.stayBehindIcon = [this] {
         fillLists(false);
-        hideInTray();
+        putAway();
     };
     m_startup = std::make_unique<Startup>(m_desktop.clock(), std::move(steps));
     return *m_startup;
@@ -530,7 +558,7 @@ void MainWindow::readUserFilesAgain() {
         meaningList->pick(place);
     }
     if (changed && search->isOpen())
-        listResults(search->field()->text());
+        listResults(search->query());
 }
 
 void MainWindow::tell(const std::vector<std::string> &problems) const {
@@ -555,7 +583,7 @@ void MainWindow::mousePressEvent(QMouseEvent *event) {
     if (event->button() == Qt::LeftButton)
         m_desktop.startMove(*this);
     else if (event->button() == Qt::RightButton)
-        windowMenu.popup(event->globalPosition().toPoint());
+        windowMenu->popup(event->globalPosition().toPoint());
 }
 
 void MainWindow::keyPressEvent(QKeyEvent *event) {
@@ -565,46 +593,46 @@ void MainWindow::keyPressEvent(QKeyEvent *event) {
         return QWidget::keyPressEvent(event);
     event->accept();
     const QWidget *at = focusWidget() ? focusWidget() : this;
-    windowMenu.popup(at->mapToGlobal(at->rect().center()));
+    windowMenu->popup(at->mapToGlobal(at->rect().center()));
 }
 
 void MainWindow::buildWindowMenu() {
-    insertAction = windowMenu.addAction(kInsertItem);
-    insertAction->setCheckable(true);
-    insertAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
-    insertAction->setShortcutContext(Qt::WindowShortcut);
-    windowMenu.setToolTipsVisible(true);
-    addAction(insertAction); // the key works with the menu closed
-    connect(insertAction, &QAction::triggered, this,
-            [this](bool on) { setInsertIntoFocusedWindow(on); });
+    insertionAction = windowMenu->addAction(kInsertItem);
+    insertionAction->setObjectName(QStringLiteral("insertionAction"));
+    insertionAction->setCheckable(true);
+    insertionAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+    insertionAction->setShortcutContext(Qt::WindowShortcut);
+    windowMenu->setToolTipsVisible(true);
+    addAction(insertionAction); // the key works with the menu closed
+    connect(insertionAction, &QAction::triggered, this, [this](bool on) { setInsertion(on); });
 
     const platform::InsertionReach reach = m_desktop.insertionReach();
     if (reach == platform::InsertionReach::Nowhere) {
-        insertAction->setEnabled(false);
-        insertAction->setToolTip(kInsertNowhere);
+        insertionAction->setEnabled(false);
+        insertionAction->setToolTip(kInsertNowhere);
         return;
     }
-    insertAction->setToolTip(kInsertTip + (reach == platform::InsertionReach::X11WindowsOnly
-                                               ? kInsertX11Only
-                                               : QStringLiteral(".")));
+    insertionAction->setToolTip(kInsertTip + (reach == platform::InsertionReach::X11WindowsOnly
+                                                  ? kInsertX11Only
+                                                  : QStringLiteral(".")));
     m_settings = settings::Settings::forUser(processEnvironment());
     Problems settingsProblems;
     const bool inserting = m_settings && m_settings->insertIntoFocusedWindow(&settingsProblems);
     tell(settingsProblems);
     if (inserting) {
-        m_inserting = true;
-        insertAction->setChecked(true);
+        m_insertion = true;
+        insertionAction->setChecked(true);
         m_desktop.setTakesFocus(*this, false);
     }
 }
 
-void MainWindow::setInsertIntoFocusedWindow(bool on) {
-    if (!insertAction->isEnabled())
+void MainWindow::setInsertion(bool on) {
+    if (!insertionAction->isEnabled())
         return;
-    insertAction->setChecked(on);
-    if (on == m_inserting)
+    insertionAction->setChecked(on);
+    if (on == m_insertion)
         return;
-    m_inserting = on;
+    m_insertion = on;
     m_desktop.setTakesFocus(*this, !on);
     announce(kInsertItem + (on ? QStringLiteral(": activado") : QStringLiteral(": desactivado")));
     std::string error;
@@ -695,10 +723,10 @@ void MainWindow::minimise() {
                                   "de su icono, o abriendo ZIB otra vez")
                  : QStringLiteral("ZIB, minimizado. Vuelve desde la lista de ventanas, o abriendo "
                                   "ZIB otra vez"));
-    hideInTray();
+    putAway();
 }
 
-void MainWindow::hideInTray() {
+void MainWindow::putAway() {
     setPinned(false);
     tray.offerItemsFor(true);
     tray.listen();
@@ -706,7 +734,7 @@ void MainWindow::hideInTray() {
     m_desktop.hideWindow(*this);
 }
 
-void MainWindow::showFromTray() {
+void MainWindow::bringBack() {
     tray.offerItemsFor(false);
     tray.stopListening();
     m_desktop.showWindow(*this);
@@ -757,7 +785,7 @@ void MainWindow::showAndCopy(const QString &text, double points) {
         QAccessibleEvent copied(preview, QAccessible::NameChanged);
         QAccessible::updateAccessibility(&copied);
     }
-    if (m_inserting && m_started)
+    if (m_insertion && m_started)
         m_desktop.insertIntoFocusedWindow(text);
 }
 
@@ -820,7 +848,19 @@ void MainWindow::toggleFavorite() {
         m_menuEntry = *m_lastCopied;
     else
         return;
-    emit favoriteMenu->toggled();
+    toggleMenuEntry();
+}
+
+void MainWindow::toggleMenuEntry() {
+    tell(m_userData.toggleFavorite(keptRow(m_menuEntry)));
+    const QString entry =
+        QString::fromStdString(m_menuEntry.spoken.empty() ? m_menuEntry.shown : m_menuEntry.spoken);
+    announce((m_userData.isFavorite(keptRow(m_menuEntry))
+                  ? QStringLiteral("Añadido a favoritos: ")
+                  : QStringLiteral("Quitado de favoritos: ")) +
+             entry);
+    if (search->isOpen() && search->query().trimmed().isEmpty())
+        listResults(search->query());
 }
 
 void MainWindow::offerFavoriteMenu(const Entry &entry, const QPoint &globalPosition) {
@@ -828,7 +868,10 @@ void MainWindow::offerFavoriteMenu(const Entry &entry, const QPoint &globalPosit
     favoriteMenu->popUp(m_userData.isFavorite(keptRow(entry)), globalPosition);
 }
 
-void MainWindow::offerMenuOfList(widgets::ListView *list, Entry::Kind kind, const QPoint &at) {
+void MainWindow::offerMenuOfList(widgets::ListView *list, const QPoint &at) {
+    const Entry::Kind kind = list == emoticonList  ? Entry::Kind::Emoticon
+                             : list == acronymList ? Entry::Kind::Acronym
+                                                   : Entry::Kind::Meaning;
     const QModelIndex index = list->indexAt(at);
     const int row = index.isValid() ? index.row() : list->pickedRow();
     const Catalogs &catalogs = m_userData.catalogs();
@@ -846,47 +889,39 @@ bool MainWindow::openMenuByKey(QObject *watched, QEvent *event) {
     if (event->type() == QEvent::KeyPress) {
         auto *list = qobject_cast<widgets::ListView *>(watched);
         if (isMenuKey(*static_cast<QKeyEvent *>(event)) && list && list->pickedRow() >= 0) {
-            emit list->customContextMenuRequested(
-                list->visualRect(list->model()->index(list->pickedRow(), 0)).center());
+            offerMenuOfList(list,
+                            list->visualRect(list->model()->index(list->pickedRow(), 0)).center());
             return true;
         }
     }
     return false;
 }
 
+void MainWindow::setPage(Page page) {
+    if (page == m_page)
+        return;
+    m_page = page;
+    // A focus on the page that goes moves on along the chain as the page hides.
+    pageStack->setCurrentIndex(page == Page::Palette ? 0 : 1);
+    emit pageChanged(page);
+    announce(page == Page::Acronyms ? QStringLiteral("Página de acrónimos y significados")
+                                    : QStringLiteral("Página de la paleta de emoticonos"));
+}
+
 void MainWindow::switchPage() {
-    const bool toAcronyms = pageSwitch->text() == kToAcronyms;
-    pageSwitch->setCaption(toAcronyms ? kToEmoticons : kToAcronyms);
-    const int paletteTop = toAcronyms ? layout::kAwayTop : layout::kPageTop;
-    const int listsTop = toAcronyms ? layout::kPageTop : layout::kAwayTop;
-    paletteBox->move(paletteBox->x(), paletteTop);
-    acronymList->move(acronymList->x(), listsTop);
-    meaningList->move(meaningList->x(), listsTop);
-    showOnlyThePageInSight();
-    announce(toAcronyms ? QStringLiteral("Página de acrónimos y significados")
-                        : QStringLiteral("Página de la paleta de emoticonos"));
+    setPage(m_page == Page::Palette ? Page::Acronyms : Page::Palette);
 }
 
 void MainWindow::showAcronymPage() {
-    if (pageSwitch->text() == kToAcronyms)
-        switchPage();
+    setPage(Page::Acronyms);
 }
 
 void MainWindow::showEmoticonPage() {
-    if (pageSwitch->text() == kToEmoticons)
-        switchPage();
+    setPage(Page::Palette);
 }
 
 void MainWindow::announce(const QString &text) {
     m_desktop.announcer().announce(*this, text);
-}
-
-void MainWindow::showOnlyThePageInSight() {
-    // The page out of sight, below the client area, is hidden as well: it takes no keys, and
-    // a screen reader does not count it among what shows. A focus in it moves on.
-    for (QWidget *page : {static_cast<QWidget *>(paletteBox), static_cast<QWidget *>(acronymList),
-                          static_cast<QWidget *>(meaningList)})
-        page->setVisible(page->y() < background->height());
 }
 
 } // namespace zib

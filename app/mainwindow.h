@@ -21,6 +21,8 @@
 #include <optional>
 #include <vector>
 
+class QStackedWidget;
+
 namespace zib {
 
 class FavoriteMenu;
@@ -52,44 +54,18 @@ public:
     // few seconds, start().
     void startInTray();
 
-    widgets::Surface *const background; // the client area, painted with the gradient
+    // The page that shows below the preview: the palette, or the two acronym lists.
+    enum class Page { Palette, Acronyms };
+    Page page() const { return m_page; }
 
-    // The title strip and its children, back to front.
-    widgets::Surface *const titleStrip;
-    QLabel *captionShadow;
-    QLabel *titleGlyphs; // the minimise and close glyphs, drawn as one picture
-    QLabel *logo;
-    QLabel *caption;
-    widgets::FlatButton *closeButton;    // the hit area over the close glyph
-    widgets::FlatButton *minimiseButton; // the hit area over the minimise glyph
-
-    widgets::ListView *emoticonList;
-    widgets::BorderedLabel *preview;
-    widgets::FlatButton *pageSwitch; // names the page a click brings up
-    widgets::WideCheckBox *onTopBox;
-    widgets::SunkenBox *paletteBox;
-    std::array<widgets::FlatButton *, kPaletteCells> paletteCells; // inside paletteBox
-    widgets::ListView *acronymList;
-    widgets::ListView *meaningList;
-    SearchPanel *search;        // over the page while it is open
-    FavoriteMenu *favoriteMenu; // the right button's menu of every entry
-
-    Tray tray;
-
-    // The window's own menu, on a right press on the strip or the background.
-    QMenu windowMenu;
-    QAction *insertAction; // "Escribir en la ventana activa", checkable, also Ctrl+E
-    // "Iniciar con la sesión", checkable: writes or removes the session's autostart entry.
-    QAction *startWithSessionAction;
-
-    // On: the window never takes the keyboard focus, and a click on an entry pastes what it
+    // On: the window never takes the keyboard focus, and a click on an entry types what it
     // copied into the window that has the focus. Kept in the user's settings.
-    bool insertsIntoFocusedWindow() const { return m_inserting; }
-    void setInsertIntoFocusedWindow(bool on);
+    bool insertionOn() const { return m_insertion; }
+    void setInsertion(bool on);
 
-    // True from hideInTray to showFromTray: hidden behind the tray icon, or iconified where
-    // no tray shows it.
-    bool inTray() const { return tray.listening(); }
+    // True from putAway to bringBack: hidden behind the tray icon, or iconified where no tray
+    // shows it.
+    bool isPutAway() const { return tray.listening(); }
 
     // Keeps the window above the others, or not, where it stands; a desktop that cannot is
     // passed over without a word.
@@ -105,13 +81,15 @@ public slots:
     void copyMeaningOfAcronym(int row);
     void copyAcronymOfMeaning(int row);
     void copyPaletteCode(int cell);
+    void setPage(zib::MainWindow::Page page);
     void switchPage();
     void showAcronymPage();
     void showEmoticonPage();
     void pinAsTheBoxSays();
     void minimise();
-    void hideInTray();
-    void showFromTray();
+    // Into the tray, or iconified where no tray shows the icon; and back, pinned.
+    void putAway();
+    void bringBack();
     void sayGoodbyeAndExit();
     void openSearch();
     // Pins or unpins the result selected in the search, or else the entry last copied.
@@ -119,6 +97,9 @@ public slots:
     // Reads the user's files again where they changed, and lists their rows.
     void readUserFilesAgain();
     void startWithSession(bool on);
+
+signals:
+    void pageChanged(zib::MainWindow::Page page);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -131,11 +112,43 @@ protected:
     // The arrows, Home and End move the focus through the palette's cells in their grid.
 
 private:
+    widgets::Surface *const background; // the client area, painted with the gradient
+
+    // The title strip and its children, back to front.
+    widgets::Surface *const titleStrip;
+    QLabel *captionShadow;
+    QLabel *titleGlyphs; // the minimise and close glyphs, drawn as one picture
+    QLabel *logo;
+    QLabel *caption;
+    widgets::FlatButton *closeButton;    // the hit area over the close glyph
+    widgets::FlatButton *minimiseButton; // the hit area over the minimise glyph
+
+    widgets::ListView *emoticonList;
+    widgets::BorderedLabel *preview;
+    widgets::FlatButton *pageSwitch; // names the page a click brings up
+    widgets::WideCheckBox *onTopBox;
+    QStackedWidget *pageStack; // the palette, or the acronym page holding the two lists
+    widgets::SunkenBox *paletteBox;
+    std::array<widgets::FlatButton *, kPaletteCells> paletteCells; // inside paletteBox
+    widgets::ListView *acronymList;
+    widgets::ListView *meaningList;
+    SearchPanel *search;        // over the page while it is open
+    FavoriteMenu *favoriteMenu; // the right button's menu of every entry
+
+    Tray tray;
+
+    // The window's own menu, on a right press on the strip or the background.
+    QMenu *windowMenu;
+    QAction *insertionAction; // "Escribir en la ventana activa", checkable, also Ctrl+E
+    // "Iniciar con la sesión", checkable: writes or removes the session's autostart entry.
+    QAction *startWithSessionAction;
+
     void fillLists(bool copyFirst);
     void buildTitleStrip();
     void buildPage();
     void buildPalette();
     void buildSearch();
+    void nameParts(); // object names, by which tests find each part
     void nameForScreenReaders();
     void bindKeys();
     void focusPaletteCell(int cell);
@@ -148,9 +161,11 @@ private:
     void offerFavoriteMenu(const Entry &entry, const QPoint &globalPosition);
     // The menu key, or Shift+F10, on a list: true when it opened the picked entry's menu.
     bool openMenuByKey(QObject *watched, QEvent *event);
-    void offerMenuOfList(widgets::ListView *list, Entry::Kind kind, const QPoint &at);
+    // At `at` in the list's viewport, or at its picked entry where no entry lies there.
+    void offerMenuOfList(widgets::ListView *list, const QPoint &at);
+    // Pins the entry whose menu was chosen, or unpins it.
+    void toggleMenuEntry();
     void tell(const std::vector<std::string> &problems) const;
-    void showOnlyThePageInSight();
     // Has a screen reader say what just changed, wherever the focus is.
     void announce(const QString &text);
     Startup &startup(); // made at the first start
@@ -163,7 +178,8 @@ private:
     bool m_exiting = false;
     int m_paletteFocus = 0; // the cell the Tab key reaches
     std::optional<settings::Settings> m_settings;
-    bool m_inserting = false;
+    bool m_insertion = false;
+    Page m_page = Page::Palette;
     bool m_started = false;                  // past the startup copy, which is never pasted
     std::unique_ptr<UserData> m_ownUserData; // when the caller passed none
     UserData &m_userData;

@@ -13,6 +13,8 @@ namespace zib {
 SearchPanel::SearchPanel(QWidget *parent)
     : QWidget(parent), m_field(new QLineEdit(this)), m_results(new QListView(this)),
       m_rows(new QStringListModel(this)) {
+    m_field->setObjectName(QStringLiteral("searchField"));
+    m_results->setObjectName(QStringLiteral("searchResults"));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(2);
@@ -48,6 +50,14 @@ SearchPanel::SearchPanel(QWidget *parent)
         m_results->setCurrentIndex(index);
         requestMenu(index.row(), m_results->viewport()->mapTo(this, at));
     });
+}
+
+QString SearchPanel::query() const {
+    return m_field->text();
+}
+
+void SearchPanel::setResultsFont(const QFont &font) {
+    m_results->setFont(font);
 }
 
 void SearchPanel::open() {

@@ -18,8 +18,9 @@ class SearchPanel : public QWidget {
 public:
     explicit SearchPanel(QWidget *parent);
 
-    QLineEdit *field() const { return m_field; }
-    QListView *results() const { return m_results; }
+    // Its children are named "searchField" and "searchResults".
+    QString query() const;
+    void setResultsFont(const QFont &font);
 
     // Shows the panel with an empty field that has the keyboard; queryChanged follows.
     void open();

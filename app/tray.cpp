@@ -7,20 +7,27 @@
 namespace zib {
 
 Tray::Tray(platform::Desktop &desktop, QWidget &window)
-    : showAction(menu.addAction(QStringLiteral("Mostrar"))),
-      minimiseAction(menu.addAction(QStringLiteral("Minimizar"))), separator(menu.addSeparator()),
-      exitAction(menu.addAction(QStringLiteral("E&xit"))), m_desktop(desktop), m_window(window) {
-    m_desktop.setTrayMenu(&menu);
+    : m_desktop(desktop), m_window(window),
+      m_menu(new widgets::LeftButtonMenu(QStringLiteral("Opciones"), &window)),
+      m_showAction(m_menu->addAction(QStringLiteral("Mostrar"))),
+      m_minimiseAction(m_menu->addAction(QStringLiteral("Minimizar"))),
+      m_separator(m_menu->addSeparator()),
+      m_exitAction(m_menu->addAction(QStringLiteral("E&xit"))) {
+    m_menu->setObjectName(QStringLiteral("trayMenu"));
+    m_showAction->setObjectName(QStringLiteral("showAction"));
+    m_minimiseAction->setObjectName(QStringLiteral("minimiseAction"));
+    m_exitAction->setObjectName(QStringLiteral("exitAction"));
+    m_desktop.setTrayMenu(m_menu);
     m_desktop.onTrayRightPress([this] { rightPressed(); });
-    connect(&menu, &QMenu::aboutToShow, this, [this] { m_menuOpen = true; });
-    connect(&menu, &QMenu::aboutToHide, this, [this] { m_menuOpen = false; });
+    connect(m_menu, &QMenu::aboutToShow, this, [this] { m_menuOpen = true; });
+    connect(m_menu, &QMenu::aboutToHide, this, [this] { m_menuOpen = false; });
 }
 
 void Tray::offerItemsFor(bool windowHidden) {
-    showAction->setVisible(windowHidden);
-    minimiseAction->setVisible(!windowHidden);
-    separator->setVisible(!windowHidden);
-    exitAction->setVisible(!windowHidden);
+    m_showAction->setVisible(windowHidden);
+    m_minimiseAction->setVisible(!windowHidden);
+    m_separator->setVisible(!windowHidden);
+    m_exitAction->setVisible(!windowHidden);
 }
 
 template <typename Step> void Tray::trapped(Step &&step) {
@@ -45,7 +52,7 @@ void Tray::rightPressed() {
         return;
     trapped([&] {
         m_desktop.activate(m_window);
-        m_desktop.popUpMenu(menu);
+        m_desktop.popUpMenu(*m_menu);
     });
 }
 

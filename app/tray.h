@@ -15,13 +15,14 @@ class Tray : public QObject {
     Q_OBJECT
 
 public:
+    // The menu is the window's child, named "trayMenu", its items "showAction",
+    // "minimiseAction" and "exitAction".
     Tray(platform::Desktop &desktop, QWidget &window);
 
-    widgets::LeftButtonMenu menu{QStringLiteral("Opciones")};
-    QAction *const showAction;
-    QAction *const minimiseAction;
-    QAction *const separator;
-    QAction *const exitAction;
+    // Chosen in the menu.
+    QAction &showAction() const { return *m_showAction; }
+    QAction &minimiseAction() const { return *m_minimiseAction; }
+    QAction &exitAction() const { return *m_exitAction; }
 
     // The items of a hidden window ("Mostrar" alone) or of a shown one (all but "Mostrar").
     void offerItemsFor(bool windowHidden);
@@ -46,6 +47,11 @@ private:
 
     platform::Desktop &m_desktop;
     QWidget &m_window;
+    widgets::LeftButtonMenu *const m_menu;
+    QAction *const m_showAction;
+    QAction *const m_minimiseAction;
+    QAction *const m_separator;
+    QAction *const m_exitAction;
     bool m_listening = false;
     bool m_menuOpen = false;
 };

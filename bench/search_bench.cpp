@@ -115,15 +115,16 @@ Figures measure(const zib::Catalogs &catalogs, int rounds) {
                      &QSortFilterProxyModel::setFilterFixedString);
     baseWindow.show();
 
+    auto *const searchField = panel.findChild<QLineEdit *>(QStringLiteral("searchField"));
     Figures figures;
     for (int round = 0; round < rounds; ++round) {
         const bool zibFirst = round % 2 == 0;
         std::vector<double> ours, theirs;
         if (zibFirst)
-            ours = keystrokes(panel.field(), &panel);
+            ours = keystrokes(searchField, &panel);
         theirs = keystrokes(field, &basePanel);
         if (!zibFirst)
-            ours = keystrokes(panel.field(), &panel);
+            ours = keystrokes(searchField, &panel);
         figures.zib.push_back(zib::bench::median(ours));
         figures.baseline.push_back(zib::bench::median(theirs));
         figures.ratio.push_back(figures.zib.back() / figures.baseline.back());

@@ -25,21 +25,21 @@ TEST_F(Window, EveryControlAUserCanReachHasAName) {
         QWidget *control;
         const char *name;
     } named[] = {
-        {w.minimiseButton, "Minimizar"},
-        {w.closeButton, "Cerrar"},
-        {w.emoticonList, "Emoticonos por nombre"},
-        {w.pageSwitch, "Acronimos"},
-        {w.onTopBox, "On Top"},
-        {w.paletteBox, "Paleta de emoticonos"},
-        {w.acronymList, "Acrónimos"},
-        {w.meaningList, "Significados"},
+        {ui.minimiseButton, "Minimizar"},
+        {ui.closeButton, "Cerrar"},
+        {ui.emoticonList, "Emoticonos por nombre"},
+        {ui.pageSwitch, "Acronimos"},
+        {ui.onTopBox, "On Top"},
+        {ui.paletteBox, "Paleta de emoticonos"},
+        {ui.acronymList, "Acrónimos"},
+        {ui.meaningList, "Significados"},
         {&w, "ZIB"},
     };
     for (const auto &n : named)
         EXPECT_EQ(accessibleName(n.control), QString::fromUtf8(n.name));
     // The preview is read by what it shows.
-    EXPECT_EQ(accessibleName(w.preview), w.preview->text());
-    EXPECT_EQ(accessible(w.preview)->text(QAccessible::Description),
+    EXPECT_EQ(accessibleName(ui.preview), ui.preview->text());
+    EXPECT_EQ(accessible(ui.preview)->text(QAccessible::Description),
               QStringLiteral("Vista previa"));
     EXPECT_EQ(accessible(&w)->role(), QAccessible::Window);
 }
@@ -53,9 +53,9 @@ TEST_F(Window, EachPaletteCellSaysItsCodeAndWhatItShows) {
                  {30, "(&) cara de perro"},
                  {51, ":-# cara con la boca cerrada con cremallera"}};
     for (const auto &c : cells)
-        EXPECT_EQ(accessibleName(w.paletteCells[size_t(c.n)]), QString::fromUtf8(c.name));
+        EXPECT_EQ(accessibleName(ui.paletteCells[size_t(c.n)]), QString::fromUtf8(c.name));
     QStringList all;
-    for (QAbstractButton *cell : w.paletteCells) {
+    for (QAbstractButton *cell : ui.paletteCells) {
         const QString name = accessibleName(cell);
         EXPECT_GT(name.size(), 5);
         all << name;
@@ -68,10 +68,10 @@ TEST_F(Shown, ClickableLabelsAreButtonsThatAReaderPresses) {
     const struct {
         QAbstractButton *label;
         const char *keys; // what the reader names for the press
-    } buttons[] = {{w.minimiseButton, "Esc"},
-                   {w.closeButton, "Ctrl+Q"},
-                   {w.pageSwitch, "Ctrl+Tab"},
-                   {w.paletteCells[21], ""}};
+    } buttons[] = {{ui.minimiseButton, "Esc"},
+                   {ui.closeButton, "Ctrl+Q"},
+                   {ui.pageSwitch, "Ctrl+Tab"},
+                   {ui.paletteCells[21], ""}};
     for (const auto &b : buttons) {
         QAccessibleInterface *face = accessible(b.label);
         EXPECT_EQ(face->role(), QAccessible::Button) << accessibleName(b.label).toStdString();
@@ -84,21 +84,21 @@ TEST_F(Shown, ClickableLabelsAreButtonsThatAReaderPresses) {
     }
     // A press runs what a click runs, once the reader's call has returned.
     const QString press = QAccessibleActionInterface::pressAction();
-    accessible(w.paletteCells[21])->actionInterface()->doAction(press);
-    accessible(w.pageSwitch)->actionInterface()->doAction(press);
-    EXPECT_EQ(w.pageSwitch->text(), QStringLiteral("Acronimos"));
+    accessible(ui.paletteCells[21])->actionInterface()->doAction(press);
+    accessible(ui.pageSwitch)->actionInterface()->doAction(press);
+    EXPECT_EQ(ui.pageSwitch->text(), QStringLiteral("Acronimos"));
     // Qt's press shows the button down for a moment before it clicks.
     EXPECT_TRUE(
-        QTest::qWaitFor([&] { return w.pageSwitch->text() == QLatin1String("Emoticons"); }));
+        QTest::qWaitFor([&] { return ui.pageSwitch->text() == QLatin1String("Emoticons"); }));
     EXPECT_EQ(clipboardText(), QStringLiteral("(^)"));
-    EXPECT_EQ(accessibleName(w.pageSwitch), QStringLiteral("Emoticons"));
+    EXPECT_EQ(accessibleName(ui.pageSwitch), QStringLiteral("Emoticons"));
     // The new caption keeps the key the reader names, and the key still works.
-    EXPECT_EQ(accessible(w.pageSwitch)->actionInterface()->keyBindingsForAction(press),
+    EXPECT_EQ(accessible(ui.pageSwitch)->actionInterface()->keyBindingsForAction(press),
               QStringList(QStringLiteral("Ctrl+Tab")));
     w.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
     QTest::keyClick(&w, Qt::Key_Tab, Qt::ControlModifier);
-    EXPECT_EQ(w.pageSwitch->text(), QStringLiteral("Acronimos"));
+    EXPECT_EQ(ui.pageSwitch->text(), QStringLiteral("Acronimos"));
 }
 
 TEST_F(Shown, ListEntriesSayWhatTheyCopy) {
@@ -106,10 +106,10 @@ TEST_F(Shown, ListEntriesSayWhatTheyCopy) {
         widgets::ListView *list;
         int row;
         const char *spoken;
-    } entries[] = {{w.emoticonList, 0, "Angel 1, (A)"},
-                   {w.emoticonList, 87, "Vaso de martini, (D)"},
-                   {w.acronymList, 0, "!=, Diferente"},
-                   {w.meaningList, rowsOf(w.meaningList, QStringLiteral("Diferente")).value(0),
+    } entries[] = {{ui.emoticonList, 0, "Angel 1, (A)"},
+                   {ui.emoticonList, 87, "Vaso de martini, (D)"},
+                   {ui.acronymList, 0, "!=, Diferente"},
+                   {ui.meaningList, rowsOf(ui.meaningList, QStringLiteral("Diferente")).value(0),
                     "Diferente, !="}};
     for (const auto &e : entries) {
         QAccessibleInterface *item = accessible(e.list)->child(e.row);
@@ -122,14 +122,14 @@ TEST_F(Shown, AnOpenMenuIsAmongTheApplicationsWindows) {
     QAccessibleInterface *application = accessible(qApp);
     const auto holdsMenu = [&] {
         for (int i = 0; i < application->childCount(); ++i)
-            if (application->child(i)->object() == &w.tray.menu)
+            if (application->child(i)->object() == ui.trayMenu)
                 return application->indexOfChild(application->child(i)) == i;
         return false;
     };
     EXPECT_FALSE(holdsMenu());
-    w.tray.menu.popup(w.geometry().center());
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w.tray.menu));
+    ui.trayMenu->popup(w.geometry().center());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(ui.trayMenu));
     EXPECT_TRUE(holdsMenu());
-    w.tray.menu.hide();
+    ui.trayMenu->hide();
     EXPECT_FALSE(holdsMenu());
 }

@@ -19,6 +19,7 @@ struct Announcing : ::testing::Test {
     fakes::Desktop api;
     platform::QtClipboard clipboard;
     MainWindow w{api};
+    const Parts ui{w};
 
     void SetUp() override {
         api.realClipboard = &clipboard;
@@ -109,15 +110,15 @@ TEST(AccessibleAnnouncer, EachTextIsANotificationOfItsOwnInTheWindow) {
 #endif
 
 TEST_F(Announcing, EveryCheckItemOfAMenuIsReadAsCheckableCheckedOrNot) {
-    QAccessibleInterface *menu = QAccessible::queryAccessibleInterface(&w.windowMenu);
+    QAccessibleInterface *menu = QAccessible::queryAccessibleInterface(ui.windowMenu);
     ASSERT_TRUE(menu);
-    ASSERT_EQ(menu->childCount(), int(w.windowMenu.actions().size()));
-    w.startWithSessionAction->setChecked(true);
+    ASSERT_EQ(menu->childCount(), int(ui.windowMenu->actions().size()));
+    ui.startWithSessionAction->setChecked(true);
     for (int n = 0; n < menu->childCount(); ++n) {
         QAccessibleInterface *item = menu->child(n);
         ASSERT_TRUE(item);
         auto *action = qobject_cast<QAction *>(item->object());
-        ASSERT_EQ(action, w.windowMenu.actions().at(n));
+        ASSERT_EQ(action, ui.windowMenu->actions().at(n));
         EXPECT_EQ(menu->indexOfChild(item), n) << "a reader takes an item out of its menu for gone";
         EXPECT_EQ(item->parent(), menu);
         EXPECT_EQ(item->text(QAccessible::Name), action->text());
@@ -126,7 +127,7 @@ TEST_F(Announcing, EveryCheckItemOfAMenuIsReadAsCheckableCheckedOrNot) {
         EXPECT_EQ(item->role(), QAccessible::CheckBox);
     }
     // A plain item stays a menu item.
-    QAccessibleInterface *trayMenu = QAccessible::queryAccessibleInterface(&w.tray.menu);
+    QAccessibleInterface *trayMenu = QAccessible::queryAccessibleInterface(ui.trayMenu);
     ASSERT_TRUE(trayMenu && trayMenu->childCount() > 0);
     QAccessibleInterface *first = trayMenu->child(0);
     EXPECT_FALSE(first->state().checkable);
@@ -134,12 +135,12 @@ TEST_F(Announcing, EveryCheckItemOfAMenuIsReadAsCheckableCheckedOrNot) {
 }
 
 TEST_F(Announcing, AListShowsItHasTheFocusAndLooksAsBeforeWithout) {
-    w.onTopBox->setFocus();
-    const QImage unfocused = w.emoticonList->viewport()->grab().toImage();
-    w.emoticonList->setFocus();
-    ASSERT_TRUE(w.emoticonList->hasFocus());
-    const QImage focused = w.emoticonList->viewport()->grab().toImage();
-    const QRect entry = w.emoticonList->visualRect(w.emoticonList->currentIndex());
+    ui.onTopBox->setFocus();
+    const QImage unfocused = ui.emoticonList->viewport()->grab().toImage();
+    ui.emoticonList->setFocus();
+    ASSERT_TRUE(ui.emoticonList->hasFocus());
+    const QImage focused = ui.emoticonList->viewport()->grab().toImage();
+    const QRect entry = ui.emoticonList->visualRect(ui.emoticonList->currentIndex());
     int changed = 0, changedOutside = 0;
     for (int y = 0; y < focused.height(); ++y)
         for (int x = 0; x < focused.width(); ++x)
@@ -147,6 +148,6 @@ TEST_F(Announcing, AListShowsItHasTheFocusAndLooksAsBeforeWithout) {
                 ++(entry.contains(x, y) ? changed : changedOutside);
     EXPECT_GT(changed, entry.width()) << "the entry with the focus looks as without";
     EXPECT_EQ(changedOutside, 0);
-    w.onTopBox->setFocus();
-    EXPECT_EQ(w.emoticonList->viewport()->grab().toImage(), unfocused);
+    ui.onTopBox->setFocus();
+    EXPECT_EQ(ui.emoticonList->viewport()->grab().toImage(), unfocused);
 }

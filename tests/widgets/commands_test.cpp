@@ -11,8 +11,9 @@ using namespace zib;
 namespace {
 
 QStringList visibleItems(const MainWindow &w) {
+    const Parts ui{w};
     QStringList shown;
-    for (const QAction *item : w.tray.menu.actions())
+    for (const QAction *item : ui.trayMenu->actions())
         if (item->isVisible())
             shown << (item->isSeparator() ? QStringLiteral("-") : item->text());
     return shown;
@@ -23,6 +24,7 @@ struct OnFakeDesktop : ::testing::Test {
     fakes::Desktop api;
     platform::QtClipboard clipboard;
     MainWindow w{api};
+    const Parts ui{w};
 
     OnFakeDesktop() { api.realClipboard = &clipboard; }
     QStringList pins() const {
@@ -52,15 +54,16 @@ struct UnpinnableDesktop {
 struct OnAnUnpinnableDesktop : UnpinnableDesktop, ::testing::Test {
     platform::QtClipboard clipboard;
     MainWindow w{api};
+    const Parts ui{w};
     OnAnUnpinnableDesktop() { api.realClipboard = &clipboard; }
 };
 
 } // namespace
 
 TEST_F(Commands, MinimiseHidesBehindTheIconAndRestorePinsAgain) {
-    w.onTopBox->setChecked(false);
+    ui.onTopBox->setChecked(false);
     api.calls.clear();
-    w.hideInTray();
+    w.putAway();
     EXPECT_FALSE(w.isVisible());
     EXPECT_EQ(visibleItems(w), QStringList({"Mostrar"}));
     EXPECT_EQ(pins(), QStringList({"unpin"}));
@@ -68,22 +71,22 @@ TEST_F(Commands, MinimiseHidesBehindTheIconAndRestorePinsAgain) {
     EXPECT_EQ(api.lastAdded.window, &w);
     EXPECT_EQ(api.lastAdded.icon.cacheKey(), w.icon().cacheKey());
     EXPECT_EQ(api.lastAdded.toolTip, QStringLiteral("ZIB"));
-    EXPECT_TRUE(w.inTray());
-    EXPECT_EQ(w.onTopBox->checkState(), Qt::Unchecked) << "minimising leaves the box alone";
+    EXPECT_TRUE(w.isPutAway());
+    EXPECT_EQ(ui.onTopBox->checkState(), Qt::Unchecked) << "minimising leaves the box alone";
 
     const QPoint place = w.pos();
-    w.showFromTray();
+    w.bringBack();
     EXPECT_TRUE(w.isVisible());
     EXPECT_EQ(w.pos(), place);
     EXPECT_EQ(visibleItems(w), QStringList({"Minimizar", "-", "E&xit"}));
-    EXPECT_FALSE(w.inTray());
+    EXPECT_FALSE(w.isPutAway());
     EXPECT_EQ(api.calls.filter("tray").last(), QStringLiteral("tray remove"));
     EXPECT_FALSE(api.iconShown);
-    EXPECT_EQ(w.onTopBox->checkState(), Qt::Checked);
+    EXPECT_EQ(ui.onTopBox->checkState(), Qt::Checked);
     EXPECT_EQ(pins(), QStringList({"unpin", "pin", "pin"})) << "the box's click pins again";
 
     api.calls.clear();
-    w.showFromTray();
+    w.bringBack();
     EXPECT_EQ(pins(), QStringList({"pin"})) << "a checked box raises no click";
 }
 
@@ -108,15 +111,15 @@ TEST_F(Commands, AWindowManagersCloseSaysGoodbyeThenEnds) {
 }
 
 TEST_F(Commands, GlyphsRunTheirCommandsOnAClickNotOnAPress) {
-    QTest::mousePress(w.minimiseButton, Qt::LeftButton, {}, QPoint(8, 10));
+    QTest::mousePress(ui.minimiseButton, Qt::LeftButton, {}, QPoint(8, 10));
     EXPECT_TRUE(w.isVisible());
-    QTest::mouseRelease(w.minimiseButton, Qt::LeftButton, {}, QPoint(8, 10));
+    QTest::mouseRelease(ui.minimiseButton, Qt::LeftButton, {}, QPoint(8, 10));
     EXPECT_FALSE(w.isVisible());
-    w.showFromTray();
+    w.bringBack();
 
-    QTest::mouseClick(w.closeButton, Qt::RightButton, {}, QPoint(8, 10));
+    QTest::mouseClick(ui.closeButton, Qt::RightButton, {}, QPoint(8, 10));
     EXPECT_EQ(api.calls.count("end"), 0);
-    QTest::mouseClick(w.closeButton, Qt::LeftButton, {}, QPoint(8, 10));
+    QTest::mouseClick(ui.closeButton, Qt::LeftButton, {}, QPoint(8, 10));
     EXPECT_EQ(api.calls.count("end"), 1);
 }
 
@@ -129,22 +132,22 @@ TEST_F(Commands, ALeftPressOnTheBackgroundStripOrLogoStartsAMove) {
         Qt::KeyboardModifiers modifiers;
         bool moves;
     } presses[] = {
-        {"background", w.background, {2, 60}, Qt::LeftButton, {}, true},
-        {"strip", w.titleStrip, {200, 12}, Qt::LeftButton, Qt::ShiftModifier, true},
-        {"logo", w.logo, {9, 9}, Qt::LeftButton, Qt::ControlModifier | Qt::AltModifier, true},
-        {"strip, right button", w.titleStrip, {200, 12}, Qt::RightButton, {}, false},
-        {"logo, middle button", w.logo, {9, 9}, Qt::MiddleButton, {}, false},
-        {"caption", w.caption, {20, 10}, Qt::LeftButton, {}, false},
-        {"greyed glyph", w.titleGlyphs, {25, 7}, Qt::LeftButton, {}, false},
-        {"preview", w.preview, {20, 10}, Qt::LeftButton, {}, false},
-        {"page label", w.pageSwitch, {20, 10}, Qt::LeftButton, {}, false},
-        {"palette box", w.paletteBox->content(), {2, 2}, Qt::LeftButton, {}, false},
-        {"palette border", w.paletteBox, {0, 0}, Qt::LeftButton, {}, false},
-        {"palette border, left edge", w.paletteBox, {0, 37}, Qt::LeftButton, {}, false},
-        {"list frame", w.emoticonList, {0, 27}, Qt::LeftButton, {}, false},
-        {"list frame, right button", w.emoticonList, {0, 27}, Qt::RightButton, {}, false},
-        {"beside the box's caption", w.onTopBox, {60, 9}, Qt::LeftButton, {}, false},
-        {"beside the caption, middle button", w.onTopBox, {60, 9}, Qt::MiddleButton, {}, false},
+        {"background", ui.background, {2, 60}, Qt::LeftButton, {}, true},
+        {"strip", ui.titleStrip, {200, 12}, Qt::LeftButton, Qt::ShiftModifier, true},
+        {"logo", ui.logo, {9, 9}, Qt::LeftButton, Qt::ControlModifier | Qt::AltModifier, true},
+        {"strip, right button", ui.titleStrip, {200, 12}, Qt::RightButton, {}, false},
+        {"logo, middle button", ui.logo, {9, 9}, Qt::MiddleButton, {}, false},
+        {"caption", ui.caption, {20, 10}, Qt::LeftButton, {}, false},
+        {"greyed glyph", ui.titleGlyphs, {25, 7}, Qt::LeftButton, {}, false},
+        {"preview", ui.preview, {20, 10}, Qt::LeftButton, {}, false},
+        {"page label", ui.pageSwitch, {20, 10}, Qt::LeftButton, {}, false},
+        {"palette box", ui.paletteBox->content(), {2, 2}, Qt::LeftButton, {}, false},
+        {"palette border", ui.paletteBox, {0, 0}, Qt::LeftButton, {}, false},
+        {"palette border, left edge", ui.paletteBox, {0, 37}, Qt::LeftButton, {}, false},
+        {"list frame", ui.emoticonList, {0, 27}, Qt::LeftButton, {}, false},
+        {"list frame, right button", ui.emoticonList, {0, 27}, Qt::RightButton, {}, false},
+        {"beside the box's caption", ui.onTopBox, {60, 9}, Qt::LeftButton, {}, false},
+        {"beside the caption, middle button", ui.onTopBox, {60, 9}, Qt::MiddleButton, {}, false},
     };
     for (const auto &p : presses) {
         api.calls.clear();
@@ -156,20 +159,20 @@ TEST_F(Commands, ALeftPressOnTheBackgroundStripOrLogoStartsAMove) {
 }
 
 TEST_F(Commands, OnTopTogglesOnALeftClickAnywhereOnItsWidth) {
-    const int right = w.onTopBox->width() - 1;
+    const int right = ui.onTopBox->width() - 1;
     for (const QPoint at : {QPoint(5, 9), QPoint(60, 9), QPoint(right, 1), QPoint(right, 17)}) {
-        const bool before = w.onTopBox->isChecked();
-        QTest::mouseClick(w.onTopBox, Qt::LeftButton, {}, at);
-        EXPECT_EQ(w.onTopBox->isChecked(), !before) << at.x() << ", " << at.y();
-        QTest::mouseClick(w.onTopBox, Qt::RightButton, {}, at);
-        QTest::mouseClick(w.onTopBox, Qt::MiddleButton, {}, at);
-        EXPECT_EQ(w.onTopBox->isChecked(), !before) << "another button toggled it";
+        const bool before = ui.onTopBox->isChecked();
+        QTest::mouseClick(ui.onTopBox, Qt::LeftButton, {}, at);
+        EXPECT_EQ(ui.onTopBox->isChecked(), !before) << at.x() << ", " << at.y();
+        QTest::mouseClick(ui.onTopBox, Qt::RightButton, {}, at);
+        QTest::mouseClick(ui.onTopBox, Qt::MiddleButton, {}, at);
+        EXPECT_EQ(ui.onTopBox->isChecked(), !before) << "another button toggled it";
     }
     EXPECT_EQ(pins(), QStringList({"unpin", "pin", "unpin", "pin"}));
 }
 
 TEST_F(Commands, TheTrayMenuOffersWhatTheStateAllowsAndRunsTheChoiceBeforeReturning) {
-    w.hideInTray();
+    w.putAway();
     api.calls.clear();
     api.choice = QStringLiteral("Mostrar");
     api.trayRightPress();
@@ -177,26 +180,26 @@ TEST_F(Commands, TheTrayMenuOffersWhatTheStateAllowsAndRunsTheChoiceBeforeReturn
     EXPECT_TRUE(w.isVisible()) << "the chosen command ran inside the call";
 
     api.choice.clear(); // closed without a choice
-    w.hideInTray();
+    w.putAway();
     api.calls.clear();
     api.trayRightPress();
     EXPECT_EQ(api.calls, QStringList({"activate", "popup Mostrar"}));
     EXPECT_FALSE(w.isVisible());
 
-    w.showFromTray();
+    w.bringBack();
     api.calls.clear();
     api.trayRightPress();
     EXPECT_TRUE(api.calls.isEmpty()) << "a shown window's icon opens nothing";
 }
 
 TEST_F(Commands, TheDesktopBringingBackAnIconifiedWindowRestoresAsMostrar) {
-    w.onTopBox->setChecked(false);
-    w.hideInTray();
+    ui.onTopBox->setChecked(false);
+    w.putAway();
     ASSERT_TRUE(api.restoreCommand);
     api.restoreCommand();
     EXPECT_TRUE(w.isVisible());
-    EXPECT_FALSE(w.inTray());
-    EXPECT_EQ(w.onTopBox->checkState(), Qt::Checked);
+    EXPECT_FALSE(w.isPutAway());
+    EXPECT_EQ(ui.onTopBox->checkState(), Qt::Checked);
     EXPECT_EQ(visibleItems(w), QStringList({"Minimizar", "-", "E&xit"}));
 }
 
@@ -240,9 +243,9 @@ TEST_F(ChoiceDuringStartup, ExitEndsFromInsideTheWait) {
 
 TEST_F(OnAnUnpinnableDesktop, OnTopClaimsNoPinningThroughStartHidingAndRestore) {
     const auto claimsNothing = [&](const char *when) {
-        EXPECT_EQ(w.onTopBox->checkState(), Qt::Unchecked) << when;
-        EXPECT_FALSE(w.onTopBox->isEnabled()) << when;
-        EXPECT_EQ(w.onTopBox->toolTip(),
+        EXPECT_EQ(ui.onTopBox->checkState(), Qt::Unchecked) << when;
+        EXPECT_FALSE(ui.onTopBox->isEnabled()) << when;
+        EXPECT_EQ(ui.onTopBox->toolTip(),
                   QStringLiteral("Este escritorio no permite mantener la ventana encima"))
             << when;
         EXPECT_FALSE(api.calls.contains(QStringLiteral("pin"))) << when;
@@ -252,10 +255,10 @@ TEST_F(OnAnUnpinnableDesktop, OnTopClaimsNoPinningThroughStartHidingAndRestore) 
     ASSERT_TRUE(api.fakeClock.runOut());
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     claimsNothing("started");
-    QTest::mouseClick(w.onTopBox, Qt::LeftButton, {}, {8, 9});
+    QTest::mouseClick(ui.onTopBox, Qt::LeftButton, {}, {8, 9});
     claimsNothing("clicked");
-    w.hideInTray();
-    w.showFromTray();
+    w.putAway();
+    w.bringBack();
     claimsNothing("back from the tray");
 }
 
@@ -266,13 +269,13 @@ TEST_F(OnAnUnpinnableDesktop, AWindowManagerThatStartsLaterPinsOnTheNextShow) {
     ASSERT_TRUE(api.fakeClock.runOut());
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     api.pinnable = true;
-    w.hideInTray();
+    w.putAway();
     api.calls.clear();
-    w.showFromTray();
+    w.bringBack();
     EXPECT_TRUE(api.calls.contains(QStringLiteral("pin")));
-    EXPECT_EQ(w.onTopBox->checkState(), Qt::Checked);
-    EXPECT_TRUE(w.onTopBox->isEnabled());
-    EXPECT_TRUE(w.onTopBox->toolTip().isEmpty());
+    EXPECT_EQ(ui.onTopBox->checkState(), Qt::Checked);
+    EXPECT_TRUE(ui.onTopBox->isEnabled());
+    EXPECT_TRUE(ui.onTopBox->toolTip().isEmpty());
 }
 
 // The tray menu opened during the startup second, on the real desktop: the wait holds while
@@ -286,8 +289,9 @@ TEST(MenuDuringStartup, HoldsTheWaitUntilTheMenuClosesThenStartupGoesOn) {
         SCOPED_TRACE(way.name);
         TestDesktop test;
         MainWindow w(test.desktop);
+        const Parts ui{w};
         int chosen = 0;
-        QObject::connect(w.tray.minimiseAction, &QAction::triggered, [&] { ++chosen; });
+        QObject::connect(ui.minimiseAction, &QAction::triggered, [&] { ++chosen; });
         bool shownWhileOpen = false, menuStayed = true;
         test.clock.handler = [&] {
             const int pump = test.clock.pumps;
@@ -297,13 +301,13 @@ TEST(MenuDuringStartup, HoldsTheWaitUntilTheMenuClosesThenStartupGoesOn) {
                 emit icon->activated(QSystemTrayIcon::Context);
             } else if (pump > 2 && pump < 10) {
                 shownWhileOpen |= w.isVisible();
-                menuStayed &= w.tray.menu.isVisible();
+                menuStayed &= ui.trayMenu->isVisible();
             } else if (pump == 10) {
                 if (way.choose)
-                    QTest::mouseClick(&w.tray.menu, Qt::LeftButton, {},
-                                      w.tray.menu.actionGeometry(w.tray.minimiseAction).center());
+                    QTest::mouseClick(ui.trayMenu, Qt::LeftButton, {},
+                                      ui.trayMenu->actionGeometry(ui.minimiseAction).center());
                 else
-                    w.tray.menu.hide();
+                    ui.trayMenu->hide();
             }
         };
         w.start();
@@ -313,7 +317,7 @@ TEST(MenuDuringStartup, HoldsTheWaitUntilTheMenuClosesThenStartupGoesOn) {
         EXPECT_EQ(test.clock.pumps, 10) << "startup goes on as the menu closes";
         EXPECT_EQ(chosen, way.choose ? 1 : 0);
         EXPECT_TRUE(w.isVisible());
-        EXPECT_FALSE(w.tray.menu.isVisible());
+        EXPECT_FALSE(ui.trayMenu->isVisible());
         EXPECT_EQ(clipboardText(), QStringLiteral("(A)"));
     }
 }

@@ -44,6 +44,7 @@ struct Insert : ::testing::Test {
     fakes::Desktop api;
     platform::QtClipboard clipboard;
     std::unique_ptr<MainWindow> w;
+    std::optional<Parts> ui;
 
     void SetUp() override { QFile::remove(settingsPath()); }
 
@@ -51,21 +52,22 @@ struct Insert : ::testing::Test {
         api.realClipboard = &clipboard;
         api.reach = reach;
         w = std::make_unique<MainWindow>(api);
+        ui.emplace(*w);
         w->start();
         ASSERT_TRUE(api.fakeClock.runOut());
         ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
     }
-    void clickCell(int n) { QTest::mouseClick(w->paletteCells[size_t(n)], Qt::LeftButton); }
+    void clickCell(int n) { QTest::mouseClick(ui->paletteCells[size_t(n)], Qt::LeftButton); }
 };
 
 TEST_F(Insert, OffByDefaultAClickOnlyCopies) {
     open();
-    EXPECT_EQ(w->insertAction->text(), QStringLiteral("Escribir en la ventana activa"));
-    EXPECT_TRUE(w->insertAction->isCheckable());
-    EXPECT_TRUE(w->insertAction->isEnabled());
-    EXPECT_FALSE(w->insertAction->isChecked());
-    EXPECT_TRUE(w->insertAction->toolTip().contains(QStringLiteral("no recibe el teclado")))
-        << w->insertAction->toolTip().toStdString();
+    EXPECT_EQ(ui->insertionAction->text(), QStringLiteral("Escribir en la ventana activa"));
+    EXPECT_TRUE(ui->insertionAction->isCheckable());
+    EXPECT_TRUE(ui->insertionAction->isEnabled());
+    EXPECT_FALSE(ui->insertionAction->isChecked());
+    EXPECT_TRUE(ui->insertionAction->toolTip().contains(QStringLiteral("no recibe el teclado")))
+        << ui->insertionAction->toolTip().toStdString();
     clickCell(22);
     EXPECT_EQ(clipboardText(), QStringLiteral("(L)"));
     EXPECT_EQ(pastesAndFocus(api.calls), QStringList());
@@ -74,18 +76,18 @@ TEST_F(Insert, OffByDefaultAClickOnlyCopies) {
 TEST_F(Insert, OnAClickCopiesThenPastesAndTheWindowGivesUpTheFocusUntilOff) {
     open();
     api.calls.clear();
-    w->insertAction->trigger();
-    EXPECT_TRUE(w->insertsIntoFocusedWindow());
-    EXPECT_TRUE(w->insertAction->isChecked());
+    ui->insertionAction->trigger();
+    EXPECT_TRUE(w->insertionOn());
+    EXPECT_TRUE(ui->insertionAction->isChecked());
     EXPECT_EQ(settingsText(), QStringLiteral("insert-into-focused-window=on\n"));
     clickCell(22);
-    Shown::clickRow(w->emoticonList, 1);
+    Shown::clickRow(ui->emoticonList, 1);
     EXPECT_EQ(clipboardText(), QStringLiteral("0:-)"));
     EXPECT_EQ(pastesAndFocus(api.calls), QStringList({"refuses focus", "paste (L)", "paste 0:-)"}));
 
     api.calls.clear();
-    w->insertAction->trigger();
-    EXPECT_FALSE(w->insertsIntoFocusedWindow());
+    ui->insertionAction->trigger();
+    EXPECT_FALSE(w->insertionOn());
     clickCell(21);
     EXPECT_EQ(pastesAndFocus(api.calls), QStringList({"takes focus"}));
     EXPECT_EQ(settingsText(), QStringLiteral("insert-into-focused-window=off\n"));
@@ -94,7 +96,7 @@ TEST_F(Insert, OnAClickCopiesThenPastesAndTheWindowGivesUpTheFocusUntilOff) {
 TEST_F(Insert, KeptOnForTheNextRunWithoutPastingTheStartupCopy) {
     writeSettings("insert-into-focused-window=on\n");
     open();
-    EXPECT_TRUE(w->insertAction->isChecked());
+    EXPECT_TRUE(ui->insertionAction->isChecked());
     EXPECT_EQ(clipboardText(), QStringLiteral("(A)"));
     EXPECT_EQ(pastesAndFocus(api.calls), QStringList({"refuses focus"}));
 }
@@ -103,36 +105,36 @@ TEST_F(Insert, TheKeySwitchesItAndARightPressOnStripOrBackgroundOpensTheMenu) {
     open();
     w->activateWindow();
     QTest::keyClick(w.get(), Qt::Key_E, Qt::ControlModifier);
-    EXPECT_TRUE(w->insertsIntoFocusedWindow());
+    EXPECT_TRUE(w->insertionOn());
 
     for (QWidget *place :
-         {static_cast<QWidget *>(w->titleStrip), static_cast<QWidget *>(w->background)}) {
+         {static_cast<QWidget *>(ui->titleStrip), static_cast<QWidget *>(ui->background)}) {
         QTest::mousePress(place, Qt::LeftButton, {}, QPoint(200, 12));
         QTest::mouseRelease(place, Qt::LeftButton, {}, QPoint(200, 12));
-        EXPECT_FALSE(w->windowMenu.isVisible());
+        EXPECT_FALSE(ui->windowMenu->isVisible());
         QTest::mousePress(place, Qt::RightButton, {}, QPoint(200, 12));
-        EXPECT_TRUE(w->windowMenu.isVisible());
-        w->windowMenu.hide();
+        EXPECT_TRUE(ui->windowMenu->isVisible());
+        ui->windowMenu->hide();
     }
 }
 
 TEST_F(Insert, WhereNoPasteCanReachTheItemIsOffAndSaysWhy) {
     writeSettings("insert-into-focused-window=on\n");
     open(InsertionReach::Nowhere);
-    EXPECT_FALSE(w->insertAction->isEnabled());
-    EXPECT_FALSE(w->insertAction->isChecked());
-    EXPECT_TRUE(w->insertAction->toolTip().contains(QStringLiteral("Wayland")));
-    w->setInsertIntoFocusedWindow(true);
+    EXPECT_FALSE(ui->insertionAction->isEnabled());
+    EXPECT_FALSE(ui->insertionAction->isChecked());
+    EXPECT_TRUE(ui->insertionAction->toolTip().contains(QStringLiteral("Wayland")));
+    w->setInsertion(true);
     clickCell(22);
     EXPECT_EQ(pastesAndFocus(api.calls), QStringList());
 }
 
 TEST_F(Insert, UnderXWaylandTheTooltipSaysItReachesX11WindowsOnly) {
     open(InsertionReach::X11WindowsOnly);
-    EXPECT_TRUE(w->insertAction->isEnabled());
+    EXPECT_TRUE(ui->insertionAction->isEnabled());
     EXPECT_TRUE(
-        w->insertAction->toolTip().contains(QStringLiteral("solo llega a las ventanas de X11")))
-        << w->insertAction->toolTip().toStdString();
+        ui->insertionAction->toolTip().contains(QStringLiteral("solo llega a las ventanas de X11")))
+        << ui->insertionAction->toolTip().toStdString();
 }
 
 } // namespace

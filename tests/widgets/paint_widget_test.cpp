@@ -167,6 +167,7 @@ QRgb stripColourOfRow(int y, int height) {
 struct Startup : Painting {
     TestDesktop test;
     MainWindow w{test.desktop};
+    const Parts ui{w};
 };
 
 TEST_F(Startup, TheBackgroundAndTheStripArePaintedBeforeTheWindowShows) {
@@ -180,8 +181,8 @@ TEST_F(Startup, TheBackgroundAndTheStripArePaintedBeforeTheWindowShows) {
         }
     } watch;
     watch.onShow = [&] {
-        paintedBeforeShown = shown(*w.background).pixel(0, 238) == bandColour(64, kSky, kNavy) &&
-                             shown(*w.titleStrip).pixel(0, 0) == stripColourOfRow(0, 24);
+        paintedBeforeShown = shown(*ui.background).pixel(0, 238) == bandColour(64, kSky, kNavy) &&
+                             shown(*ui.titleStrip).pixel(0, 0) == stripColourOfRow(0, 24);
     };
     w.installEventFilter(&watch);
     w.start();
@@ -190,7 +191,7 @@ TEST_F(Startup, TheBackgroundAndTheStripArePaintedBeforeTheWindowShows) {
     EXPECT_TRUE(paintedBeforeShown);
     EXPECT_EQ(w.size(), QSize(359, 245));
 
-    const QImage client = shown(*w.background);
+    const QImage client = shown(*ui.background);
     ASSERT_EQ(client.size(), QSize(353, 239));
     // Left of the emoticon list, where the background shows bare.
     for (int y = 24; y < 239; ++y)
@@ -198,17 +199,17 @@ TEST_F(Startup, TheBackgroundAndTheStripArePaintedBeforeTheWindowShows) {
             ASSERT_EQ(client.pixel(x, y), bandColour(bandOfRow(y, 239), kSky, kNavy))
                 << "(" << x << ", " << y << ")";
     for (int y = 0; y < 239; ++y)
-        ASSERT_EQ(w.background->rowColour(y), bandColour(bandOfRow(y, 239), kSky, kNavy))
+        ASSERT_EQ(ui.background->rowColour(y), bandColour(bandOfRow(y, 239), kSky, kNavy))
             << "row " << y;
 
-    const QImage strip = shown(*w.titleStrip);
+    const QImage strip = shown(*ui.titleStrip);
     ASSERT_EQ(strip.size(), QSize(359, 24));
     // The strip between logo and caption, and each row's colour under its children.
     for (int y = 0; y < 24; ++y) {
         for (int x = 30; x < 55; ++x)
             ASSERT_EQ(strip.pixel(x, y), stripColourOfRow(y, 24)) << "(" << x << ", " << y << ")";
         EXPECT_EQ(client.pixel(40, y), strip.pixel(40, y)) << "row " << y;
-        ASSERT_EQ(w.titleStrip->rowColour(y), stripColourOfRow(y, 24)) << "row " << y;
+        ASSERT_EQ(ui.titleStrip->rowColour(y), stripColourOfRow(y, 24)) << "row " << y;
     }
 
     EXPECT_TRUE(w.windowFlags() & Qt::WindowStaysOnTopHint);
@@ -219,12 +220,13 @@ TEST_F(Startup, TheBackgroundAndTheStripArePaintedBeforeTheWindowShows) {
 TEST(StartupOrder, PaintsBandsThenPinsTheWindow) {
     fakes::Desktop api;
     MainWindow w(api);
+    const Parts ui{w};
     bool paintedBeforeTheWait = false;
     api.onMessageBox = nullptr;
     api.fakeClock.handler = [&] {
         if (api.fakeClock.pumps == 1)
             paintedBeforeTheWait =
-                shown(*w.background).pixel(0, 238) == bandColour(64, kSky, kNavy);
+                shown(*ui.background).pixel(0, 238) == bandColour(64, kSky, kNavy);
     };
     w.start();
     ASSERT_TRUE(api.fakeClock.runOut());
@@ -238,6 +240,7 @@ TEST(StartupOrder, PaintsBandsThenPinsTheWindow) {
 struct OnTop : ::testing::Test {
     fakes::Desktop api;
     MainWindow w{api};
+    const Parts ui{w};
     void SetUp() override {
         w.start();
         ASSERT_TRUE(api.fakeClock.runOut());
@@ -247,17 +250,17 @@ struct OnTop : ::testing::Test {
 };
 
 TEST_F(OnTop, ClicksOnTheBoxUnpinAndPinTheWindow) {
-    QTest::mouseClick(w.onTopBox, Qt::LeftButton);
-    EXPECT_EQ(w.onTopBox->checkState(), Qt::Unchecked);
-    QTest::mouseClick(w.onTopBox, Qt::LeftButton);
-    EXPECT_EQ(w.onTopBox->checkState(), Qt::Checked);
-    w.onTopBox->setCheckState(Qt::PartiallyChecked); // grayed counts as not checked
+    QTest::mouseClick(ui.onTopBox, Qt::LeftButton);
+    EXPECT_EQ(ui.onTopBox->checkState(), Qt::Unchecked);
+    QTest::mouseClick(ui.onTopBox, Qt::LeftButton);
+    EXPECT_EQ(ui.onTopBox->checkState(), Qt::Checked);
+    ui.onTopBox->setCheckState(Qt::PartiallyChecked); // grayed counts as not checked
     EXPECT_EQ(api.calls, QStringList({"unpin", "pin", "unpin"}));
 }
 
 TEST_F(OnTop, TheSwitchesLeaveTheBoxAloneAndPassOverRunTimeErrors) {
     w.setPinned(false);
-    EXPECT_EQ(w.onTopBox->checkState(), Qt::Checked);
+    EXPECT_EQ(ui.onTopBox->checkState(), Qt::Checked);
     api.throwIn = QStringLiteral("pin");
     EXPECT_NO_THROW(w.setPinned(true));
     api.throwIn = QStringLiteral("unpin");
@@ -279,6 +282,7 @@ struct BlinkWatch : QObject {
 TEST(TopMostInPlace, TheShownWindowChangesItsStateWithoutHidingMovingOrResizing) {
     TestDesktop test;
     MainWindow w(test.desktop);
+    const Parts ui{w};
     w.start();
     ASSERT_TRUE(test.clock.runOut());
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));

@@ -28,6 +28,7 @@ protected:
         data = std::make_unique<zib::UserData>(paths, zib::search::builtinTables());
         EXPECT_EQ(data->load(), zib::Problems{});
         w = std::make_unique<zib::MainWindow>(test.desktop, data.get());
+        ui.emplace(*w);
         QGuiApplication::clipboard()->setText(QStringLiteral("something else"));
         w->start();
         ASSERT_TRUE(test.clock.runOut());
@@ -42,7 +43,7 @@ protected:
     void type(const QString &text) { QTest::keyClicks(w->focusWidget(), text); }
     QStringList rowsShown() const {
         QStringList rows;
-        const auto *model = w->search->results()->model();
+        const auto *model = ui->searchResults->model();
         for (int row = 0; row < model->rowCount(); ++row)
             rows << model->index(row, 0).data().toString();
         return rows;
@@ -52,47 +53,48 @@ protected:
         EXPECT_TRUE(home.isValid());
         return {home.filePath("config").toStdString(), home.filePath("state").toStdString()};
     }
-    QMenu *menu() const { return w->favoriteMenu->menu(); }
+    QMenu *menu() const { return ui->favoriteMenu; }
     QString menuItem() const { return menu()->actions().value(0)->text(); }
 
     QTemporaryDir home;
     TestDesktop test;
     std::unique_ptr<zib::UserData> data;
     std::unique_ptr<zib::MainWindow> w;
+    std::optional<Parts> ui;
 };
 
 TEST_F(Searching, CtrlFThenTypingAndReturnCopyAsAClickOnTheEntryWould) {
     start();
     const QSize size = w->size();
-    const QPoint palette = w->paletteBox->pos();
+    const QPoint palette = ui->paletteBox->pos();
     press(Qt::Key_F, Qt::ControlModifier);
-    ASSERT_TRUE(w->search->isVisible());
-    EXPECT_EQ(w->focusWidget(), w->search->field());
+    ASSERT_TRUE(ui->search->isVisible());
+    EXPECT_EQ(w->focusWidget(), ui->searchField);
     type(QStringLiteral("asap"));
     EXPECT_EQ(rowsShown().value(0), QString::fromUtf8("ASAP \u2192 Lo antes posible"));
     press(Qt::Key_Return);
     EXPECT_EQ(clipboardText(), QStringLiteral("Lo antes posible"));
-    EXPECT_EQ(w->preview->text(), QStringLiteral("Lo antes posible"));
-    EXPECT_EQ(w->preview->font().pointSizeF(), 10);
+    EXPECT_EQ(ui->preview->text(), QStringLiteral("Lo antes posible"));
+    EXPECT_EQ(ui->preview->font().pointSizeF(), 10);
 
     // A meaning found copies its acronym, and an emoticon's code shows at the codes' size.
-    w->search->field()->clear();
+    ui->searchField->clear();
     type(QStringLiteral("nos vemos"));
     press(Qt::Key_Return);
     EXPECT_EQ(clipboardText(), QStringLiteral("CU"));
-    w->search->field()->clear();
+    ui->searchField->clear();
     type(QStringLiteral("angel"));
     press(Qt::Key_Down);
     press(Qt::Key_Return);
     EXPECT_EQ(clipboardText(), QStringLiteral("0:-)"));
-    EXPECT_EQ(w->preview->font().pointSizeF(), 18);
+    EXPECT_EQ(ui->preview->font().pointSizeF(), 18);
 
     press(Qt::Key_Escape);
-    EXPECT_FALSE(w->search->isVisible());
-    EXPECT_EQ(w->focusWidget(), w->emoticonList) << "the keyboard goes back where it was";
-    EXPECT_EQ(w->paletteBox->pos(), palette);
+    EXPECT_FALSE(ui->search->isVisible());
+    EXPECT_EQ(w->focusWidget(), ui->emoticonList) << "the keyboard goes back where it was";
+    EXPECT_EQ(ui->paletteBox->pos(), palette);
     EXPECT_EQ(w->size(), size);
-    EXPECT_EQ(w->emoticonList->pickedRow(), 0) << "a copy from the search picks no row";
+    EXPECT_EQ(ui->emoticonList->pickedRow(), 0) << "a copy from the search picks no row";
 }
 
 TEST_F(Searching, SlashOpensItTooAndTheListsOwnTypeAheadStays) {
@@ -100,10 +102,10 @@ TEST_F(Searching, SlashOpensItTooAndTheListsOwnTypeAheadStays) {
     press(Qt::Key_B);
     EXPECT_EQ(clipboardText(), QString::fromUtf8(zib::kEmoticons[5].copied)) << "Babeando";
     press(Qt::Key_Slash);
-    ASSERT_TRUE(w->search->isOpen());
-    EXPECT_TRUE(w->search->field()->text().isEmpty()) << "the slash opens, it is not typed";
+    ASSERT_TRUE(ui->search->isOpen());
+    EXPECT_TRUE(ui->searchField->text().isEmpty()) << "the slash opens, it is not typed";
     type(QStringLiteral("a/s"));
-    EXPECT_EQ(w->search->field()->text(), QStringLiteral("a/s")) << "in the field it is typed";
+    EXPECT_EQ(ui->searchField->text(), QStringLiteral("a/s")) << "in the field it is typed";
 }
 
 // "Ctrl+F, Down, Return" copies again what was copied before the last copy.
@@ -142,7 +144,7 @@ TEST_F(Searching, TheMenuKeyAndCtrlDPinAndUnpinTheEntryInView) {
 
     // Ctrl+D: the entry the preview shows, from any list.
     w->switchPage();
-    w->acronymList->setFocus();
+    ui->acronymList->setFocus();
     press(Qt::Key_End); // YW
     press(Qt::Key_D, Qt::ControlModifier);
     EXPECT_EQ(data->favorites(), (std::vector<CatalogRow>{{"YW", "Eres bienvenido"}}));
@@ -156,8 +158,8 @@ TEST_F(Searching, TheMenuKeyAndCtrlDPinAndUnpinTheEntryInView) {
 
 TEST_F(Searching, ARightPressCopiesAListRowFirstAndOnAPictureOnlyOpensTheMenu) {
     start();
-    QWidget *rows = w->emoticonList->viewport();
-    const QPoint third = rowCentre(w->emoticonList, 2);
+    QWidget *rows = ui->emoticonList->viewport();
+    const QPoint third = rowCentre(ui->emoticonList, 2);
     QTest::mousePress(rows, Qt::RightButton, {}, third);
     QContextMenuEvent menuAtThird(QContextMenuEvent::Mouse, third, rows->mapToGlobal(third));
     QCoreApplication::sendEvent(rows, &menuAtThird);
@@ -167,7 +169,7 @@ TEST_F(Searching, ARightPressCopiesAListRowFirstAndOnAPictureOnlyOpensTheMenu) {
     QTest::keyClick(menu(), Qt::Key_Return);
     EXPECT_EQ(data->favorites(), (std::vector<CatalogRow>{{"Automovil", "(au)"}}));
 
-    QWidget *heart = w->paletteCells[22];
+    QWidget *heart = ui->paletteCells[22];
     const QPoint middle = heart->rect().center();
     QTest::mousePress(heart, Qt::RightButton, {}, middle);
     QContextMenuEvent menuOnHeart(QContextMenuEvent::Mouse, middle, heart->mapToGlobal(middle));
@@ -190,16 +192,16 @@ TEST_F(Searching, TheUsersRowsAreListedAndReadAgainWithoutACopy) {
     write(paths.emoticons(), "Gato feliz\t^._.^\n");
     write(paths.acronyms(), "TQM\tTe quiero muchisimo\n");
     start(paths);
-    const int names = w->emoticonList->model()->rowCount();
+    const int names = ui->emoticonList->model()->rowCount();
     ASSERT_EQ(names, zib::kEmoticonCount + 1);
-    EXPECT_EQ(w->emoticonList->entry(names - 1), QStringLiteral("Gato feliz"));
+    EXPECT_EQ(ui->emoticonList->entry(names - 1), QStringLiteral("Gato feliz"));
     press(Qt::Key_End);
     EXPECT_EQ(clipboardText(), QStringLiteral("^._.^"));
-    ASSERT_EQ(rowsOf(w->meaningList, QStringLiteral("Te quiero muchisimo")).size(), 1);
+    ASSERT_EQ(rowsOf(ui->meaningList, QStringLiteral("Te quiero muchisimo")).size(), 1);
 
     w->switchPage();
-    const int meaning = rowsOf(w->meaningList, QStringLiteral("Te quiero muchisimo")).value(0);
-    w->meaningList->pick(meaning);
+    const int meaning = rowsOf(ui->meaningList, QStringLiteral("Te quiero muchisimo")).value(0);
+    ui->meaningList->pick(meaning);
     EXPECT_EQ(clipboardText(), QStringLiteral("TQM"));
 
     // A meaning sorted in before it moves the meaning picked one row down.
@@ -207,13 +209,13 @@ TEST_F(Searching, TheUsersRowsAreListedAndReadAgainWithoutACopy) {
     write(paths.acronyms(), "TQM\tTe quiero muchisimo\nAB\tAbrazos\n");
     QGuiApplication::clipboard()->setText(QStringLiteral("pasted elsewhere"));
     w->readUserFilesAgain();
-    EXPECT_EQ(w->emoticonList->model()->rowCount(), names + 1);
-    EXPECT_EQ(w->emoticonList->pickedRow(), names - 1) << "the rows picked stay picked";
-    EXPECT_EQ(w->meaningList->pickedRow(), meaning + 1);
-    EXPECT_EQ(w->meaningList->entry(w->meaningList->pickedRow()),
+    EXPECT_EQ(ui->emoticonList->model()->rowCount(), names + 1);
+    EXPECT_EQ(ui->emoticonList->pickedRow(), names - 1) << "the rows picked stay picked";
+    EXPECT_EQ(ui->meaningList->pickedRow(), meaning + 1);
+    EXPECT_EQ(ui->meaningList->entry(ui->meaningList->pickedRow()),
               QStringLiteral("Te quiero muchisimo"));
     EXPECT_EQ(clipboardText(), QStringLiteral("pasted elsewhere")) << "and nothing is copied";
-    w->emoticonList->setFocus();
+    ui->emoticonList->setFocus();
     press(Qt::Key_End);
     EXPECT_EQ(clipboardText(), QStringLiteral("(oso)"));
     EXPECT_EQ(data->recent().front(), (CatalogRow{"Oso", "(oso)"}));
@@ -235,7 +237,7 @@ TEST_F(Searching, CopiesReachTheRecentFileAMomentLaterAndAtTheEnd) {
                                        QRegularExpression::MultilineOption))
             .toUtf8();
     };
-    w->emoticonList->setFocus();
+    ui->emoticonList->setFocus();
     press(Qt::Key_Down);
     EXPECT_EQ(clipboardText(), QStringLiteral("0:-)"));
     EXPECT_EQ(written(), QByteArray("(none)")) << "written during the copy";

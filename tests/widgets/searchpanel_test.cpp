@@ -29,23 +29,25 @@ protected:
             panel.showResults(rows);
         });
     }
-    void type(const QString &text) { QTest::keyClicks(panel.field(), text); }
+    void type(const QString &text) { QTest::keyClicks(field, text); }
     void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-        QTest::keyClick(panel.field(), key, modifiers);
+        QTest::keyClick(field, key, modifiers);
     }
 
     QWidget window;
     SearchPanel panel;
+    QLineEdit *const field = panel.findChild<QLineEdit *>(QStringLiteral("searchField"));
+    QListView *const results = panel.findChild<QListView *>(QStringLiteral("searchResults"));
 };
 
 TEST_F(SearchPanelTest, TypingListsAtOnceWithTheFirstRowSelected) {
     EXPECT_FALSE(panel.isVisible());
     panel.open();
     ASSERT_TRUE(panel.isVisible());
-    EXPECT_EQ(window.focusWidget(), panel.field());
+    EXPECT_EQ(window.focusWidget(), field);
     EXPECT_EQ(panel.selectedRow(), -1);
     type("abc");
-    EXPECT_EQ(panel.results()->model()->rowCount(), 3);
+    EXPECT_EQ(results->model()->rowCount(), 3);
     EXPECT_EQ(panel.selectedRow(), 0);
     type("d");
     EXPECT_EQ(panel.selectedRow(), 0) << "each new list starts at its first row";
@@ -76,13 +78,13 @@ TEST_F(SearchPanelTest, UpAndDownMoveFromTheFieldAndReturnChooses) {
             EXPECT_GT(std::abs(panel.selectedRow() - previous), 1);
         }
         previous = panel.selectedRow();
-        EXPECT_EQ(window.focusWidget(), panel.field());
+        EXPECT_EQ(window.focusWidget(), field);
     }
     EXPECT_EQ(chosen.count(), 0);
     press(Qt::Key_Return);
     ASSERT_EQ(chosen.count(), 1);
     EXPECT_EQ(chosen.at(0).at(0).toInt(), panel.selectedRow());
-    EXPECT_EQ(panel.field()->text().size(), 26) << "the keys moved, they typed nothing";
+    EXPECT_EQ(field->text().size(), 26) << "the keys moved, they typed nothing";
 }
 
 TEST_F(SearchPanelTest, ALeftClickChoosesARowAndARightPressAsksForItsMenu) {
@@ -90,12 +92,12 @@ TEST_F(SearchPanelTest, ALeftClickChoosesARowAndARightPressAsksForItsMenu) {
     type("abcd");
     QSignalSpy chosen(&panel, &SearchPanel::chosen);
     QSignalSpy menu(&panel, &SearchPanel::menuRequested);
-    QWidget *rows = panel.results()->viewport();
+    QWidget *rows = results->viewport();
     const QPoint third = rows->mapFrom(&panel, panel.rowRect(2).center());
     QTest::mouseClick(rows, Qt::LeftButton, Qt::NoModifier, third);
     ASSERT_EQ(chosen.count(), 1);
     EXPECT_EQ(chosen.at(0).at(0).toInt(), 2);
-    EXPECT_EQ(window.focusWidget(), panel.field()) << "a click leaves the keyboard in the field";
+    EXPECT_EQ(window.focusWidget(), field) << "a click leaves the keyboard in the field";
 
     const QPoint second = rows->mapFrom(&panel, panel.rowRect(1).center());
     QContextMenuEvent rightPress(QContextMenuEvent::Mouse, second, rows->mapToGlobal(second));
@@ -124,7 +126,7 @@ TEST_F(SearchPanelTest, EscapeClosesAndOpeningAgainStartsEmpty) {
     EXPECT_EQ(closed.count(), 1);
     queries.clear();
     panel.open();
-    EXPECT_TRUE(panel.field()->text().isEmpty());
+    EXPECT_TRUE(field->text().isEmpty());
     ASSERT_EQ(queries.count(), 1) << "the empty field lists what it lists for nothing typed";
     EXPECT_EQ(queries.at(0).at(0).toString(), QString());
     panel.open(); // already open: nothing changes
@@ -134,20 +136,22 @@ TEST_F(SearchPanelTest, EscapeClosesAndOpeningAgainStartsEmpty) {
 TEST(FavoriteMenuTest, NamesWhatItsItemDoesAndRunsItFromTheKeyboard) {
     QWidget owner;
     owner.show();
-    FavoriteMenu menu(&owner);
-    QSignalSpy toggled(&menu, &FavoriteMenu::toggled);
+    FavoriteMenu favorite(&owner);
+    QMenu *const menu = owner.findChild<QMenu *>(QStringLiteral("favoriteMenu"));
+    ASSERT_NE(menu, nullptr);
+    QSignalSpy toggled(&favorite, &FavoriteMenu::toggled);
     for (const bool pinned : {false, true}) {
-        menu.popUp(pinned, owner.mapToGlobal(QPoint(10, 10)));
-        ASSERT_TRUE(menu.menu()->isVisible());
-        ASSERT_EQ(menu.menu()->actions().size(), 1);
-        EXPECT_EQ(menu.menu()->actions()[0]->text(),
+        favorite.popUp(pinned, owner.mapToGlobal(QPoint(10, 10)));
+        ASSERT_TRUE(menu->isVisible());
+        ASSERT_EQ(menu->actions().size(), 1);
+        EXPECT_EQ(menu->actions()[0]->text(),
                   pinned ? QString("Quitar de favoritos") : QString("Añadir a favoritos"));
-        QTest::keyClick(menu.menu(), Qt::Key_Return);
-        EXPECT_FALSE(menu.menu()->isVisible());
+        QTest::keyClick(menu, Qt::Key_Return);
+        EXPECT_FALSE(menu->isVisible());
     }
     EXPECT_EQ(toggled.count(), 2);
-    menu.popUp(false, owner.mapToGlobal(QPoint(10, 10)));
-    QTest::keyClick(menu.menu(), Qt::Key_Escape);
+    favorite.popUp(false, owner.mapToGlobal(QPoint(10, 10)));
+    QTest::keyClick(menu, Qt::Key_Escape);
     EXPECT_EQ(toggled.count(), 2) << "Escape closes the menu and pins nothing";
 }
 

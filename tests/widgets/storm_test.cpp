@@ -27,23 +27,25 @@ constexpr int kDefaultEvents = 5000;
 using storm::catalogTexts;
 using storm::envNumber;
 
+// The page the window says shows, the page switch's caption, and whether the palette and
+// the two acronym lists are visible.
 struct Page {
+    MainWindow::Page page;
     QString caption;
-    int picture, listA, listB;
+    bool picture, listA, listB;
     bool operator==(const Page &o) const {
-        return caption == o.caption && picture == o.picture && listA == o.listA && listB == o.listB;
+        return page == o.page && caption == o.caption && picture == o.picture && listA == o.listA &&
+               listB == o.listB;
     }
     bool operator!=(const Page &o) const { return !(*this == o); }
 };
-// The page switch's caption and the tops of the palette and the two acronym lists.
 const QString kToAcronyms = QStringLiteral("Acronimos"), kToEmoticons = QStringLiteral("Emoticons");
-const Page kBuilt{kToAcronyms, 120, 295, 295};
-const Page kAcronymPage{kToEmoticons, 333, 120, 120};
-const Page kPaletteAgain{kToAcronyms, 120, 333, 333};
+const Page kPalettePage{MainWindow::Page::Palette, kToAcronyms, true, false, false};
+const Page kAcronymPage{MainWindow::Page::Acronyms, kToEmoticons, false, true, true};
 
 std::string pageText(const Page &p) {
-    return QStringLiteral("%1 %2/%3/%4")
-        .arg(p.caption)
+    return QStringLiteral("%1 %2 %3/%4/%5")
+        .arg(p.page == MainWindow::Page::Palette ? "palette" : "acronyms", p.caption)
         .arg(p.picture)
         .arg(p.listA)
         .arg(p.listB)
@@ -64,11 +66,11 @@ struct Storm : ::testing::Test {
     fakes::Desktop api;
     platform::QtClipboard clipboard;
     MainWindow w{api};
+    const Parts ui{w};
     const QSet<QString> catalog = catalogTexts();
     std::mt19937 random;
     std::deque<std::string> recent; // the last events, for a failure's message
     int checkedCalls = 0;
-    bool leftBuiltState = false;
 
     void SetUp() override {
         api.realClipboard = &clipboard;
@@ -93,7 +95,7 @@ struct Storm : ::testing::Test {
         return child ? child : &w;
     }
     bool isGlyphArea(const QWidget *target) const {
-        return target == w.minimiseButton || target == w.closeButton;
+        return target == ui.minimiseButton || target == ui.closeButton;
     }
     // QTest takes a null position for the widget's centre, so no event is aimed at a
     // widget's own (0, 0).
@@ -155,17 +157,17 @@ struct Storm : ::testing::Test {
 
     QString nameOf(const QWidget *widget) const {
         const std::pair<const QWidget *, const char *> named[] = {
-            {w.emoticonList, "emoticon list"},   {w.acronymList, "acronym list"},
-            {w.meaningList, "meaning list"},     {w.preview, "preview"},
-            {w.pageSwitch, "page switch"},       {w.onTopBox, "on-top box"},
-            {w.paletteBox, "palette"},           {w.logo, "logo"},
-            {w.titleGlyphs, "title glyphs"},     {w.caption, "caption"},
-            {w.captionShadow, "caption shadow"}, {w.titleStrip, "title strip"},
-            {w.background, "background"},        {&w, "window"}};
+            {ui.emoticonList, "emoticon list"},   {ui.acronymList, "acronym list"},
+            {ui.meaningList, "meaning list"},     {ui.preview, "preview"},
+            {ui.pageSwitch, "page switch"},       {ui.onTopBox, "on-top box"},
+            {ui.paletteBox, "palette"},           {ui.logo, "logo"},
+            {ui.titleGlyphs, "title glyphs"},     {ui.caption, "caption"},
+            {ui.captionShadow, "caption shadow"}, {ui.titleStrip, "title strip"},
+            {ui.background, "background"},        {&w, "window"}};
         for (int n = 0; n < zib::kPaletteCount; ++n)
-            if (widget == w.paletteCells[size_t(n)])
+            if (widget == ui.paletteCells[size_t(n)])
                 return QStringLiteral("palette cell %1").arg(n);
-        for (const widgets::ListView *list : {w.emoticonList, w.acronymList, w.meaningList})
+        for (const widgets::ListView *list : {ui.emoticonList, ui.acronymList, ui.meaningList})
             if (widget == list->viewport())
                 return nameOf(list);
         for (const QWidget *at = widget; at; at = at->parentWidget())
@@ -247,7 +249,8 @@ struct Storm : ::testing::Test {
     }
 
     Page page() const {
-        return {w.pageSwitch->text(), w.paletteBox->y(), w.acronymList->y(), w.meaningList->y()};
+        return {w.page(), ui.pageSwitch->text(), ui.paletteBox->isVisible(),
+                ui.acronymList->isVisible(), ui.meaningList->isVisible()};
     }
 
     std::string trail() const {
@@ -259,14 +262,14 @@ struct Storm : ::testing::Test {
 
     // The list a press on `target` reaches, if any: its viewport or the list itself.
     widgets::ListView *listOf(QWidget *target) const {
-        for (widgets::ListView *list : {w.emoticonList, w.acronymList, w.meaningList})
+        for (widgets::ListView *list : {ui.emoticonList, ui.acronymList, ui.meaningList})
             if (target == list || target == list->viewport())
                 return list;
         return nullptr;
     }
     int paletteCellOf(const QWidget *target) const {
         for (int n = 0; n < zib::kPaletteCount; ++n)
-            if (target == w.paletteCells[size_t(n)])
+            if (target == ui.paletteCells[size_t(n)])
                 return n;
         return -1;
     }
@@ -281,7 +284,7 @@ struct Storm : ::testing::Test {
             recent.pop_front();
 
         const Page pageBefore = page();
-        const QString previewBefore = w.preview->text();
+        const QString previewBefore = ui.preview->text();
         widgets::ListView *list = listOf(aimed);
         int rowUnder = -1;
         if (list && aimed == list->viewport()) {
@@ -292,7 +295,7 @@ struct Storm : ::testing::Test {
 
         deliver(e);
 
-        const QString preview = w.preview->text();
+        const QString preview = ui.preview->text();
         const QString copied = clipboardText();
         const Page now = page();
         const bool plainLeft = e.button == Qt::LeftButton && !e.modifiers;
@@ -303,14 +306,8 @@ struct Storm : ::testing::Test {
         EXPECT_TRUE(catalog.contains(preview))
             << "the preview shows \"" << preview.toStdString() << "\", no catalog text" << trail();
 
-        EXPECT_TRUE(now == kBuilt || now == kAcronymPage || now == kPaletteAgain)
+        EXPECT_TRUE(now == kPalettePage || now == kAcronymPage)
             << "page " << pageText(now) << trail();
-        if (now != kBuilt) {
-            leftBuiltState = true;
-        } else {
-            EXPECT_FALSE(leftBuiltState)
-                << "the lists went back to where they were built" << trail();
-        }
         // Labels and pictures click when the left button goes up over them.
         const bool releasedOver =
             e.kind != Kind::Key && aimed->rect().contains(aimed->mapFrom(&w, e.to));
@@ -318,16 +315,16 @@ struct Storm : ::testing::Test {
         // Return and Space press a focused label as a click does.
         const bool pressedByKey = e.kind == Kind::Key && !e.modifiers &&
                                   (e.key == Qt::Key_Return || e.key == Qt::Key_Space);
-        const bool toAcronyms = pageBefore.caption == QLatin1String("Acronimos");
+        const bool toAcronyms = pageBefore.page == MainWindow::Page::Palette;
         const bool pageKey =
             e.kind == Kind::Key && !popupOpen &&
             ((e.key == Qt::Key_Tab && e.modifiers == Qt::ControlModifier) ||
              (e.modifiers == Qt::AltModifier && e.key == (toAcronyms ? Qt::Key_A : Qt::Key_E)));
-        const bool switches = pageKey || (aimed == w.pageSwitch && (clicked || pressedByKey));
-        if (aimed == w.pageSwitch && e.kind == Kind::DoubleClick) {
+        const bool switches = pageKey || (aimed == ui.pageSwitch && (clicked || pressedByKey));
+        if (aimed == ui.pageSwitch && e.kind == Kind::DoubleClick) {
             // Two clicks: the page may have switched and back.
         } else if (switches) {
-            EXPECT_NE(now.caption, pageBefore.caption) << "the page did not switch" << trail();
+            EXPECT_NE(now.page, pageBefore.page) << "the page did not switch" << trail();
         } else {
             EXPECT_TRUE(now == pageBefore) << "the page moved to " << pageText(now) << trail();
         }
@@ -343,7 +340,7 @@ struct Storm : ::testing::Test {
             EXPECT_EQ(list->pickedRow(), rowUnder)
                 << "the row clicked is the row selected" << trail();
             // Whether it was selected before or not, the clicked name is copied.
-            if (list == w.emoticonList) {
+            if (list == ui.emoticonList) {
                 EXPECT_EQ(preview, QString::fromUtf8(zib::kEmoticons[rowUnder].copied)) << trail();
             }
         }
@@ -374,7 +371,7 @@ TEST_F(Storm, NoSequenceOfClicksAndKeysLeavesTheCatalogsOrTheTwoPages) {
             ADD_FAILURE() << "storm seed " << seed << " failed at event " << n;
             return;
         }
-    std::cout << "storm ended on \"" << w.preview->text().toStdString() << "\", "
+    std::cout << "storm ended on \"" << ui.preview->text().toStdString() << "\", "
               << pageText(page()) << ", " << api.calls.size() << " platform calls" << std::endl;
 }
 

@@ -1,12 +1,24 @@
 #pragma once
 
 #include "app/mainwindow.h"
+#include "app/searchpanel.h"
 #include "fake_desktop.h"
 #include "platform/qtdesktop.h"
+#include "widgets/borderedlabel.h"
+#include "widgets/checkbox.h"
+#include "widgets/flatbutton.h"
+#include "widgets/frames.h"
+#include "widgets/listview.h"
+#include "widgets/surface.h"
 
+#include <QAction>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QLineEdit>
+#include <QMenu>
 #include <QTest>
+
+#include <array>
 
 #include <gtest/gtest.h>
 
@@ -14,15 +26,75 @@ inline QString clipboardText() {
     return QGuiApplication::clipboard()->text(QClipboard::Clipboard);
 }
 
+// The child of `root` named `name`; a test that looks for a part the window lacks fails.
+template <typename Part> Part *findPart(const QObject &root, const char *name) {
+    Part *part = root.findChild<Part *>(QLatin1String(name));
+    if (!part)
+        ADD_FAILURE() << "no part named " << name;
+    return part;
+}
+
+// The window's parts a test drives or reads, found by their object names.
+struct Parts {
+    explicit Parts(const zib::MainWindow &w)
+        : background(findPart<zib::widgets::Surface>(w, "background")),
+          titleStrip(findPart<zib::widgets::Surface>(w, "titleStrip")),
+          captionShadow(findPart<QLabel>(w, "captionShadow")),
+          titleGlyphs(findPart<QLabel>(w, "titleGlyphs")), logo(findPart<QLabel>(w, "logo")),
+          caption(findPart<QLabel>(w, "caption")),
+          closeButton(findPart<zib::widgets::FlatButton>(w, "closeButton")),
+          minimiseButton(findPart<zib::widgets::FlatButton>(w, "minimiseButton")),
+          emoticonList(findPart<zib::widgets::ListView>(w, "emoticonList")),
+          preview(findPart<zib::widgets::BorderedLabel>(w, "preview")),
+          pageSwitch(findPart<zib::widgets::FlatButton>(w, "pageSwitch")),
+          onTopBox(findPart<zib::widgets::WideCheckBox>(w, "onTopBox")),
+          paletteBox(findPart<zib::widgets::SunkenBox>(w, "palette")),
+          acronymList(findPart<zib::widgets::ListView>(w, "acronymList")),
+          meaningList(findPart<zib::widgets::ListView>(w, "meaningList")),
+          search(findPart<zib::SearchPanel>(w, "search")),
+          searchField(findPart<QLineEdit>(w, "searchField")),
+          searchResults(findPart<QListView>(w, "searchResults")),
+          favoriteMenu(findPart<QMenu>(w, "favoriteMenu")),
+          windowMenu(findPart<QMenu>(w, "windowMenu")),
+          insertionAction(findPart<QAction>(w, "insertionAction")),
+          startWithSessionAction(findPart<QAction>(w, "startWithSessionAction")),
+          trayMenu(findPart<QMenu>(w, "trayMenu")), showAction(findPart<QAction>(w, "showAction")),
+          minimiseAction(findPart<QAction>(w, "minimiseAction")),
+          exitAction(findPart<QAction>(w, "exitAction")) {
+        for (int n = 0; n < zib::MainWindow::kPaletteCells; ++n)
+            paletteCells[size_t(n)] = findPart<zib::widgets::FlatButton>(
+                w, QStringLiteral("paletteCell%1").arg(n).toLatin1().constData());
+    }
+
+    zib::widgets::Surface *background, *titleStrip;
+    QLabel *captionShadow, *titleGlyphs, *logo, *caption;
+    zib::widgets::FlatButton *closeButton, *minimiseButton;
+    zib::widgets::ListView *emoticonList;
+    zib::widgets::BorderedLabel *preview;
+    zib::widgets::FlatButton *pageSwitch;
+    zib::widgets::WideCheckBox *onTopBox;
+    zib::widgets::SunkenBox *paletteBox;
+    std::array<zib::widgets::FlatButton *, zib::MainWindow::kPaletteCells> paletteCells{};
+    zib::widgets::ListView *acronymList, *meaningList;
+    zib::SearchPanel *search;
+    QLineEdit *searchField;
+    QListView *searchResults;
+    QMenu *favoriteMenu, *windowMenu;
+    QAction *insertionAction, *startWithSessionAction;
+    QMenu *trayMenu;
+    QAction *showAction, *minimiseAction, *exitAction;
+};
+
 // The controls Tab stops at, in order from "On Top": those that take it and are not hidden.
 inline QList<QWidget *> tabStops(const zib::MainWindow &w) {
     QList<QWidget *> stops;
-    QWidget *widget = w.onTopBox;
+    QWidget *const first = Parts(w).onTopBox;
+    QWidget *widget = first;
     do {
         if ((widget->focusPolicy() & Qt::TabFocus) && widget->isVisibleTo(&w))
             stops << widget;
         widget = widget->nextInFocusChain();
-    } while (widget != w.onTopBox);
+    } while (widget != first);
     return stops;
 }
 
@@ -58,6 +130,7 @@ struct TestDesktop {
 struct Window : ::testing::Test {
     TestDesktop test;
     zib::MainWindow w{test.desktop};
+    Parts ui{w};
 };
 
 // The window started and shown, with something else on the clipboard before.

@@ -20,6 +20,7 @@ struct WindowMenu : ::testing::Test {
     QTemporaryDir home;
     fakes::Desktop api;
     MainWindow w{api};
+    const Parts ui{w};
 
     void SetUp() override {
         ASSERT_TRUE(home.isValid());
@@ -29,7 +30,7 @@ struct WindowMenu : ::testing::Test {
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     }
     void TearDown() override {
-        w.windowMenu.hide();
+        ui.windowMenu->hide();
         qunsetenv("XDG_CONFIG_HOME");
     }
 
@@ -42,25 +43,25 @@ struct WindowMenu : ::testing::Test {
         return {-1, -1};
     }
     bool menuOpens() {
-        return QTest::qWaitFor([&] { return w.windowMenu.isVisible(); }, 2000);
+        return QTest::qWaitFor([&] { return ui.windowMenu->isVisible(); }, 2000);
     }
     // Opens the menu with a right press on the strip and picks the item with the left button.
     void pickItem() {
-        QTest::mousePress(w.titleStrip, Qt::RightButton, {}, bare(w.titleStrip));
-        QTest::mouseRelease(w.titleStrip, Qt::RightButton, {}, bare(w.titleStrip));
+        QTest::mousePress(ui.titleStrip, Qt::RightButton, {}, bare(ui.titleStrip));
+        QTest::mouseRelease(ui.titleStrip, Qt::RightButton, {}, bare(ui.titleStrip));
         ASSERT_TRUE(menuOpens());
-        QTest::mouseClick(&w.windowMenu, Qt::LeftButton, {},
-                          w.windowMenu.actionGeometry(w.startWithSessionAction).center());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !w.windowMenu.isVisible(); }, 2000));
+        QTest::mouseClick(ui.windowMenu, Qt::LeftButton, {},
+                          ui.windowMenu->actionGeometry(ui.startWithSessionAction).center());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !ui.windowMenu->isVisible(); }, 2000));
     }
 };
 
 } // namespace
 
 TEST_F(WindowMenu, ARightPressOnTheStripOrTheBackgroundOpensIt) {
-    EXPECT_EQ(w.startWithSessionAction->text(), QStringLiteral("Iniciar con la sesión"));
-    EXPECT_TRUE(w.startWithSessionAction->isCheckable());
-    for (widgets::Surface *surface : {w.titleStrip, w.background}) {
+    EXPECT_EQ(ui.startWithSessionAction->text(), QStringLiteral("Iniciar con la sesión"));
+    EXPECT_TRUE(ui.startWithSessionAction->isCheckable());
+    for (widgets::Surface *surface : {ui.titleStrip, ui.background}) {
         SCOPED_TRACE(surface->objectName().toStdString());
         const QPoint at = bare(surface);
         ASSERT_NE(at, QPoint(-1, -1));
@@ -68,7 +69,7 @@ TEST_F(WindowMenu, ARightPressOnTheStripOrTheBackgroundOpensIt) {
         QTest::mousePress(surface, Qt::RightButton, {}, at);
         EXPECT_TRUE(menuOpens());
         EXPECT_TRUE(api.calls.filter(QStringLiteral("move")).isEmpty()) << "a right press moved";
-        w.windowMenu.hide();
+        ui.windowMenu->hide();
     }
 }
 
@@ -78,18 +79,18 @@ TEST_F(WindowMenu, TheMenuKeyOpensItWhereNoEntrysMenuTakesIt) {
     w.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
     for (QWidget *focus :
-         {static_cast<QWidget *>(w.onTopBox), static_cast<QWidget *>(w.paletteCells[0])}) {
+         {static_cast<QWidget *>(ui.onTopBox), static_cast<QWidget *>(ui.paletteCells[0])}) {
         for (const auto &[key, modifiers] :
              {std::pair{Qt::Key_Menu, Qt::KeyboardModifiers()},
               std::pair{Qt::Key_F10, Qt::KeyboardModifiers(Qt::ShiftModifier)}}) {
             focus->setFocus();
             QTest::keyClick(focus, key, modifiers);
             EXPECT_TRUE(menuOpens()) << focus->accessibleName().toStdString();
-            w.windowMenu.hide();
+            ui.windowMenu->hide();
         }
     }
-    QTest::keyClick(w.paletteCells[0], Qt::Key_F10);
-    EXPECT_FALSE(w.windowMenu.isVisible()) << "F10 alone";
+    QTest::keyClick(ui.paletteCells[0], Qt::Key_F10);
+    EXPECT_FALSE(ui.windowMenu->isVisible()) << "F10 alone";
 }
 
 TEST_F(WindowMenu, TheItemWritesTheAutostartEntryAndRemovesIt) {
@@ -99,30 +100,30 @@ TEST_F(WindowMenu, TheItemWritesTheAutostartEntryAndRemovesIt) {
     ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << entry.toStdString();
     EXPECT_TRUE(file.readAll().contains("\nExec=zib --hidden\n"));
     file.close();
-    EXPECT_TRUE(w.startWithSessionAction->isChecked());
+    EXPECT_TRUE(ui.startWithSessionAction->isChecked());
     ASSERT_NO_FATAL_FAILURE(pickItem()); // ZIB's own entry as it wrote it goes
     EXPECT_FALSE(QFile::exists(entry));
-    EXPECT_FALSE(w.startWithSessionAction->isChecked());
+    EXPECT_FALSE(ui.startWithSessionAction->isChecked());
     ASSERT_NO_FATAL_FAILURE(pickItem());
 
     // Switched off by the desktop's session settings meanwhile: the menu shows it so.
     ASSERT_TRUE(file.open(QIODevice::Append));
     file.write("Hidden=true\n");
     file.close();
-    QTest::mousePress(w.background, Qt::RightButton, {}, bare(w.background));
+    QTest::mousePress(ui.background, Qt::RightButton, {}, bare(ui.background));
     ASSERT_TRUE(menuOpens());
-    EXPECT_FALSE(w.startWithSessionAction->isChecked());
-    w.windowMenu.hide();
+    EXPECT_FALSE(ui.startWithSessionAction->isChecked());
+    ui.windowMenu->hide();
 
     ASSERT_NO_FATAL_FAILURE(pickItem()); // switches it on again in the same file
     EXPECT_TRUE(platform::startsWithSession());
-    EXPECT_TRUE(w.startWithSessionAction->isChecked());
+    EXPECT_TRUE(ui.startWithSessionAction->isChecked());
     ASSERT_NO_FATAL_FAILURE(pickItem()); // and off: changed since ZIB wrote it, so it stays
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(file.readAll().endsWith("\nExec=zib --hidden\nIcon=zib\nTerminal=false\n"
                                         "X-GNOME-Autostart-enabled=true\nHidden=true\n"));
     file.close();
-    EXPECT_FALSE(w.startWithSessionAction->isChecked());
+    EXPECT_FALSE(ui.startWithSessionAction->isChecked());
     EXPECT_TRUE(api.boxes.isEmpty()) << api.boxes.join(QLatin1Char('\n')).toStdString();
 }
 
@@ -137,7 +138,7 @@ TEST_F(WindowMenu, SaysWhyTheEntryCannotBeWritten) {
         api.boxes.first().startsWith(QStringLiteral("No se pudo iniciar ZIB con la sesión")))
         << api.boxes.first().toStdString();
     EXPECT_TRUE(api.boxes.first().contains(blocker.fileName()));
-    EXPECT_FALSE(w.startWithSessionAction->isChecked());
+    EXPECT_FALSE(ui.startWithSessionAction->isChecked());
 }
 
 // The start the autostart entry makes: behind the tray icon, nothing copied, until "Mostrar".
@@ -146,11 +147,11 @@ TEST_F(WindowMenu, AHiddenStartWaitsBehindTheIcon) {
     MainWindow hidden{desktop};
     hidden.startInTray();
     EXPECT_FALSE(hidden.isVisible());
-    EXPECT_TRUE(hidden.inTray());
+    EXPECT_TRUE(hidden.isPutAway());
     EXPECT_EQ(desktop.calls.filter(QStringLiteral("tray add")), QStringList({"tray add ZIB"}));
     EXPECT_TRUE(desktop.fakeClipboard.calls.isEmpty()) << "copied at a hidden start";
-    EXPECT_EQ(hidden.emoticonList->model()->rowCount(), 88);
-    hidden.showFromTray();
+    EXPECT_EQ(Parts(hidden).emoticonList->model()->rowCount(), 88);
+    hidden.bringBack();
     EXPECT_TRUE(hidden.isVisible());
     EXPECT_TRUE(desktop.fakeClipboard.calls.isEmpty());
 
@@ -172,6 +173,6 @@ TEST_F(WindowMenu, AHiddenStartWaitsBehindTheIcon) {
     late.startInTray();
     ASSERT_TRUE(lateTray.fakeClock.runOut());
     EXPECT_FALSE(late.isVisible());
-    EXPECT_TRUE(late.inTray());
+    EXPECT_TRUE(late.isPutAway());
     EXPECT_TRUE(lateTray.fakeClipboard.calls.isEmpty()) << "copied at a hidden start";
 }
