@@ -1,5 +1,6 @@
 #include "app/mainwindow.h"
 
+#include "app/entrymodel.h"
 #include "app/favoritemenu.h"
 #include "app/layout.h"
 #include "app/searchpanel.h"
@@ -36,6 +37,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <numeric>
 
 namespace zib {
 
@@ -201,9 +203,9 @@ MainWindow::MainWindow(platform::Desktop &desktop, UserData *userData)
     // The arrows move through the names from the start.
     emoticonList->setFocus();
 
-    connect(emoticonList, &widgets::ListView::entryPicked, this, &MainWindow::copyEmoticon);
-    connect(acronymList, &widgets::ListView::entryPicked, this, &MainWindow::copyMeaningOfAcronym);
-    connect(meaningList, &widgets::ListView::entryPicked, this, &MainWindow::copyAcronymOfMeaning);
+    for (widgets::ListView *list : {emoticonList, acronymList, meaningList})
+        connect(list, &widgets::ListView::entryPicked, this,
+                [this, list](int row) { copyEntryOf(modelOf(list), row); });
     connect(pageSwitch, &widgets::FlatButton::clicked, this, &MainWindow::switchPage);
     connect(this, &MainWindow::pageChanged, this, [this](Page page) {
         pageSwitch->setCaption(page == Page::Palette ? kToAcronyms : kToEmoticons);
@@ -270,8 +272,9 @@ void MainWindow::buildTitleStrip() {
 
 void MainWindow::buildPage() {
     const QFont listFont = smallSans();
-    auto list = [&listFont](QWidget *parent, const QRect &place) {
+    auto list = [this, &listFont](QWidget *parent, const QRect &place) {
         auto *view = new widgets::ListView(parent);
+        view->setModel(new EntryModel(this));
         view->setGeometry(place);
         view->setFont(listFont);
         // Presses on the frame, or below the last entry, stay in the list.
@@ -332,23 +335,31 @@ void MainWindow::buildPage() {
 }
 
 void MainWindow::buildPalette() {
+    std::vector<Entry> pictures;
+    for (int n = 0; n < kPaletteCells; ++n)
+        pictures.push_back(entryFor(Entry::Kind::Picture, n, m_userData.catalogs()));
+    m_pictures = new EntryModel(this);
+    m_pictures->setEntries(std::move(pictures));
+    // A cell a row, each exactly as large as its picture.
     for (int n = 0; n < kPaletteCells; ++n) {
-        // Each cell is exactly as large as its picture.
+        const QModelIndex entry = m_pictures->index(n);
         auto *cell = new widgets::FlatButton(paletteBox->content());
         cell->setObjectName(QStringLiteral("paletteCell%1").arg(n));
-        const QImage picture(QStringLiteral(":/palette/%1").arg(n, 2, 10, QChar('0')));
+        const QImage picture(
+            QStringLiteral(":/palette/%1").arg(m_pictures->entryAt(n)->row, 2, 10, QChar('0')));
         cell->setPicture(blockPicture(picture, cell->devicePixelRatioF()));
         cell->setGeometry(QRect(layout::paletteCell(n), picture.size()));
-        connect(cell, &widgets::FlatButton::clicked, this, [this, n] { copyPaletteCode(n); });
-        cell->setAccessibleName(QString::fromStdString(
-            entryFor(Entry::Kind::Picture, n, m_userData.catalogs()).spoken));
+        connect(cell, &widgets::FlatButton::clicked, this,
+                [this, n] { copyEntryOf(m_pictures, n); });
+        cell->setAccessibleName(entry.data(EntryModel::SpokenRole).toString());
         cell->installEventFilter(this);
         paletteCells[size_t(n)] = cell;
     }
 }
 
 void MainWindow::buildSearch() {
-    search = new SearchPanel(background);
+    m_results = new EntryModel(this);
+    search = new SearchPanel(m_results, background);
     search->setGeometry(layout::kPages); // over the page, whichever shows
     search->setResultsFont(smallSans());
     favoriteMenu = new FavoriteMenu(this);
@@ -358,14 +369,9 @@ void MainWindow::buildSearch() {
     connect(new QShortcut(QKeySequence(QStringLiteral("Ctrl+D")), this), &QShortcut::activated,
             this, &MainWindow::toggleFavorite);
     connect(search, &SearchPanel::queryChanged, this, &MainWindow::listResults);
-    connect(search, &SearchPanel::chosen, this, [this](int row) {
-        if (row >= 0 && row < int(m_results.size()))
-            copyResult(m_results[std::size_t(row)]);
-    });
-    connect(search, &SearchPanel::menuRequested, this, [this](int row, const QPoint &at) {
-        if (row >= 0 && row < int(m_results.size()))
-            offerFavoriteMenu(m_results[std::size_t(row)], at);
-    });
+    connect(search, &SearchPanel::chosen, this, [this](int row) { copyEntryOf(m_results, row); });
+    connect(search, &SearchPanel::menuRequested, this,
+            [this](int row, const QPoint &at) { offerFavoriteMenu(m_results, row, at); });
     connect(search, &SearchPanel::closed, this, [this] {
         QWidget *back = m_focusBeforeSearch;
         m_focusBeforeSearch = nullptr;
@@ -388,10 +394,23 @@ void MainWindow::buildSearch() {
         cell->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(cell, &QWidget::customContextMenuRequested, this,
                 [this, cell, n](const QPoint &at) {
-                    offerFavoriteMenu(entryFor(Entry::Kind::Picture, n, m_userData.catalogs()),
-                                      cell->mapToGlobal(at));
+                    offerFavoriteMenu(m_pictures, n, cell->mapToGlobal(at));
                 });
     }
+    const auto isFavorite = [this](const Entry &entry) {
+        return m_userData.isFavorite(keptRow(entry));
+    };
+    for (EntryModel *model : models())
+        model->setFavoriteTest(isFavorite);
+}
+
+std::array<EntryModel *, 5> MainWindow::models() const {
+    return {modelOf(emoticonList), modelOf(acronymList), modelOf(meaningList), m_pictures,
+            m_results};
+}
+
+EntryModel *MainWindow::modelOf(const widgets::ListView *list) {
+    return static_cast<EntryModel *>(list->model());
 }
 
 void MainWindow::nameParts() {
@@ -508,28 +527,28 @@ MainWindow::~MainWindow() {
 
 void MainWindow::fillLists(bool copyFirst) {
     const Catalogs &catalogs = m_userData.catalogs();
-    QStringList names, spokenNames;
-    for (std::size_t row = 0; row < catalogs.emoticons.size(); ++row) {
-        const Entry emoticon = entryFor(Entry::Kind::Emoticon, int(row), catalogs);
-        names << QString::fromStdString(emoticon.key);
-        spokenNames << QString::fromStdString(emoticon.spoken);
-    }
-    emoticonList->setEntries(names, spokenNames);
+    // A list's line shows the entry's key alone: the name, the acronym, the meaning.
+    const auto lines = [&catalogs](Entry::Kind kind, const std::vector<int> &rows) {
+        std::vector<Entry> entries;
+        entries.reserve(rows.size());
+        for (const int row : rows) {
+            entries.push_back(entryFor(kind, row, catalogs));
+            entries.back().shown = entries.back().key;
+        }
+        return entries;
+    };
+    const auto allRows = [](std::size_t count) {
+        std::vector<int> rows(count);
+        std::iota(rows.begin(), rows.end(), 0);
+        return rows;
+    };
+    modelOf(emoticonList)
+        ->setEntries(lines(Entry::Kind::Emoticon, allRows(catalogs.emoticons.size())));
     if (copyFirst)
         emoticonList->pick(0); // shows and copies the first code
-    QStringList acronyms, meanings, spokenAcronyms, spokenMeanings;
-    for (std::size_t row = 0; row < catalogs.acronyms.size(); ++row) {
-        const Entry acronym = entryFor(Entry::Kind::Acronym, int(row), catalogs);
-        acronyms << QString::fromStdString(acronym.key);
-        spokenAcronyms << QString::fromStdString(acronym.spoken);
-    }
-    for (const int row : catalogs.meaningOrder) {
-        const Entry meaning = entryFor(Entry::Kind::Meaning, row, catalogs);
-        meanings << QString::fromStdString(meaning.key);
-        spokenMeanings << QString::fromStdString(meaning.spoken);
-    }
-    acronymList->setEntries(acronyms, spokenAcronyms);
-    meaningList->setEntries(meanings, spokenMeanings);
+    modelOf(acronymList)
+        ->setEntries(lines(Entry::Kind::Acronym, allRows(catalogs.acronyms.size())));
+    modelOf(meaningList)->setEntries(lines(Entry::Kind::Meaning, catalogs.meaningOrder));
     m_recordCopies = true; // the startup copy above is no user's
     m_started = true;
 }
@@ -557,6 +576,9 @@ void MainWindow::readUserFilesAgain() {
             }
         meaningList->pick(place);
     }
+    if (changed & UserData::Favorites)
+        for (EntryModel *model : models())
+            model->favoritesChanged();
     if (changed && search->isOpen())
         listResults(search->query());
 }
@@ -789,7 +811,12 @@ void MainWindow::showAndCopy(const QString &text, double points) {
         m_desktop.insertIntoFocusedWindow(text);
 }
 
-void MainWindow::copyResult(const Entry &result) {
+void MainWindow::copyEntryOf(const EntryModel *model, int row) {
+    if (const Entry *entry = model->entryAt(row))
+        copyEntry(*entry);
+}
+
+void MainWindow::copyEntry(const Entry &result) {
     const bool isCode = result.kind == Entry::Kind::Emoticon || result.kind == Entry::Kind::Picture;
     showAndCopy(QString::fromStdString(result.copied), isCode ? kCodePoints : kAcronymPoints);
     m_lastCopied = result;
@@ -801,28 +828,6 @@ void MainWindow::copyResult(const Entry &result) {
         m_recentSaving->start();
 }
 
-void MainWindow::copyEmoticon(int row) {
-    if (row >= 0 && row < int(m_userData.catalogs().emoticons.size()))
-        copyResult(entryFor(Entry::Kind::Emoticon, row, m_userData.catalogs()));
-}
-
-void MainWindow::copyMeaningOfAcronym(int row) {
-    if (row >= 0 && row < int(m_userData.catalogs().acronyms.size()))
-        copyResult(entryFor(Entry::Kind::Acronym, row, m_userData.catalogs()));
-}
-
-void MainWindow::copyAcronymOfMeaning(int row) {
-    const Catalogs &catalogs = m_userData.catalogs();
-    if (row >= 0 && row < int(catalogs.meaningOrder.size()))
-        copyResult(
-            entryFor(Entry::Kind::Meaning, catalogs.meaningOrder[std::size_t(row)], catalogs));
-}
-
-void MainWindow::copyPaletteCode(int cell) {
-    if (cell >= 0 && cell < kPaletteCount)
-        copyResult(entryFor(Entry::Kind::Picture, cell, m_userData.catalogs()));
-}
-
 void MainWindow::openSearch() {
     if (!search->isOpen())
         m_focusBeforeSearch = focusWidget();
@@ -831,19 +836,15 @@ void MainWindow::openSearch() {
 
 void MainWindow::listResults(const QString &query) {
     const Catalogs &catalogs = m_userData.catalogs();
-    m_results = query.trimmed().isEmpty()
-                    ? recalledResults(m_userData.favorites(), m_userData.recent(), catalogs)
-                    : searchResults(query.toStdString(), catalogs);
-    QStringList rows;
-    for (const Entry &result : m_results)
-        rows << QString::fromStdString(result.shown);
-    search->showResults(rows);
+    m_results->setEntries(query.trimmed().isEmpty() ? recalledResults(m_userData.favorites(),
+                                                                      m_userData.recent(), catalogs)
+                                                    : searchResults(query.toStdString(), catalogs));
 }
 
 void MainWindow::toggleFavorite() {
-    const int row = search->isOpen() ? search->selectedRow() : -1;
-    if (row >= 0 && row < int(m_results.size()))
-        m_menuEntry = m_results[std::size_t(row)];
+    const Entry *selected = search->isOpen() ? m_results->entryAt(search->selectedRow()) : nullptr;
+    if (selected)
+        m_menuEntry = *selected;
     else if (m_lastCopied)
         m_menuEntry = *m_lastCopied;
     else
@@ -859,29 +860,28 @@ void MainWindow::toggleMenuEntry() {
                   ? QStringLiteral("Añadido a favoritos: ")
                   : QStringLiteral("Quitado de favoritos: ")) +
              entry);
+    for (EntryModel *model : models())
+        model->favoritesChanged();
     if (search->isOpen() && search->query().trimmed().isEmpty())
         listResults(search->query());
 }
 
-void MainWindow::offerFavoriteMenu(const Entry &entry, const QPoint &globalPosition) {
-    m_menuEntry = entry;
-    favoriteMenu->popUp(m_userData.isFavorite(keptRow(entry)), globalPosition);
+void MainWindow::offerFavoriteMenu(const EntryModel *model, int row, const QPoint &globalPosition) {
+    const Entry *entry = model->entryAt(row);
+    if (!entry)
+        return;
+    m_menuEntry = *entry;
+    favoriteMenu->popUp(model->index(row).data(EntryModel::FavoriteRole).toBool(), globalPosition);
 }
 
 void MainWindow::offerMenuOfList(widgets::ListView *list, const QPoint &at) {
-    const Entry::Kind kind = list == emoticonList  ? Entry::Kind::Emoticon
-                             : list == acronymList ? Entry::Kind::Acronym
-                                                   : Entry::Kind::Meaning;
     const QModelIndex index = list->indexAt(at);
     const int row = index.isValid() ? index.row() : list->pickedRow();
-    const Catalogs &catalogs = m_userData.catalogs();
     if (row < 0 || row >= list->model()->rowCount())
         return;
-    const int catalogRow =
-        kind == Entry::Kind::Meaning ? catalogs.meaningOrder[std::size_t(row)] : row;
     const QPoint place =
         index.isValid() ? at : list->visualRect(list->model()->index(row, 0)).center();
-    offerFavoriteMenu(entryFor(kind, catalogRow, catalogs), list->viewport()->mapToGlobal(place));
+    offerFavoriteMenu(modelOf(list), row, list->viewport()->mapToGlobal(place));
 }
 
 bool MainWindow::openMenuByKey(QObject *watched, QEvent *event) {

@@ -25,6 +25,7 @@ class QStackedWidget;
 
 namespace zib {
 
+class EntryModel;
 class FavoriteMenu;
 class SearchPanel;
 class Startup;
@@ -77,10 +78,6 @@ public:
     static QString goodbyeText();
 
 public slots:
-    void copyEmoticon(int row);
-    void copyMeaningOfAcronym(int row);
-    void copyAcronymOfMeaning(int row);
-    void copyPaletteCode(int cell);
     void setPage(zib::MainWindow::Page page);
     void switchPage();
     void showAcronymPage();
@@ -155,10 +152,15 @@ private:
     void buildWindowMenu();
     // Shows and copies the text; once started, when inserting, pastes it too.
     void showAndCopy(const QString &text, double points);
-    // Shows and copies what a click on the result's entry copies, and remembers it.
-    void copyResult(const Entry &result);
+    // Shows and copies what a click on the entry copies, and remembers it.
+    void copyEntry(const Entry &entry);
+    void copyEntryOf(const EntryModel *model, int row); // nothing outside its rows
     void listResults(const QString &query);
-    void offerFavoriteMenu(const Entry &entry, const QPoint &globalPosition);
+    // The favourite menu of the entry at row, with the item its FavoriteRole calls for.
+    void offerFavoriteMenu(const EntryModel *model, int row, const QPoint &globalPosition);
+    // Every model of the window: the three lists', the palette's and the search's.
+    std::array<EntryModel *, 5> models() const;
+    static EntryModel *modelOf(const widgets::ListView *list);
     // The menu key, or Shift+F10, on a list: true when it opened the picked entry's menu.
     bool openMenuByKey(QObject *watched, QEvent *event);
     // At `at` in the list's viewport, or at its picked entry where no entry lies there.
@@ -183,7 +185,8 @@ private:
     bool m_started = false;                  // past the startup copy, which is never pasted
     std::unique_ptr<UserData> m_ownUserData; // when the caller passed none
     UserData &m_userData;
-    std::vector<Entry> m_results; // what the search lists, row by row
+    EntryModel *m_pictures = nullptr; // the palette's cells, row by row
+    EntryModel *m_results = nullptr;  // what the search lists
     std::optional<Entry> m_lastCopied;
     Entry m_menuEntry;           // the entry whose menu is open
     bool m_recordCopies = false; // from the end of startup: its own copy is no user's

@@ -3,16 +3,15 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListView>
-#include <QStringListModel>
 #include <QVBoxLayout>
 
 #include <algorithm>
 
 namespace zib {
 
-SearchPanel::SearchPanel(QWidget *parent)
+SearchPanel::SearchPanel(QAbstractItemModel *results, QWidget *parent)
     : QWidget(parent), m_field(new QLineEdit(this)), m_results(new QListView(this)),
-      m_rows(new QStringListModel(this)) {
+      m_rows(results) {
     m_field->setObjectName(QStringLiteral("searchField"));
     m_results->setObjectName(QStringLiteral("searchResults"));
     auto *column = new QVBoxLayout(this);
@@ -40,6 +39,7 @@ SearchPanel::SearchPanel(QWidget *parent)
     setAutoFillBackground(true);
     hide();
 
+    connect(m_rows, &QAbstractItemModel::modelReset, this, &SearchPanel::showFirstResult);
     connect(m_field, &QLineEdit::textChanged, this, &SearchPanel::queryChanged);
     connect(m_results, &QListView::clicked, this,
             [this](const QModelIndex &index) { emit chosen(index.row()); });
@@ -84,10 +84,9 @@ void SearchPanel::close() {
     emit closed();
 }
 
-void SearchPanel::showResults(const QStringList &rows) {
-    m_rows->setStringList(rows);
-    if (!rows.isEmpty())
-        m_results->setCurrentIndex(m_rows->index(0));
+void SearchPanel::showFirstResult() {
+    if (m_rows->rowCount() > 0)
+        m_results->setCurrentIndex(m_rows->index(0, 0));
     m_results->scrollToTop();
 }
 
@@ -97,7 +96,7 @@ int SearchPanel::selectedRow() const {
 }
 
 QRect SearchPanel::rowRect(int row) const {
-    const QRect inViewport = m_results->visualRect(m_rows->index(row));
+    const QRect inViewport = m_results->visualRect(m_rows->index(row, 0));
     return QRect(m_results->viewport()->mapTo(this, inViewport.topLeft()), inViewport.size());
 }
 
@@ -155,7 +154,7 @@ void SearchPanel::moveSelection(int key) {
                            : key == Qt::Key_PageDown ? 3
                                                      : 0];
     const int row = std::clamp(selectedRow() + step, 0, count - 1);
-    m_results->setCurrentIndex(m_rows->index(row));
+    m_results->setCurrentIndex(m_rows->index(row, 0));
 }
 
 } // namespace zib

@@ -1,22 +1,21 @@
 #pragma once
 
-#include <QStringList>
 #include <QWidget>
 
+class QAbstractItemModel;
 class QLineEdit;
 class QListView;
-class QStringListModel;
 
 namespace zib {
 
-// The window's search: a field above a list of what it finds. The window fills the list
-// as the text changes; the keys that move in the list work from the field, so the keyboard
-// never leaves it while a user types and picks.
+// The window's search: a field above a list of what it finds. The window fills the list's
+// model as the text changes, and each reset of it selects the first row; the keys that move in the
+// list work from the field, so the keyboard never leaves it while a user types and picks.
 class SearchPanel : public QWidget {
     Q_OBJECT
 
 public:
-    explicit SearchPanel(QWidget *parent);
+    SearchPanel(QAbstractItemModel *results, QWidget *parent);
 
     // Its children are named "searchField" and "searchResults".
     QString query() const;
@@ -28,8 +27,6 @@ public:
     // Hides the panel; closed follows.
     void close();
 
-    // The rows to list, the first one selected.
-    void showResults(const QStringList &rows);
     int selectedRow() const;      // -1 when nothing is listed
     QRect rowRect(int row) const; // in the panel
 
@@ -46,10 +43,11 @@ protected:
 private:
     void requestMenu(int row, const QPoint &inPanel);
     void moveSelection(int key);
+    void showFirstResult();
 
     QLineEdit *m_field;
     QListView *m_results;
-    QStringListModel *m_rows;
+    QAbstractItemModel *m_rows;
     bool m_open = false;
 };
 

@@ -4,6 +4,7 @@
 // filter over the same lines). With the built-in catalogs and with 1,000 rows of the user's.
 // On Qt's offscreen platform: it needs no display.
 
+#include "app/entrymodel.h"
 #include "app/searchpanel.h"
 #include "catalogs/search.h"
 #include "catalogs/searchresults.h"
@@ -78,13 +79,11 @@ struct Figures {
 Figures measure(const zib::Catalogs &catalogs, int rounds) {
     QWidget zibWindow;
     zibWindow.resize(353, 239);
-    zib::SearchPanel panel(&zibWindow);
+    zib::EntryModel results;
+    zib::SearchPanel panel(&results, &zibWindow);
     panel.setGeometry(5, 120, 341, 111);
     QObject::connect(&panel, &zib::SearchPanel::queryChanged, [&](const QString &query) {
-        QStringList rows;
-        for (const zib::Entry &r : zib::searchResults(query.toStdString(), catalogs))
-            rows << QString::fromStdString(r.shown);
-        panel.showResults(rows);
+        results.setEntries(zib::searchResults(query.toStdString(), catalogs));
     });
     zibWindow.show();
     panel.open();

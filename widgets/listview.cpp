@@ -4,47 +4,33 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPainter>
-#include <QStringListModel>
 #include <QTimer>
 
 namespace zib::widgets {
 
-// The texts, and what a screen reader says of each (Qt reads the accessible text role).
-class ListView::Entries : public QStringListModel {
-public:
-    using QStringListModel::QStringListModel;
-
-    QStringList spoken;
-
-    QVariant data(const QModelIndex &index, int role) const override {
-        if (role == Qt::AccessibleTextRole && index.row() < spoken.size())
-            return spoken[index.row()];
-        return QStringListModel::data(index, role);
-    }
-};
-
-ListView::ListView(QWidget *parent) : QListView(parent), m_entries(new Entries(this)) {
-    setModel(m_entries);
+ListView::ListView(QWidget *parent) : QListView(parent) {
     setEditTriggers(NoEditTriggers);
     setSelectionMode(SingleSelection);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setUniformItemSizes(true);
-    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            &ListView::selectionMoved);
     connect(this, &QAbstractItemView::clicked, this, &ListView::clickedOn);
 }
 
-void ListView::setEntries(const QStringList &entries, const QStringList &spoken) {
-    m_entries->spoken = spoken;
-    m_entries->setStringList(entries);
+void ListView::setModel(QAbstractItemModel *model) {
+    QListView::setModel(model);
+    // Each model comes with a selection model of its own.
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &ListView::selectionMoved);
 }
 
 QString ListView::entry(int row) const {
-    return m_entries->index(row).data().toString();
+    return model() ? model()->index(row, 0).data().toString() : QString();
 }
 
 void ListView::pick(int row) {
-    selectionModel()->setCurrentIndex(m_entries->index(row), QItemSelectionModel::ClearAndSelect);
+    if (model())
+        selectionModel()->setCurrentIndex(model()->index(row, 0),
+                                          QItemSelectionModel::ClearAndSelect);
 }
 
 QItemSelectionModel::SelectionFlags ListView::selectionCommand(const QModelIndex &index,
@@ -64,7 +50,7 @@ void ListView::selectionMoved() {
     m_picked = row;
     if (row < 0)
         return;
-    scrollTo(m_entries->index(row));
+    scrollTo(model()->index(row, 0));
     emit entryPicked(row);
 }
 

@@ -2,24 +2,23 @@
 
 #include <QElapsedTimer>
 #include <QListView>
-#include <QStringList>
 
 namespace zib::widgets {
 
-// A list of texts with one entry always picked once one has been. Qt's single selection lets
-// a Ctrl+click or a drag off the entries empty it, copies an entry's text on Ctrl+C, and says
-// nothing when the entry already selected is clicked again. Here the pick stays, and every
-// change of it (by the user or by code) is reported, and so are a click on the picked entry
-// and Space or Return on it.
+// A list of entries, shown from any model, with one entry always picked once one has been. Qt's
+// single selection lets a Ctrl+click or a drag off the entries empty it, copies an entry's text on
+// Ctrl+C, and says nothing when the entry already selected is clicked again. Here the pick stays,
+// and every change of it (by the user or by code) is reported, and so are a click on the picked
+// entry and Space or Return on it.
 class ListView : public QListView {
     Q_OBJECT
 
 public:
     explicit ListView(QWidget *parent);
 
-    // `spoken`, row by row, is what a screen reader says of an entry in place of its text.
-    void setEntries(const QStringList &entries, const QStringList &spoken = {});
-    QString entry(int row) const;              // empty outside the entries
+    // After a reset of the model, pickedRow() names the row picked before until pick().
+    void setModel(QAbstractItemModel *model) override;
+    QString entry(int row) const;              // its text; empty outside the entries
     int pickedRow() const { return m_picked; } // -1 before any
     void pick(int row);
 
@@ -43,8 +42,6 @@ private:
     void clickedOn(const QModelIndex &index);
     void tellCurrentEntry();
 
-    class Entries;
-    Entries *m_entries;
     int m_picked = -1;
     int m_pickedAtPress = -1; // what was picked when the last press came
     QElapsedTimer m_typing;   // since the last key of a search typed into the list

@@ -1,6 +1,7 @@
 // The window's search, recent entries and favourites, driven with keys as a user does:
 // Ctrl+F or "/", typing, Up and Down, Return, Escape, the menu key and Ctrl+D.
 
+#include "app/entrymodel.h"
 #include "app/favoritemenu.h"
 #include "app/searchpanel.h"
 #include "catalogs/search.h"
@@ -154,6 +155,30 @@ TEST_F(Searching, TheMenuKeyAndCtrlDPinAndUnpinTheEntryInView) {
     EXPECT_EQ(menuItem(), QStringLiteral("Quitar de favoritos"));
     QTest::keyClick(menu(), Qt::Key_Escape);
     EXPECT_EQ(data->favorites().size(), 1u) << "Escape pins nothing and unpins nothing";
+}
+
+TEST_F(Searching, APinShowsInTheFavouriteRoleOfTheEntryPinnedAlone) {
+    start();
+    const auto pinned = [](const QListView *list, int row) {
+        return list->model()->index(row, 0).data(zib::EntryModel::FavoriteRole).toBool();
+    };
+    w->switchPage();
+    ui->acronymList->setFocus();
+    press(Qt::Key_End); // YW
+    const int yw = ui->acronymList->pickedRow();
+    const int welcome = rowsOf(ui->meaningList, QStringLiteral("Eres bienvenido")).value(0, -1);
+    ASSERT_GE(welcome, 0);
+    press(Qt::Key_D, Qt::ControlModifier);
+    EXPECT_TRUE(pinned(ui->acronymList, yw));
+    EXPECT_FALSE(pinned(ui->acronymList, yw - 1));
+    EXPECT_FALSE(pinned(ui->meaningList, welcome)) << "the meaning is an entry of its own";
+    press(Qt::Key_F, Qt::ControlModifier);
+    EXPECT_TRUE(pinned(ui->searchResults, 0)) << "the favourite the empty field lists first";
+
+    press(Qt::Key_Escape);
+    press(Qt::Key_D, Qt::ControlModifier); // the entry last copied, unpinned
+    EXPECT_TRUE(data->favorites().empty());
+    EXPECT_FALSE(pinned(ui->acronymList, yw));
 }
 
 TEST_F(Searching, ARightPressCopiesAListRowFirstAndOnAPictureOnlyOpensTheMenu) {

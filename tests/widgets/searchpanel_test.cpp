@@ -6,6 +6,7 @@
 #include <QListView>
 #include <QMenu>
 #include <QSignalSpy>
+#include <QStringListModel>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -17,16 +18,16 @@ namespace {
 
 class SearchPanelTest : public testing::Test {
 protected:
-    SearchPanelTest() : panel(&window) {
+    SearchPanelTest() : panel(&rows, &window) {
         window.resize(353, 239);
         panel.setGeometry(5, 120, 341, 111);
         window.show();
         // The list answers the field as the window does: a row for each letter typed.
         QObject::connect(&panel, &SearchPanel::queryChanged, [this](const QString &query) {
-            QStringList rows;
+            QStringList letters;
             for (const QChar c : query)
-                rows << QString(c);
-            panel.showResults(rows);
+                letters << QString(c);
+            rows.setStringList(letters);
         });
     }
     void type(const QString &text) { QTest::keyClicks(field, text); }
@@ -35,6 +36,7 @@ protected:
     }
 
     QWidget window;
+    QStringListModel rows;
     SearchPanel panel;
     QLineEdit *const field = panel.findChild<QLineEdit *>(QStringLiteral("searchField"));
     QListView *const results = panel.findChild<QListView *>(QStringLiteral("searchResults"));

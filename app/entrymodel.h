@@ -1,0 +1,49 @@
+#pragma once
+
+#include "catalogs/entry.h"
+
+#include <QAbstractListModel>
+
+#include <functional>
+#include <vector>
+
+namespace zib {
+
+// Entries as a list model. The emoticon list, both acronym lists, the palette and the
+// search results are each a view of one: a line shows the entry's shown text, a screen
+// reader says its spoken one, and a pick copies its copied text.
+class EntryModel : public QAbstractListModel {
+    Q_OBJECT
+
+public:
+    enum Role {
+        ShownRole = Qt::DisplayRole,
+        SpokenRole = Qt::AccessibleTextRole,
+        KindRole = Qt::UserRole + 1, // Entry::Kind as an int
+        KeyRole,
+        CopiedRole,
+        FavoriteRole, // true for an entry among the favourites
+    };
+    using FavoriteTest = std::function<bool(const Entry &)>;
+
+    explicit EntryModel(QObject *parent = nullptr);
+
+    // Replaces every entry; views lose their selection, as after any reset.
+    void setEntries(std::vector<Entry> entries);
+    const std::vector<Entry> &entries() const { return m_entries; }
+    const Entry *entryAt(int row) const; // nullptr outside the entries
+
+    // What FavoriteRole asks; favoritesChanged tells the views its answers may differ now.
+    void setFavoriteTest(FavoriteTest isFavorite) { m_isFavorite = std::move(isFavorite); }
+    void favoritesChanged();
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QHash<int, QByteArray> roleNames() const override;
+
+private:
+    std::vector<Entry> m_entries;
+    FavoriteTest m_isFavorite;
+};
+
+} // namespace zib
