@@ -46,13 +46,13 @@ static_assert(layout::kCellColumns == kPaletteColumns);
 
 namespace {
 
-const QString kInsertItem = QStringLiteral("Escribir en la ventana activa");
-const QString kInsertTip = QStringLiteral(
+const QString kInsertionItem = QStringLiteral("Escribir en la ventana activa");
+const QString kInsertionTip = QStringLiteral(
     "Cada clic pega además lo copiado en la ventana en la que escribes. Mientras está "
     "activo, esta ventana no recibe el teclado (Ctrl+E lo activa)");
-const QString kInsertX11Only =
+const QString kInsertionX11Only =
     QStringLiteral(". Con Wayland solo llega a las ventanas de X11 (XWayland)");
-const QString kInsertNowhere =
+const QString kInsertionNowhere =
     QStringLiteral("Wayland no permite que un programa escriba en la ventana de otro");
 
 const QString kTitle = QStringLiteral("ZIB");
@@ -619,7 +619,7 @@ void MainWindow::keyPressEvent(QKeyEvent *event) {
 }
 
 void MainWindow::buildWindowMenu() {
-    insertionAction = windowMenu->addAction(kInsertItem);
+    insertionAction = windowMenu->addAction(kInsertionItem);
     insertionAction->setObjectName(QStringLiteral("insertionAction"));
     insertionAction->setCheckable(true);
     insertionAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
@@ -631,12 +631,12 @@ void MainWindow::buildWindowMenu() {
     const platform::InsertionReach reach = m_desktop.insertionReach();
     if (reach == platform::InsertionReach::Nowhere) {
         insertionAction->setEnabled(false);
-        insertionAction->setToolTip(kInsertNowhere);
+        insertionAction->setToolTip(kInsertionNowhere);
         return;
     }
-    insertionAction->setToolTip(kInsertTip + (reach == platform::InsertionReach::X11WindowsOnly
-                                                  ? kInsertX11Only
-                                                  : QStringLiteral(".")));
+    insertionAction->setToolTip(kInsertionTip + (reach == platform::InsertionReach::X11WindowsOnly
+                                                     ? kInsertionX11Only
+                                                     : QStringLiteral(".")));
     m_settings = settings::Settings::forUser(processEnvironment());
     Problems settingsProblems;
     const bool inserting = m_settings && m_settings->insertIntoFocusedWindow(&settingsProblems);

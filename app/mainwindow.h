@@ -150,7 +150,7 @@ private:
     void bindKeys();
     void focusPaletteCell(int cell);
     void buildWindowMenu();
-    // Shows and copies the text; once started, when inserting, pastes it too.
+    // Shows and copies the text; once started, with insertion on, inserts it too.
     void showAndCopy(const QString &text, double points);
     // Shows and copies what a click on the entry copies, and remembers it.
     void copyEntry(const Entry &entry);

@@ -1,4 +1,4 @@
-// The insert mode: with it on, zib's window never takes the keyboard focus, and a click on
+// Insertion: with it on, zib's window never takes the keyboard focus, and a click on
 // an entry copies its text and pastes it into the window the user types in. Switched by a
 // key and by an item of the window's own menu, and kept for the next run.
 
@@ -38,7 +38,7 @@ QPoint paletteCell(int n) {
     return clientToWindow(QPoint(7 + 5 + 25 * (n % 13) + 9, 122 + 5 + 25 * (n / 13) + 9));
 }
 
-class InsertMode : public SessionTest {
+class Insertion : public SessionTest {
 protected:
     // WM_HINTS' input field, as xprop prints it.
     bool acceptsFocus() {
@@ -83,7 +83,7 @@ protected:
     }
 };
 
-TEST_F(InsertMode, ClicksOnEveryKindOfEntryArriveInTheFocusedFieldInOrder) {
+TEST_F(Insertion, ClicksOnEveryKindOfEntryArriveInTheFocusedFieldInOrder) {
     launch();
     switchOnByKey();
     TextFieldWindow field(*x, QStringLiteral("chat"));
@@ -113,7 +113,7 @@ TEST_F(InsertMode, ClicksOnEveryKindOfEntryArriveInTheFocusedFieldInOrder) {
     EXPECT_TRUE(clipboardBecomes(*x, QStringLiteral("Información")));
 }
 
-TEST_F(InsertMode, ABusyChatGetsEachClickOnceInOrder) {
+TEST_F(Insertion, ABusyChatGetsEachClickOnceInOrder) {
     launch();
     switchOnByKey();
     TextFieldWindow field(*x, QStringLiteral("chat"));
@@ -129,7 +129,7 @@ TEST_F(InsertMode, ABusyChatGetsEachClickOnceInOrder) {
     EXPECT_EQ(x->focusedWindow(), field.window());
 }
 
-TEST_F(InsertMode, AClickTheChatNeverReadsIsNamedAndANoteTellsTheUser) {
+TEST_F(Insertion, AClickTheChatNeverReadsIsNamedAndANoteTellsTheUser) {
     launch();
     switchOnByKey();
     TextFieldWindow field(*x, QStringLiteral("chat"));
@@ -150,7 +150,7 @@ TEST_F(InsertMode, AClickTheChatNeverReadsIsNamedAndANoteTellsTheUser) {
     EXPECT_EQ(x->focusedWindow(), field.window());
 }
 
-TEST_F(InsertMode, AClickTypesIntoXterm) {
+TEST_F(Insertion, AClickTypesIntoXterm) {
     if (const QString why = TerminalWindow::whyNoneCanRun(); !why.isEmpty())
         GTEST_SKIP() << why.toStdString();
     launch();
@@ -167,7 +167,7 @@ TEST_F(InsertMode, AClickTypesIntoXterm) {
     EXPECT_TRUE(clipboardBecomes(*x, QStringLiteral("(L)")));
 }
 
-TEST_F(InsertMode, TheMenuItemSwitchesItAndTheChoiceOutlivesTheRun) {
+TEST_F(Insertion, TheMenuItemSwitchesItAndTheChoiceOutlivesTheRun) {
     launch();
     EXPECT_TRUE(acceptsFocus());
     pickInsertItem(kStrip);
@@ -184,7 +184,7 @@ TEST_F(InsertMode, TheMenuItemSwitchesItAndTheChoiceOutlivesTheRun) {
         << settingsFile().toStdString();
 }
 
-TEST_F(InsertMode, OffAClickCopiesAndPastesNothing) {
+TEST_F(Insertion, OffAClickCopiesAndPastesNothing) {
     launch();
     TextFieldWindow field(*x, QStringLiteral("chat"));
     ASSERT_TRUE(x->activate(field.window()));

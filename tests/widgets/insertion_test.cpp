@@ -40,7 +40,7 @@ QStringList pastesAndFocus(const QStringList &calls) {
 }
 
 // The window on a recording desktop that reaches `reach`, loaded and shown.
-struct Insert : ::testing::Test {
+struct Insertion : ::testing::Test {
     fakes::Desktop api;
     platform::QtClipboard clipboard;
     std::unique_ptr<MainWindow> w;
@@ -60,7 +60,7 @@ struct Insert : ::testing::Test {
     void clickCell(int n) { QTest::mouseClick(ui->paletteCells[size_t(n)], Qt::LeftButton); }
 };
 
-TEST_F(Insert, OffByDefaultAClickOnlyCopies) {
+TEST_F(Insertion, OffByDefaultAClickOnlyCopies) {
     open();
     EXPECT_EQ(ui->insertionAction->text(), QStringLiteral("Escribir en la ventana activa"));
     EXPECT_TRUE(ui->insertionAction->isCheckable());
@@ -73,7 +73,7 @@ TEST_F(Insert, OffByDefaultAClickOnlyCopies) {
     EXPECT_EQ(pastesAndFocus(api.calls), QStringList());
 }
 
-TEST_F(Insert, OnAClickCopiesThenPastesAndTheWindowGivesUpTheFocusUntilOff) {
+TEST_F(Insertion, OnAClickCopiesThenPastesAndTheWindowGivesUpTheFocusUntilOff) {
     open();
     api.calls.clear();
     ui->insertionAction->trigger();
@@ -93,7 +93,7 @@ TEST_F(Insert, OnAClickCopiesThenPastesAndTheWindowGivesUpTheFocusUntilOff) {
     EXPECT_EQ(settingsText(), QStringLiteral("insert-into-focused-window=off\n"));
 }
 
-TEST_F(Insert, KeptOnForTheNextRunWithoutPastingTheStartupCopy) {
+TEST_F(Insertion, KeptOnForTheNextRunWithoutPastingTheStartupCopy) {
     writeSettings("insert-into-focused-window=on\n");
     open();
     EXPECT_TRUE(ui->insertionAction->isChecked());
@@ -101,7 +101,7 @@ TEST_F(Insert, KeptOnForTheNextRunWithoutPastingTheStartupCopy) {
     EXPECT_EQ(pastesAndFocus(api.calls), QStringList({"refuses focus"}));
 }
 
-TEST_F(Insert, TheKeySwitchesItAndARightPressOnStripOrBackgroundOpensTheMenu) {
+TEST_F(Insertion, TheKeySwitchesItAndARightPressOnStripOrBackgroundOpensTheMenu) {
     open();
     w->activateWindow();
     QTest::keyClick(w.get(), Qt::Key_E, Qt::ControlModifier);
@@ -118,7 +118,7 @@ TEST_F(Insert, TheKeySwitchesItAndARightPressOnStripOrBackgroundOpensTheMenu) {
     }
 }
 
-TEST_F(Insert, WhereNoPasteCanReachTheItemIsOffAndSaysWhy) {
+TEST_F(Insertion, WhereNoPasteCanReachTheItemIsOffAndSaysWhy) {
     writeSettings("insert-into-focused-window=on\n");
     open(InsertionReach::Nowhere);
     EXPECT_FALSE(ui->insertionAction->isEnabled());
@@ -129,7 +129,7 @@ TEST_F(Insert, WhereNoPasteCanReachTheItemIsOffAndSaysWhy) {
     EXPECT_EQ(pastesAndFocus(api.calls), QStringList());
 }
 
-TEST_F(Insert, UnderXWaylandTheTooltipSaysItReachesX11WindowsOnly) {
+TEST_F(Insertion, UnderXWaylandTheTooltipSaysItReachesX11WindowsOnly) {
     open(InsertionReach::X11WindowsOnly);
     EXPECT_TRUE(ui->insertionAction->isEnabled());
     EXPECT_TRUE(
