@@ -414,18 +414,14 @@ EntryModel *MainWindow::modelOf(const widgets::ListView *list) {
 }
 
 void MainWindow::nameParts() {
+    // The surfaces, the buttons and the cells are named where they are made.
     const std::pair<QObject *, const char *> parts[] = {
-        {background, "background"},
-        {titleStrip, "titleStrip"},
         {captionShadow, "captionShadow"},
         {titleGlyphs, "titleGlyphs"},
         {logo, "logo"},
         {caption, "caption"},
-        {closeButton, "closeButton"},
-        {minimiseButton, "minimiseButton"},
         {emoticonList, "emoticonList"},
         {preview, "preview"},
-        {pageSwitch, "pageSwitch"},
         {onTopBox, "onTopBox"},
         {paletteBox, "palette"},
         {acronymList, "acronymList"},
@@ -434,8 +430,6 @@ void MainWindow::nameParts() {
     };
     for (const auto &[part, name] : parts)
         part->setObjectName(QLatin1String(name));
-    for (int n = 0; n < kPaletteCells; ++n)
-        paletteCells[size_t(n)]->setObjectName(QStringLiteral("paletteCell%1").arg(n));
 }
 
 void MainWindow::nameForScreenReaders() {
