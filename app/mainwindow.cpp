@@ -650,7 +650,8 @@ void MainWindow::setInsertion(bool on) {
         return;
     m_insertion = on;
     m_desktop.setTakesFocus(*this, !on);
-    announce(kInsertItem + (on ? QStringLiteral(": activado") : QStringLiteral(": desactivado")));
+    announce(kInsertionItem +
+             (on ? QStringLiteral(": activado") : QStringLiteral(": desactivado")));
     std::string error;
     if (m_settings && !m_settings->setInsertIntoFocusedWindow(on, error))
         std::fprintf(stderr, "zib: the choice is not kept for the next run: %s\n", error.c_str());
