@@ -59,7 +59,7 @@ protected:
     }
 
     // A right press on `at` opens the window's menu; a click on its insert item.
-    void pickInsertItem(QPoint at) {
+    void pickInsertionItem(QPoint at) {
         x->click(window, clientToWindow(at), 3);
         std::vector<WindowId> menus;
         ASSERT_TRUE(waitFor([&] { return (menus = popupWindows(*x, *zib)).size() == 1; }))
@@ -170,7 +170,7 @@ TEST_F(Insertion, AClickTypesIntoXterm) {
 TEST_F(Insertion, TheMenuItemSwitchesItAndTheChoiceOutlivesTheRun) {
     launch();
     EXPECT_TRUE(acceptsFocus());
-    pickInsertItem(kStrip);
+    pickInsertionItem(kStrip);
     EXPECT_TRUE(waitFor([&] { return !acceptsFocus(); }));
     EXPECT_TRUE(waitFor([&] { return settingsFile().contains(QStringLiteral("=on")); }))
         << settingsFile().toStdString();
@@ -178,7 +178,7 @@ TEST_F(Insertion, TheMenuItemSwitchesItAndTheChoiceOutlivesTheRun) {
     zib->stop();
     launch();
     EXPECT_FALSE(acceptsFocus()) << "the next run starts with the mode on";
-    pickInsertItem(kBackground);
+    pickInsertionItem(kBackground);
     EXPECT_TRUE(waitFor([&] { return acceptsFocus(); }));
     EXPECT_TRUE(waitFor([&] { return settingsFile().contains(QStringLiteral("=off")); }))
         << settingsFile().toStdString();
