@@ -185,9 +185,16 @@ void QtDesktop::startMove(QWidget &window) {
         grabber->releaseMouse();
     // The window manager's move grabs the keyboard, which the window the user types in takes
     // as a loss of the focus: a window that leaves the focus there moves itself.
-    QWindow *handle = window.windowHandle();
-    if (takesFocus(window) && handle && handle->startSystemMove())
+    // A click already over (a tap, a synthetic click) moves nothing: a window manager asked
+    // after the release would take the pointer with no button held.
+    if (!x11::leftButtonHeld())
         return;
+    QWindow *handle = window.windowHandle();
+    if (takesFocus(window) && handle && handle->startSystemMove()) {
+        m_moveAsked = handle;
+        handle->installEventFilter(this);
+        return;
+    }
     // No window manager to ask: follow the pointer until the button is released.
     m_following = &window;
     m_grabOffset = QCursor::pos() - window.pos();
@@ -226,6 +233,14 @@ void QtDesktop::onRestoredByDesktop(QWidget &window, std::function<void()> comma
 }
 
 bool QtDesktop::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == m_moveAsked && (event->type() == QEvent::MouseButtonPress ||
+                                   event->type() == QEvent::MouseButtonRelease)) {
+        // Once the window manager holds the pointer, the release goes to it, not here.
+        if (event->type() == QEvent::MouseButtonRelease)
+            x11::cancelMove(m_moveAsked);
+        m_moveAsked->removeEventFilter(this);
+        m_moveAsked = nullptr;
+    }
     auto *window = qobject_cast<QWidget *>(watched);
     if (window && window == m_following) {
         if (event->type() == QEvent::MouseMove) {

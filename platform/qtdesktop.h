@@ -108,6 +108,9 @@ private:
     std::function<void()> m_restoreCommand;
     QPointer<QWidget> m_following; // moved by the program itself: no window manager
     QPoint m_grabOffset;
+    // The window manager was asked to move this window and has not been seen to take the
+    // pointer: a release that still reaches the window calls the move off.
+    QPointer<QWindow> m_moveAsked;
 };
 
 } // namespace zib::platform

@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 #include <vector>
@@ -103,6 +104,42 @@ bool windowManagerSupports(const char *atom, bool elsewhere) {
 #else
     (void)atom;
     return elsewhere;
+#endif
+}
+
+bool leftButtonHeld() {
+#if ZIB_HAVE_XCB
+    xcb_connection_t *connection = qtConnection();
+    if (!connection)
+        return true;
+    const auto pointer = xcbutil::own(xcb_query_pointer_reply(
+        connection, xcb_query_pointer(connection, xcbutil::rootWindow(connection)), nullptr));
+    return !pointer || (pointer->mask & XCB_BUTTON_MASK_1) != 0;
+#else
+    return true;
+#endif
+}
+
+void cancelMove(QWindow *window) {
+#if ZIB_HAVE_XCB
+    xcb_connection_t *connection = qtConnection();
+    if (!connection)
+        return;
+    constexpr std::uint32_t kMoveResizeCancel = 11;
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = xcb_window_t(window->winId());
+    event.type = xcbutil::internAtom(connection, "_NET_WM_MOVERESIZE");
+    event.data.data32[2] = kMoveResizeCancel;
+    event.data.data32[3] = XCB_BUTTON_INDEX_1;
+    event.data.data32[4] = 1; // from a normal application
+    xcb_send_event(connection, 0, xcbutil::rootWindow(connection),
+                   XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                   reinterpret_cast<const char *>(&event));
+    xcb_flush(connection);
+#else
+    (void)window;
 #endif
 }
 

@@ -9,6 +9,7 @@
 #include <initializer_list>
 
 class QWidget;
+class QWindow;
 
 namespace zib::platform::x11 {
 
@@ -23,6 +24,15 @@ void keepOutOfTaskbar(QWidget *window);
 
 // _NET_WM_STATE_ABOVE, changed in place: no new native window, no blink, no move.
 bool setAbove(QWidget *window, bool on);
+
+// Whether the left button is held now, asked of the server itself: Qt knows only the events
+// it has read, and a quick click's release may be waiting behind its press. True where there
+// is no X11 connection.
+bool leftButtonHeld();
+
+// Tells the window manager to drop the move it was asked for (_NET_WM_MOVERESIZE_CANCEL),
+// for a release that reached the window before the window manager took the pointer.
+void cancelMove(QWindow *window);
 
 // True unless the program runs on X11 with no window manager (no valid
 // _NET_SUPPORTING_WM_CHECK on the root): then nothing can iconify a window or list it.

@@ -351,6 +351,31 @@ INSTANTIATE_TEST_SUITE_P(Surfaces, Drag,
                              return std::string(info.param.name);
                          });
 
+// A press and its release with nothing between them (a tap, a synthetic click): the pointer
+// moving afterwards, no button held, takes the window nowhere.
+TEST_F(Lifecycle, AClickWithNoMotionOnAHandleLeavesTheWindowWhereItIs) {
+    launch();
+    const auto before = geometry();
+    ASSERT_TRUE(before);
+    const std::pair<const char *, QPoint> handles[] = {
+        {"strip", {200, 12}}, {"logo", {14, 11}}, {"background", {3, 60}}};
+    for (const auto &[name, at] : handles) {
+        SCOPED_TRACE(name);
+        x->click(window, clientToWindow(at));
+        for (const QPoint step : {QPoint(40, 30), QPoint(-120, 160), QPoint(90, 90)})
+            x->movePointer(before->topLeft() + clientToWindow(at) + step);
+        EXPECT_FALSE(waitFor([&] { return geometry() && geometry() != before; }, 700ms))
+            << "followed the pointer to " << where();
+    }
+    // The handles still drag.
+    const QPoint from = clientToWindow({200, 12});
+    x->drag(window, from, from + QPoint(-60, 50));
+    EXPECT_TRUE(waitFor([&] {
+        return geometry() && geometry()->topLeft() == before->topLeft() + QPoint(-60, 50);
+    })) << "the drag after the clicks moved it to "
+        << where();
+}
+
 TEST_F(Lifecycle, OnTopTogglesFromTheBlankRightOfItsCaption) {
     launch();
     const QPoint blank = clientToWindow({340, 109});
