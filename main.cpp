@@ -31,13 +31,15 @@ void messageHandler(QtMsgType type, const QMessageLogContext &, const QString &m
         std::_Exit(EXIT_FAILURE);
 }
 
-// A request a second zib handed over: back from the tray and to the front, or a toggle of the
-// shown window into the tray.
+// A request a second zib handed over: back from the tray, pinned and to the front, or a
+// toggle of the shown window into the tray.
 void obey(zib::MainWindow &window, zib::instance::Request request) {
     if (window.isPutAway())
         window.bringBack();
     else if (request == zib::instance::Request::Toggle)
         return window.putAway();
+    else
+        window.pinAgain();
     window.desktop().activate(window);
 }
 

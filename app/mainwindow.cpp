@@ -756,6 +756,10 @@ void MainWindow::bringBack() {
     tray.stopListening();
     m_desktop.showWindow(*this);
     tray.hideIcon();
+    pinAgain();
+}
+
+void MainWindow::pinAgain() {
     askWhetherPinning();
     setPinned(true);
     if (m_canPin)

@@ -71,6 +71,9 @@ public:
     // Keeps the window above the others, or not, where it stands; a desktop that cannot is
     // passed over without a word.
     void setPinned(bool on);
+    // Pinned above the others with "On Top" checked, as a window brought back is, where the
+    // desktop pins windows.
+    void pinAgain();
     // Asks the desktop again whether it pins windows: a window manager may start after zib.
     void askWhetherPinning();
 

@@ -172,6 +172,21 @@ TEST_F(OneInstance, ToggleSendsTheWindowIntoTheTrayAndShowBringsItBackAsMostrarD
     EXPECT_EQ(desktopWindows(*x, *zib).size(), 1u);
 }
 
+// The window shows, unpinned by the user: a second zib and --show each pin it again and
+// check the box.
+TEST_F(OneInstance, ASecondZibPinsAShownWindowThatWasUnpinned) {
+    launchAndSettle();
+    for (const QStringList &arguments : {QStringList{}, QStringList{QStringLiteral("--show")}}) {
+        SCOPED_TRACE(arguments.join(' ').toStdString());
+        x->click(window, kOnTopIndicator);
+        ASSERT_TRUE(waitFor([&] { return !onTop() && !onTopChecked(); }));
+        expectOneZib(second(arguments));
+        EXPECT_TRUE(waitFor([&] { return onTop(); })) << "not pinned again";
+        EXPECT_TRUE(waitFor([&] { return onTopChecked(); })) << "\"On Top\" is not checked";
+        EXPECT_TRUE(viewable());
+    }
+}
+
 TEST_F(OneInstance, ASecondPlainZibBringsTheFirstBackFromTheTray) {
     launchAndSettle();
     expectOneZib(second({QStringLiteral("--toggle")}));
