@@ -21,8 +21,34 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <string>
+#include <utility>
 
 namespace {
+
+// The user's data while the window program runs, for writeRecentAtExit.
+zib::UserData *g_userDataAtExit = nullptr;
+
+// Qt's X11 platform ends the program with exit() when the connection to the X server breaks,
+// from inside the event loop, so no destructor writes the copies of the last second. They
+// are written here, with the standard library alone: nothing of Qt may run by then.
+void writeRecentAtExit() {
+    if (zib::UserData *userData = std::exchange(g_userDataAtExit, nullptr))
+        for (const std::string &problem : userData->saveRecent())
+            std::fprintf(stderr, "%s\n", problem.c_str());
+}
+
+// Hands the user's data to writeRecentAtExit while it lives.
+struct RecentWrittenAtExit {
+    explicit RecentWrittenAtExit(zib::UserData &userData) {
+        static const bool registered = std::atexit(writeRecentAtExit) == 0;
+        if (registered)
+            g_userDataAtExit = &userData;
+    }
+    ~RecentWrittenAtExit() { g_userDataAtExit = nullptr; }
+    RecentWrittenAtExit(const RecentWrittenAtExit &) = delete;
+    RecentWrittenAtExit &operator=(const RecentWrittenAtExit &) = delete;
+};
 
 // Qt's fatal errors abort with a core dump; a desktop user wants one line and a status.
 void messageHandler(QtMsgType type, const QMessageLogContext &, const QString &message) {
@@ -118,6 +144,7 @@ int runWindowProgram(char *programName, bool toggle, bool hidden) {
                                zib::search::builtinTables());
         for (const std::string &problem : userData.load())
             std::fprintf(stderr, "%s\n", problem.c_str());
+        const RecentWrittenAtExit writtenAtExit(userData);
         // Writes the recent entries not yet written when it goes.
         zib::MainWindow window(desktop, &userData);
         QStringList userFiles;

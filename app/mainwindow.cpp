@@ -35,8 +35,10 @@
 #include <QStackedWidget>
 #include <QTimer>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <numeric>
 
 namespace zib {
@@ -58,6 +60,39 @@ const QString kInsertionNowhere =
 const QString kTitle = QStringLiteral("ZIB");
 const QString kToAcronyms = QStringLiteral("Acronimos"); // the page switch's two captions
 const QString kToEmoticons = QStringLiteral("Emoticons");
+
+// Why a file could not be written, as the window says it.
+QString reasonInSpanish(int errorNumber) {
+    switch (errorNumber) {
+    case ENOSPC:
+        return QStringLiteral("el disco está lleno");
+    case EDQUOT:
+        return QStringLiteral("se acabó la cuota de disco");
+    case EROFS:
+        return QStringLiteral("el disco es de solo lectura");
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("no hay permiso para escribir en la carpeta");
+    case ENOTDIR:
+        return QStringLiteral("una parte de la ruta no es una carpeta");
+    case EWOULDBLOCK:
+        return QStringLiteral("otro ZIB lo tiene bloqueado");
+    case EIO:
+        return QStringLiteral("error de entrada/salida del disco");
+    default:
+        return QString::fromLocal8Bit(std::strerror(errorNumber));
+    }
+}
+
+QString noticeText(const WriteNotice &notice) {
+    const QString file = QString::fromStdString(notice.file);
+    if (notice.errorNumber == 0)
+        return QStringLiteral("No se pudo leer %1; se guardó aparte como %2.")
+            .arg(file, QString::fromStdString(notice.aside));
+    return QStringLiteral("No se pudo guardar %1: %2.\n\nZIB conserva los cambios y los "
+                          "guarda en cuanto pueda escribir el archivo.")
+        .arg(file, reasonInSpanish(notice.errorNumber));
+}
 
 // How long after a copy the recent entries are written: the ending writes them too.
 constexpr auto kRecentSaveDelay = std::chrono::milliseconds(1000);
@@ -165,7 +200,10 @@ MainWindow::MainWindow(platform::Desktop &desktop, UserData *userData)
     m_recentSaving = new QTimer(this);
     m_recentSaving->setSingleShot(true);
     m_recentSaving->setInterval(kRecentSaveDelay);
-    connect(m_recentSaving, &QTimer::timeout, this, [this] { tell(m_userData.saveRecent()); });
+    connect(m_recentSaving, &QTimer::timeout, this, [this] {
+        tell(m_userData.saveRecent());
+        tellOfWrites();
+    });
     background->setObjectName(QStringLiteral("background"));
     background->setGeometry(layout::kClient);
     titleStrip->setObjectName(QStringLiteral("titleStrip"));
@@ -582,6 +620,19 @@ void MainWindow::tell(const std::vector<std::string> &problems) const {
         std::fprintf(stderr, "%s\n", problem.c_str());
 }
 
+void MainWindow::tellOfWrites() {
+    for (const WriteNotice &notice : m_userData.takeNotices()) {
+        const bool failed = notice.errorNumber != 0;
+        if (failed && m_writeFailureTold)
+            continue;
+        m_writeFailureTold = m_writeFailureTold || failed;
+        m_desktop.messageBox(noticeText(notice), platform::MessageIcon::None, {});
+    }
+    // Writes work again: the next failure is news.
+    if (!m_userData.lastWriteFailed())
+        m_writeFailureTold = false;
+}
+
 void MainWindow::paintEvent(QPaintEvent *) {
     // The fixed dialog frame: a raised edge of light, white and face grey over dark grey and
     // grey, then a row of face grey.
@@ -863,6 +914,7 @@ void MainWindow::toggleMenuEntry() {
         model->favoritesChanged();
     if (search->isOpen() && search->query().trimmed().isEmpty())
         listResults(search->query());
+    tellOfWrites();
 }
 
 void MainWindow::offerFavoriteMenu(const EntryModel *model, int row, const QPoint &globalPosition) {

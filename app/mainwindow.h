@@ -171,6 +171,9 @@ private:
     // Pins the entry whose menu was chosen, or unpins it.
     void toggleMenuEntry();
     void tell(const std::vector<std::string> &problems) const;
+    // A message box for each file set aside, and for the first write that failed since
+    // writes last worked.
+    void tellOfWrites();
     // Has a screen reader say what just changed, wherever the focus is.
     void announce(const QString &text);
     Startup &startup(); // made at the first start
@@ -195,6 +198,7 @@ private:
     bool m_recordCopies = false; // from the end of startup: its own copy is no user's
     // Writes the recent entries a moment after a copy, away from the click that made it.
     QTimer *m_recentSaving = nullptr;
+    bool m_writeFailureTold = false;
     QWidget *m_focusBeforeSearch = nullptr;
     std::unique_ptr<Startup> m_startup;
 };

@@ -232,11 +232,16 @@ std::vector<Entry> recalledResults(const std::vector<CatalogRow> &favorites,
 
 bool updateRecallList(const std::string &path, std::size_t limit,
                       const std::function<RecallList(RecallList)> &change, RecallList &written,
-                      FileStamp &stamp, Problems &problems) {
+                      FileStamp &stamp, Problems &problems, std::vector<WriteNotice> *notices) {
+    const auto notice = [notices, &path](int errorNumber, std::string aside) {
+        if (notices)
+            notices->push_back({path, errorNumber, std::move(aside)});
+    };
     std::string error;
     const UserFileLock lock(path, kLockWait, error);
     if (!lock.locked()) {
         problems.push_back("zib: " + error + "; " + path + " is not written");
+        notice(lock.errorNumber(), {});
         return false;
     }
     // What the file holds now; its lines' problems were told when it was read before.
@@ -244,18 +249,24 @@ bool updateRecallList(const std::string &path, std::size_t limit,
     RecallList current = readRecallList(path, limit, known);
     if (current.fileIgnored) {
         const std::string aside = setAside(path, error);
+        const int failure = errno;
         if (aside.empty() && stampOf(path).exists) {
             problems.push_back("zib: " + path + " cannot be set aside (" + error +
                                "); it is left as it is");
+            notice(failure, {});
             return false;
         }
-        if (!aside.empty())
+        if (!aside.empty()) {
             problems.push_back("zib: " + path + " is kept as " + aside);
+            notice(0, aside);
+        }
         current = {};
     }
     RecallList changed = change(std::move(current));
     if (!replaceUserFile(path, recallListText(changed), error)) {
+        const int failure = errno;
         problems.push_back("zib: " + error);
+        notice(failure, {});
         return false;
     }
     stamp = stampOf(path);

@@ -85,13 +85,23 @@ struct FavoriteChange {
 // yet, an unpin takes the entry's line away; the other lines stay where they are.
 RecallList withFavoriteChange(RecallList list, const FavoriteChange &change);
 
+// What a write did that the user must see beyond the lines on stderr: the file it could not
+// write and why, or a file that could not be read and was set aside.
+struct WriteNotice {
+    std::string file;
+    int errorNumber = 0; // the write failed, for this errno value
+    std::string aside;   // the name the unreadable file is kept under
+};
+
 // Replaces the file at path with what change makes of the list it holds now, under the
 // file's lock (UserFileLock), so that ZIBs that share the file keep each other's changes. A
 // file that cannot be read at all is first set aside (setAside), so nothing the user wrote
 // is lost. True with the list written in written and the file's stamp taken under the lock; false
-// with a problem when the file could not be written, and it then holds what it held.
+// with a problem when the file could not be written, and it then holds what it held. A
+// failure or a file set aside also goes to notices, where given.
 bool updateRecallList(const std::string &path, std::size_t limit,
                       const std::function<RecallList(RecallList)> &change, RecallList &written,
-                      FileStamp &stamp, Problems &problems);
+                      FileStamp &stamp, Problems &problems,
+                      std::vector<WriteNotice> *notices = nullptr);
 
 } // namespace zib

@@ -81,15 +81,17 @@ void UserData::recordCopy(const CatalogRow &entry, long long copiedAt) {
 }
 
 Problems UserData::saveRecent() {
-    Problems problems;
+    // A pin that could not be written goes with the next write of either list.
+    Problems problems = m_unsavedFavorites.empty() ? Problems() : writeFavorites();
     if (m_unsavedCopies.empty())
         return problems;
     const std::vector<TimedCopy> copies = m_unsavedCopies;
     const auto addCopies = [&copies](RecallList list) {
         return withRecentCopies(std::move(list), copies, kRecentCount);
     };
-    if (updateRecallList(m_paths->recent(), kRecentCount, addCopies, m_recent, m_recentStamp,
-                         problems))
+    m_lastWriteFailed = !updateRecallList(m_paths->recent(), kRecentCount, addCopies, m_recent,
+                                          m_recentStamp, problems, &m_notices);
+    if (!m_lastWriteFailed)
         m_unsavedCopies.clear();
     showRecent();
     return problems;
@@ -114,8 +116,9 @@ Problems UserData::writeFavorites() {
             list = withFavoriteChange(std::move(list), change);
         return list;
     };
-    if (updateRecallList(m_paths->favorites(), SIZE_MAX, makeChanges, m_favorites, m_favoritesStamp,
-                         problems))
+    m_lastWriteFailed = !updateRecallList(m_paths->favorites(), SIZE_MAX, makeChanges, m_favorites,
+                                          m_favoritesStamp, problems, &m_notices);
+    if (!m_lastWriteFailed)
         m_unsavedFavorites.clear();
     showFavorites();
     return problems;

@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zib {
@@ -48,6 +49,11 @@ public:
     // writes it. A change that could not be written is kept and made again at the next one.
     Problems toggleFavorite(const CatalogRow &entry);
 
+    // The writes that failed and the files set aside since the last call, oldest first.
+    std::vector<WriteNotice> takeNotices() { return std::exchange(m_notices, {}); }
+    // The last write of either list failed; its change waits in memory.
+    bool lastWriteFailed() const { return m_lastWriteFailed; }
+
 private:
     // Reads the user's tables again, both or only those that changed, and merges them.
     Problems readCatalogRows(bool onlyChanged);
@@ -69,6 +75,8 @@ private:
     std::vector<TimedCopy> m_unsavedCopies;
     std::vector<FavoriteChange> m_unsavedFavorites;
     RecallList m_recentShown, m_favoritesShown;
+    std::vector<WriteNotice> m_notices;
+    bool m_lastWriteFailed = false;
     FileStamp m_emoticonsStamp, m_acronymsStamp, m_recentStamp, m_favoritesStamp;
 };
 

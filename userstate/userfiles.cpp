@@ -37,13 +37,16 @@ bool makeFolders(const std::string &folder, std::string &error) {
         if (S_ISDIR(info.st_mode))
             return true;
         error = folder + " is no folder";
+        errno = ENOTDIR;
         return false;
     }
     const std::string above = folderOf(folder);
     if (above != folder && !makeFolders(above, error))
         return false;
     if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
-        error = "cannot make " + folder + ": " + reason(errno);
+        const int code = errno;
+        error = "cannot make " + folder + ": " + reason(code);
+        errno = code;
         return false;
     }
     return true;
@@ -152,7 +155,9 @@ bool replaceUserFile(const std::string &path, std::string_view contents, std::st
     std::string temporary = folder + "/" + temporaryPrefix(target) + "XXXXXX";
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0) {
-        error = "cannot write in " + folder + ": " + reason(errno);
+        const int failure = errno;
+        error = "cannot write in " + folder + ": " + reason(failure);
+        errno = failure;
         return false;
     }
     // Held until the file is renamed or removed: a later start leaves a locked one alone.
@@ -175,6 +180,7 @@ bool replaceUserFile(const std::string &path, std::string_view contents, std::st
     if (!written) {
         ::unlink(temporary.c_str());
         error = "cannot write " + target + ": " + reason(code);
+        errno = code;
         return false;
     }
     // The rename itself is on the disk once the folder is.
@@ -245,20 +251,25 @@ std::string setAside(const std::string &path, std::string &error) {
 UserFileLock::UserFileLock(const std::string &path, std::chrono::milliseconds timeout,
                            std::string &error) {
     const std::string folder = folderOf(path);
-    if (!makeFolders(folder, error))
+    if (!makeFolders(folder, error)) {
+        m_errorNumber = errno;
         return;
+    }
     const std::string lockPath = folder + "/." + nameOf(path) + ".lock";
     const int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) {
-        error = "cannot lock " + path + " (" + lockPath + ": " + reason(errno) + ")";
+        m_errorNumber = errno;
+        error = "cannot lock " + path + " (" + lockPath + ": " + reason(m_errorNumber) + ")";
         return;
     }
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         if ((errno != EWOULDBLOCK && errno != EINTR) ||
             std::chrono::steady_clock::now() >= deadline) {
-            error = errno == EWOULDBLOCK ? "another ZIB keeps " + path + " locked"
-                                         : "cannot lock " + path + ": " + reason(errno);
+            m_errorNumber = errno;
+            error = m_errorNumber == EWOULDBLOCK
+                        ? "another ZIB keeps " + path + " locked"
+                        : "cannot lock " + path + ": " + reason(m_errorNumber);
             ::close(fd);
             return;
         }

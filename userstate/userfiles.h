@@ -38,7 +38,8 @@ FileContents readUserFile(const std::string &path, std::size_t maxBytes);
 // the same folder (".NAME.zib-write-XXXXXX", locked while it is written), are flushed to
 // the disk, and take the old one's place by a rename. A symbolic link is followed, so its
 // target is replaced and the link stays. Missing folders are made, private to the user.
-// False, with the reason in error, when the file still holds what it held before.
+// False, with the reason in error and its errno value in errno, when the file still holds
+// what it held before.
 bool replaceUserFile(const std::string &path, std::string_view contents, std::string &error);
 
 // Removes the temporary files replaceUserFile left beside path when its process was killed
@@ -64,9 +65,12 @@ public:
     UserFileLock &operator=(const UserFileLock &) = delete;
 
     bool locked() const { return m_fd >= 0; }
+    // Why it was not taken, an errno value (EWOULDBLOCK: another writer kept it).
+    int errorNumber() const { return m_errorNumber; }
 
 private:
     int m_fd = -1;
+    int m_errorNumber = 0;
 };
 
 } // namespace zib

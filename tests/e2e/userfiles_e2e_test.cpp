@@ -16,11 +16,13 @@
 #include <chrono>
 #include <climits>
 #include <csignal>
+#include <cstdlib>
 #include <set>
 #include <thread>
 
 #include <signal.h>
 #include <sys/time.h>
+#include <unistd.h>
 
 namespace zib::e2e {
 namespace {
@@ -174,6 +176,11 @@ TEST_F(UserFiles, HandWrittenAndBrokenFilesLoseNothing) {
             << aside.toStdString() << ": " << contentsOf(aside).toStdString();
         EXPECT_TRUE(waitFor([&] { return entryLines(contentsOf(favorites())).size() == 1; }))
             << contentsOf(favorites()).toStdString();
+        // The window names the new name in a box, once for each file set aside.
+        EXPECT_TRUE(waitFor([&] { return desktopWindows(*m_first.x, *m_first.zib).size() == 2; }))
+            << "no message box";
+        m_first.x->pressKeys({"Return"});
+        EXPECT_TRUE(waitFor([&] { return desktopWindows(*m_first.x, *m_first.zib).size() == 1; }));
     }
     EXPECT_EQ(contentsOf(favorites() + ".broken"), "notas mías\n");
     EXPECT_TRUE(m_first.log().contains(favorites() + " is kept as " + favorites() + ".broken.1"))
@@ -254,6 +261,65 @@ TEST_F(UserFiles, WritesKilledHalfWayLeaveTheFileWholeAndTheirLeftoversGoLater) 
 
 // The item "Iniciar con la sesión" on entries the user made: a link to their own file is
 // never written through, and their edits stay through unticking and ticking.
+// The X server dies within the second after a copy: ZIB ends, and the copy is in the file.
+TEST_F(UserFiles, TheXServerDyingRightAfterACopyKeepsItsRecentEntry) {
+    m_first.launch(m_environment);
+    ASSERT_FALSE(HasFatalFailure());
+    m_first.x->pressKeys({"Down"});
+    ASSERT_TRUE(clipboardBecomes(*m_first.x, QStringLiteral("0:-)")));
+    ASSERT_FALSE(QFile::exists(recent()))
+        << "written before the server went: " << contentsOf(recent()).toStdString();
+    ::kill(m_first.x->desktopProcess(QStringLiteral("Xvfb"))->pid(), SIGKILL);
+    ASSERT_TRUE(m_first.zib->waitForExit(10s)) << "zib outlived its display";
+    EXPECT_EQ(entryLines(contentsOf(recent())), QStringList{"Angel 2\t0:-)"})
+        << m_first.zib->errorOutput().toStdString();
+}
+
+// The recent entries' disk is full: the window says so once, keeps the copies, and writes
+// them all once there is room again.
+TEST_F(UserFiles, AFullDiskIsToldOnceAndTheCopiesWaitForRoom) {
+    const QString state = m_shared.filePath("state");
+    ASSERT_TRUE(QDir().mkpath(state));
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "mounting a small tmpfs needs root";
+    const QString mount = QStringLiteral("mount -t tmpfs -o size=64k,mode=0700 zibfull ") + state;
+    ASSERT_EQ(std::system(mount.toLocal8Bit().constData()), 0) << mount.toStdString();
+    struct Unmount {
+        QString at;
+        ~Unmount() { std::system(("umount -l " + at).toLocal8Bit().constData()); }
+    } unmount{state};
+    const QString filler = state + QStringLiteral("/filler");
+    std::system(("dd if=/dev/zero of=" + filler + " bs=4k 2>/dev/null").toLocal8Bit().constData());
+
+    m_first.launch(m_environment);
+    ASSERT_FALSE(HasFatalFailure());
+    XSession &x = *m_first.x;
+    const auto boxes = [&] { return desktopWindows(x, *m_first.zib).size() - 1; };
+    x.pressKeys({"Down"});
+    ASSERT_TRUE(clipboardBecomes(x, QStringLiteral("0:-)")));
+    ASSERT_TRUE(waitFor([&] { return boxes() == 1; }, 5s)) << "no message box";
+    EXPECT_TRUE(m_first.zib->errorOutput().contains("No space left on device"))
+        << m_first.zib->errorOutput().toStdString();
+    x.pressKeys({"Return"});
+    ASSERT_TRUE(waitFor([&] { return boxes() == 0; }));
+
+    // Still full: no second box.
+    ASSERT_TRUE(x.activate(m_first.window));
+    x.pressKeys({"Down"});
+    ASSERT_TRUE(clipboardBecomes(x, QStringLiteral("(au)")));
+    EXPECT_FALSE(waitFor([&] { return boxes() != 0; }, 2500ms)) << "told twice";
+    EXPECT_FALSE(QFile::exists(recent()));
+
+    // Room again: the next copy writes every copy kept.
+    ASSERT_TRUE(QFile::remove(filler));
+    x.pressKeys({"Down"});
+    QStringList copies;
+    EXPECT_TRUE(waitFor([&] { return (copies = entryLines(contentsOf(recent()))).size() == 3; }))
+        << copies.join(" | ").toStdString();
+    EXPECT_EQ(copies.value(2), QStringLiteral("Angel 2\t0:-)"));
+    EXPECT_EQ(boxes(), 0u);
+}
+
 TEST_F(UserFiles, TheAutostartItemKeepsTheUsersLinkAndEdits) {
     const QString entry = m_shared.filePath("config/autostart/zib.desktop");
     const QString target = m_shared.filePath("dotfiles/zib.desktop");

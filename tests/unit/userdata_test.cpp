@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 
@@ -167,6 +168,11 @@ TEST_F(UserDataTest, AChangeThatCouldNotBeWrittenIsWrittenWithTheNext) {
     write(folder, "");
     EXPECT_EQ(data.toggleFavorite({"Beso", ":-*"}).size(), 1u);
     EXPECT_TRUE(data.isFavorite({"Beso", ":-*"}));
+    const std::vector<WriteNotice> notices = data.takeNotices();
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].file, m_paths.favorites());
+    EXPECT_EQ(notices[0].errorNumber, ENOTDIR);
+    EXPECT_TRUE(data.lastWriteFailed());
     fs::remove(folder);
     fs::rename(m_root / "config" / "away", folder);
     EXPECT_EQ(data.toggleFavorite({"ASAP", "Lo antes posible"}), Problems{});
@@ -177,6 +183,34 @@ TEST_F(UserDataTest, AChangeThatCouldNotBeWrittenIsWrittenWithTheNext) {
     std::ifstream file(m_paths.favorites());
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}),
               "# mine\nBeso\t:-*\nASAP\tLo antes posible\n");
+}
+
+// A pin that could not be written goes with the next write of the recent entries; a file
+// set aside on the way is told by its new name.
+TEST_F(UserDataTest, AWaitingPinGoesWithTheNextWriteOfTheRecentEntries) {
+    write(m_paths.favorites(), "not a list at all\n");
+    UserData data(m_paths, smallCatalogs());
+    EXPECT_EQ(data.load().size(), 1u);
+    const fs::path folder = m_root / "config" / "zib";
+    fs::rename(folder, m_root / "config" / "away");
+    write(folder, "");
+    EXPECT_EQ(data.toggleFavorite({"Beso", ":-*"}).size(), 1u);
+    EXPECT_EQ(data.takeNotices().size(), 1u);
+    fs::remove(folder);
+    fs::rename(m_root / "config" / "away", folder);
+
+    data.recordCopy({"ASAP", "Lo antes posible"});
+    EXPECT_EQ(data.saveRecent().size(), 1u); // the broken file set aside
+    EXPECT_FALSE(data.lastWriteFailed());
+    const std::vector<WriteNotice> notices = data.takeNotices();
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0].errorNumber, 0);
+    EXPECT_EQ(notices[0].aside, m_paths.favorites() + ".broken");
+    EXPECT_TRUE(data.takeNotices().empty()) << "told once";
+    UserData again(m_paths, smallCatalogs());
+    EXPECT_EQ(again.load(), Problems{});
+    EXPECT_EQ(again.favorites(), (std::vector<CatalogRow>{{"Beso", ":-*"}}));
+    EXPECT_EQ(again.recent(), (std::vector<CatalogRow>{{"ASAP", "Lo antes posible"}}));
 }
 
 TEST(UserDataWithoutHome, KeepsWhatHappensInMemoryAlone) {

@@ -1,10 +1,15 @@
 #include "window_fixture.h"
 
+#include "catalogs/search.h"
 #include "fake_desktop.h"
 #include "platform/clipboard.h"
+#include "userstate/userdata.h"
 
 #include <QAction>
+#include <QDir>
+#include <QFile>
 #include <QSystemTrayIcon>
+#include <QTemporaryDir>
 
 using namespace zib;
 
@@ -320,4 +325,68 @@ TEST(MenuDuringStartup, HoldsTheWaitUntilTheMenuClosesThenStartupGoesOn) {
         EXPECT_FALSE(ui.trayMenu->isVisible());
         EXPECT_EQ(clipboardText(), QStringLiteral("(A)"));
     }
+}
+
+namespace {
+
+// The window over user data whose configuration folder can be made unwritable: a plain file
+// where the folder should be.
+struct FailingWrites : ::testing::Test {
+    QTemporaryDir home;
+    fakes::Desktop api;
+    UserData data{UserPaths{home.filePath(QStringLiteral("config/zib")).toStdString(),
+                            home.filePath(QStringLiteral("state/zib")).toStdString()},
+                  search::builtinTables()};
+    MainWindow w{api, &data};
+
+    void SetUp() override {
+        ASSERT_TRUE(home.isValid());
+        w.start();
+        ASSERT_TRUE(api.fakeClock.runOut());
+    }
+    // The folder moves away for a file while blocked, and comes back.
+    void blockConfig(bool blocked) {
+        const QString config = home.filePath(QStringLiteral("config"));
+        const QString away = home.filePath(QStringLiteral("away"));
+        if (blocked) {
+            QDir().rename(config, away);
+            QFile file(config);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        } else {
+            ASSERT_TRUE(QFile::remove(config));
+            QDir().rename(away, config);
+        }
+    }
+};
+
+} // namespace
+
+TEST_F(FailingWrites, AreToldOnceInSpanishUntilAWriteWorksAgain) {
+    const QString favorites = home.filePath(QStringLiteral("config/zib/favorites.tsv"));
+    blockConfig(true);
+    w.toggleFavorite(); // the startup copy, Angel 1
+    ASSERT_EQ(api.boxes.size(), 1);
+    EXPECT_EQ(api.boxes[0], QStringLiteral("No se pudo guardar ") + favorites +
+                                QString::fromUtf8(": una parte de la ruta no es una carpeta.\n\n"
+                                                  "ZIB conserva los cambios y los guarda en "
+                                                  "cuanto pueda escribir el archivo.|0|"));
+    w.toggleFavorite();
+    w.toggleFavorite();
+    EXPECT_EQ(api.boxes.size(), 1) << "told once";
+    EXPECT_TRUE(data.isFavorite({"Angel 1", "(A)"}));
+
+    blockConfig(false);
+    auto *names = w.findChild<widgets::ListView *>(QStringLiteral("emoticonList"));
+    ASSERT_TRUE(names);
+    QTest::keyClick(names, Qt::Key_Down); // Angel 2, copied
+    w.toggleFavorite();                   // Angel 2, written with the pin that waited
+    EXPECT_EQ(api.boxes.size(), 1);
+    QFile file(favorites);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("Angel 1\t(A)\nAngel 2\t0:-)\n"));
+
+    // Writes worked in between: a new failure is news.
+    blockConfig(true);
+    w.toggleFavorite();
+    EXPECT_EQ(api.boxes.size(), 2);
 }
