@@ -42,6 +42,16 @@ constexpr qint64 kCancelledWithinMs = 500;
 QElapsedTimer sinceNativeCopy;
 
 void watchForCancelledCopies();
+void checkBridgeLater(const QString &text, int attempt);
+void copyToSession(const QString &text);
+
+// Under XWayland the compositor's bridge mirrors each side's copy onto the other, and KWin's
+// at times drops one: X programs then find a clipboard that offers nothing at all, or one
+// that offers again the text copied before. Another program's copy offers text of its own.
+QString previousText;
+constexpr int kBridgeChecks = 3;
+constexpr int kBridgeCheckDelaysMs[kBridgeChecks] = {1000, 2000, 3000};
+quint64 copyGeneration = 0;
 
 void putOnClipboard(const QString &text) {
     // Qt offers text/plain as UTF8_STRING, STRING and TEXT too; the keeper offers the same.
@@ -146,10 +156,51 @@ QtClipboard::QtClipboard(SessionKind kind) {
     session = kind;
 }
 
-void QtClipboard::setText(const QString &text) {
-    copiedText() = text;
+namespace {
+
+void copyAgain(const QString &text, int attempt) {
+    ++copyGeneration;
+    checkBridgeLater(text, attempt + 1);
+    copyToSession(text);
+}
+
+// Reads the X clipboard as another X program would, and makes the copy again where the
+// bridge lost it.
+void checkBridge(const QString &text, int attempt, quint64 generation) {
+    if (generation != copyGeneration || copiedText() != text)
+        return; // copied again since
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    if (clipboard->ownsClipboard()) {
+        // Qt ignores a loss stamped with its own time, as KWin's bridge stamps a claim of X's
+        // side for the Wayland selection: the server's owner tells.
+        if (x11::ownClipboardWindow() == 0)
+            copyAgain(text, attempt);
+        else
+            checkBridgeLater(text, attempt + 1);
+        return;
+    }
+    const QMimeData *offered = clipboard->mimeData(QClipboard::Clipboard);
+    const bool empty = !offered || offered->formats().isEmpty();
+    const QString shown = offered ? offered->text() : QString();
+    if (shown == text) {
+        checkBridgeLater(text, attempt + 1);
+        return;
+    }
+    if (empty || (!previousText.isEmpty() && shown == previousText))
+        copyAgain(text, attempt);
+}
+
+void checkBridgeLater(const QString &text, int attempt) {
+    if (session != SessionKind::XWayland || attempt >= kBridgeChecks)
+        return;
+    const quint64 generation = copyGeneration;
+    QTimer::singleShot(kBridgeCheckDelaysMs[attempt], qGuiApp,
+                       [text, attempt, generation] { checkBridge(text, attempt, generation); });
+}
+
+// Natively a copy without the focus has no input serial, and the compositor ignores it.
+void copyToSession(const QString &text) {
     waitingForFocus = false;
-    // Natively a copy without the focus has no input serial, and the compositor ignores it.
     const bool focused = QGuiApplication::focusWindow() != nullptr;
     if (session != SessionKind::NativeWayland || focused)
         putOnClipboard(text);
@@ -160,6 +211,17 @@ void QtClipboard::setText(const QString &text) {
     // control, the copy waits for the focus: a window of the keeper's would take it first.
     if (startKeeper(text, true) != HandOff::Kept)
         putAgainOnFocus();
+}
+
+} // namespace
+
+void QtClipboard::setText(const QString &text) {
+    if (text != copiedText())
+        previousText = copiedText();
+    copiedText() = text;
+    ++copyGeneration;
+    checkBridgeLater(text, 0);
+    copyToSession(text);
 }
 
 HandOff handOffClipboard() {

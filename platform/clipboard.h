@@ -12,7 +12,9 @@ namespace zib::platform {
 // A compositor takes a selection only from a client that has the focus: natively a text put
 // there before the first activation waits for it, and under XWayland a text put there while
 // no window of the program has the focus is put there again once one has it, so that
-// Wayland programs get it too.
+// Wayland programs get it too. Under XWayland the X side is read back for a few seconds after
+// each copy, as another X program reads it, and the copy is made again where the compositor's
+// bridge lost it (nothing offered, or the text copied before offered again).
 class QtClipboard : public IClipboard {
 public:
     // The session decides how a copy reaches the compositor; the last one made is the one
