@@ -81,6 +81,7 @@ const DesktopRow kDesktops[] = {
     {"KwinX11", WindowManager::KwinX11, false, Tray::None, false},
     {"Mate", WindowManager::Marco, false, Tray::MatePanel, false},
     {"MutterXwayland", WindowManager::MutterWayland, false, Tray::None, false},
+    {"KwinXwayland", WindowManager::KwinWayland, false, Tray::None, false},
     {"Nothing", WindowManager::None, false, Tray::None, false},
 };
 

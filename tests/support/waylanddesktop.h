@@ -32,6 +32,7 @@ inline constexpr WaylandDesktop kWaylandDesktops[] = {
     {"MutterXwayland", Compositor::Mutter, true},
     {"MutterNative", Compositor::Mutter, false},
     {"GnomeShellXwayland", Compositor::GnomeShell, true},
+    {"KwinXwayland", Compositor::Kwin, true},
 };
 
 // GNOME's compositors: input through their remote-desktop keyboard (XSession::pressEvdevKeys).
