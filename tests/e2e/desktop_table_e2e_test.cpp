@@ -52,7 +52,17 @@ enum class WindowManager {
     KwinWayland
 };
 // LxpanelBottom lies over the window manager's own bar and the tray in it.
-enum class Tray { None, Trayer, Tint2, XfcePanel, LxqtPanel, Lxpanel, LxpanelBottom, MatePanel };
+enum class Tray {
+    None,
+    Trayer,
+    Tint2,
+    XfcePanel,
+    LxqtPanel,
+    Lxpanel,
+    LxpanelBottom,
+    MatePanel,
+    Plasmashell
+};
 
 struct DesktopRow {
     const char *name;
@@ -80,13 +90,15 @@ const DesktopRow kDesktops[] = {
     {"GnomeX11", WindowManager::Mutter, false, Tray::None, false},
     {"KwinX11", WindowManager::KwinX11, false, Tray::None, false},
     {"Mate", WindowManager::Marco, false, Tray::MatePanel, false},
+    {"Plasma", WindowManager::KwinX11, false, Tray::Plasmashell, false},
     {"MutterXwayland", WindowManager::MutterWayland, false, Tray::None, false},
     {"KwinXwayland", WindowManager::KwinWayland, false, Tray::None, false},
     {"Nothing", WindowManager::None, false, Tray::None, false},
 };
 
 bool statusNotifier(Tray tray) {
-    return tray == Tray::XfcePanel || tray == Tray::LxqtPanel || tray == Tray::MatePanel;
+    return tray == Tray::XfcePanel || tray == Tray::LxqtPanel || tray == Tray::MatePanel ||
+           tray == Tray::Plasmashell;
 }
 
 bool anyTray(const DesktopRow &row) {
@@ -374,23 +386,45 @@ protected:
                            QStringLiteral("--reset")},
                           20s);
             panelClass = QStringLiteral("mate-panel");
+        } else if (tray == Tray::Plasmashell) {
+            // Plasma's tray is a StatusNotifier host whose watcher is a module of kded5; its
+            // shell asks the activity manager first.
+            x->startDesktopProgram(
+                QStringLiteral("kactivitymanagerd"),
+                {QStringLiteral("/usr/lib/x86_64-linux-gnu/libexec/kactivitymanagerd")});
+            x->startDesktopProgram(QStringLiteral("kded5"), {QStringLiteral("kded5")});
+            ASSERT_TRUE(waitFor(
+                [&] {
+                    return !dbus({QStringLiteral("--dest=org.kde.kded5"), QStringLiteral("/kded"),
+                                  QStringLiteral("org.kde.kded5.loadModule"),
+                                  QStringLiteral("string:statusnotifierwatcher")})
+                                .isEmpty();
+                },
+                20s))
+                << "kded5 did not load its StatusNotifierWatcher";
+            panelClass = QStringLiteral("plasmashell");
         } else {
             writeFile(home + QStringLiteral("/.config/lxqt/panel.conf"),
                       QString::fromLatin1(kLxqtPanel));
             panelClass = QStringLiteral("lxqt-panel");
         }
-        x->startDesktopProgram(panelClass, {panelClass}, {QStringLiteral("NO_AT_BRIDGE=1")});
+        QStringList panel{panelClass};
+        if (tray == Tray::Plasmashell)
+            panel << QStringLiteral("--no-respawn");
+        x->startDesktopProgram(panelClass, panel, {QStringLiteral("NO_AT_BRIDGE=1")});
         ASSERT_TRUE(waitFor([&] { return watcherRuns() && panelArea(); }, 40s))
             << panelClass.toStdString() << " registered no StatusNotifierWatcher";
-        // What the panel shows before zib docks, to find zib's icon by what changes.
+        // What the panel shows before zib docks, to find zib's icon by what changes. Plasma's
+        // fills its tray for a few seconds after it first shows.
+        const Duration settle = tray == Tray::Plasmashell ? Duration(3s) : Duration(300ms);
         ASSERT_TRUE(waitFor(
             [&] {
                 const QImage first = x->screenshot();
-                std::this_thread::sleep_for(300ms);
+                std::this_thread::sleep_for(settle);
                 panelBefore = x->screenshot();
                 return changedArea(first, panelBefore, *panelArea()).isEmpty();
             },
-            10s, 0ms))
+            20s, 0ms))
             << "the panel does not settle";
     }
 
@@ -434,14 +468,20 @@ protected:
 
     std::optional<QRect> panelArea() {
         std::optional<QRect> largest;
+        const auto root = x->windowInfo(x->root());
         for (WindowId w :
              x->searchWindows({QStringLiteral("--onlyvisible"), QStringLiteral("--class"),
                                QLatin1Char('^') + panelClass + QLatin1Char('$')})) {
             const auto info = x->windowInfo(w);
+            // Plasma's desktop, behind every window, is a window of its shell too.
             if (info && info->viewable && !info->overrideRedirect &&
+                (!root || info->geometry.height() < root->geometry.height()) &&
                 (!largest || info->geometry.width() > largest->width()))
                 largest = info->geometry;
         }
+        // Plasma's clock, at the right end of its panel, changes every minute.
+        if (largest && GetParam().tray == Tray::Plasmashell)
+            largest->setRight(largest->right() - largest->width() / 5);
         return largest;
     }
 
@@ -476,7 +516,11 @@ protected:
         if (!statusNotifier(tray) || zibItems() != 1)
             return std::nullopt;
         const auto area = panelArea();
-        const QRect changed = area ? changedArea(panelBefore, x->screenshot(), *area) : QRect();
+        QRect changed = area ? changedArea(panelBefore, x->screenshot(), *area) : QRect();
+        // Plasma's tray moves the items after a new one over: the new one is the square at
+        // the left of what changed.
+        if (tray == Tray::Plasmashell)
+            changed.setWidth(std::min(changed.width(), changed.height()));
         if (changed.width() < 8 || changed.height() < 8 || changed.width() > 48 ||
             changed.height() > 48)
             return std::nullopt;
@@ -589,16 +633,18 @@ protected:
             }
             return menu != 0;
         })) << "no menu opened on the right click on the icon";
+        // Plasma heads the menu with the item's title.
+        const size_t expected = GetParam().tray == Tray::Plasmashell ? 2 : 1;
         QImage shot;
         std::vector<std::pair<int, int>> lines;
         waitFor([&] {
             shot = x->screenshot(menu);
             lines = textLines(shot);
-            return lines.size() == 1;
+            return lines.size() == expected;
         });
-        ASSERT_EQ(lines.size(), 1u) << "the menu shows " << lines.size() << " lines of text";
+        ASSERT_EQ(lines.size(), expected) << "the menu shows " << lines.size() << " lines of text";
         EXPECT_FALSE(viewable()) << "the right click showed the window";
-        x->click(menu, {shot.width() / 2, (lines[0].first + lines[0].second) / 2});
+        x->click(menu, {shot.width() / 2, (lines.back().first + lines.back().second) / 2});
         EXPECT_TRUE(waitFor([&] { return !popups().count(menu); })) << "the menu stayed";
     }
 
@@ -762,6 +808,61 @@ TEST_P(Desktops, LastCopyOutlivesTerm) {
     EXPECT_TRUE(!status->exited && status->signal == SIGTERM)
         << "ended with " << status->toString().toStdString();
     EXPECT_TRUE(clipboardHolds(QStringLiteral(":-#")));
+}
+
+// zib --show and a second zib bring back a window that zib --toggle put away (into the tray,
+// iconified, or withdrawn where neither is), each time in its place and pinned.
+TEST_P(Desktops, ShowAndASecondZibBringTheWindowBackInPlaceOnTop) {
+    ASSERT_NO_FATAL_FAILURE(launch());
+    const auto before = geometry();
+    ASSERT_TRUE(before);
+    const auto putAway = [&] { return !viewable() || wmState() == QLatin1String("Iconic"); };
+    for (const QStringList &again : {QStringList{QStringLiteral("--show")}, QStringList{}}) {
+        const std::string how = again.isEmpty() ? "a second zib" : "zib --show";
+        const CommandResult toggle =
+            x->run({QStringLiteral(ZIB_BINARY), QStringLiteral("--toggle")});
+        ASSERT_TRUE(toggle.status.success()) << toggle.err.constData();
+        ASSERT_TRUE(waitFor(putAway)) << "--toggle left the window shown, before " << how;
+        const CommandResult r = x->run(QStringList{QStringLiteral(ZIB_BINARY)} + again, 15s);
+        EXPECT_TRUE(r.status.success()) << how << ": " << r.status.toString().toStdString();
+        EXPECT_TRUE(waitFor([&] { return !putAway(); })) << how << " did not bring the window";
+        EXPECT_EQ(desktopWindows(*x, *zib), std::vector<WindowId>{window}) << how;
+        if (GetParam().wm != WindowManager::Sway) {
+            // sway places a window it maps again itself.
+            EXPECT_TRUE(waitFor([&] { return geometry() == before; }))
+                << how << " did not bring it back in the same place";
+        }
+        if (pins()) {
+            EXPECT_TRUE(waitFor([&] { return onTop(); })) << how << ": " << statesText();
+        }
+    }
+}
+
+// As the session's autostart starts it: the icon alone, nothing copied, until it is asked for.
+TEST_P(Desktops, HiddenStartShowsTheIconAloneWhereATrayShowsIt) {
+    if (!anyTray(GetParam()) || trayCovered(GetParam())) {
+        const std::string reason = "no tray shows icons here, so --hidden is a normal start";
+        std::cout << GetParam().name << ": " << reason << '\n';
+        GTEST_SKIP() << reason;
+    }
+    const QString before = QStringLiteral("previo");
+    x->setClipboard(before);
+    ASSERT_TRUE(clipboardBecomes(*x, before));
+    zib = &startZib(*x, {QStringLiteral("--hidden")});
+    EXPECT_TRUE(waitFor([&] { return icon().has_value(); }, 15s)) << "no icon of zib in the tray";
+    EXPECT_FALSE(waitFor([&] { return !desktopWindows(*x, *zib).empty(); }, 2s))
+        << "a window came up";
+    EXPECT_EQ(x->clipboard(), before);
+
+    const CommandResult show = x->run({QStringLiteral(ZIB_BINARY), QStringLiteral("--show")}, 15s);
+    EXPECT_TRUE(show.status.success()) << show.status.toString().toStdString();
+    try {
+        window = waitForMainWindow(*x, *zib);
+    } catch (const std::exception &e) {
+        FAIL() << e.what();
+    }
+    EXPECT_TRUE(waitFor([&] { return iconGone(); })) << "the icon stayed";
+    EXPECT_EQ(x->clipboard(), before) << "--show copied";
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, Desktops, ::testing::ValuesIn(kDesktops),
