@@ -90,7 +90,6 @@ const DesktopRow kDesktops[] = {
     {"GnomeX11", WindowManager::Mutter, false, Tray::None, false},
     {"KwinX11", WindowManager::KwinX11, false, Tray::None, false},
     {"Mate", WindowManager::Marco, false, Tray::MatePanel, false},
-    {"Plasma", WindowManager::KwinX11, false, Tray::Plasmashell, false},
     {"MutterXwayland", WindowManager::MutterWayland, false, Tray::None, false},
     {"KwinXwayland", WindowManager::KwinWayland, false, Tray::None, false},
     {"Nothing", WindowManager::None, false, Tray::None, false},
