@@ -59,29 +59,36 @@ TEST_F(SearchPanelTest, UpAndDownMoveFromTheFieldAndReturnChooses) {
     panel.open();
     type("abcdefghijklmnopqrstuvwxyz");
     QSignalSpy chosen(&panel, &SearchPanel::chosen);
+    const int lastRow = 25;
     const struct {
         Qt::Key key;
         int row;
     } steps[] = {
         {Qt::Key_Up, 0}, // stays at the first row
-        {Qt::Key_Down, 1},      {Qt::Key_Down, 2},      {Qt::Key_Up, 1},
-        {Qt::Key_PageDown, -2}, // a page further: more than one row
-        {Qt::Key_PageDown, -2}, {Qt::Key_PageDown, -2}, {Qt::Key_PageDown, -2},
-        {Qt::Key_PageDown, -2}, {Qt::Key_PageDown, 25}, // stays at the last row
-        {Qt::Key_PageUp, -2},
+        {Qt::Key_Down, 1},
+        {Qt::Key_Down, 2},
+        {Qt::Key_Up, 1},
     };
-    int previous = 0;
     for (const auto &step : steps) {
         press(step.key);
-        if (step.row >= 0) {
-            EXPECT_EQ(panel.selectedRow(), step.row) << QTest::toString(step.key);
-        } else {
-            EXPECT_NE(panel.selectedRow(), previous);
-            EXPECT_GT(std::abs(panel.selectedRow() - previous), 1);
-        }
+        EXPECT_EQ(panel.selectedRow(), step.row) << QTest::toString(step.key);
+        EXPECT_EQ(window.focusWidget(), field);
+    }
+    // How many rows a page holds depends on the fonts: Page Down moves a page further each
+    // time, more than one row, until it reaches the last row and stays there.
+    int previous = panel.selectedRow();
+    for (int pages = 0; previous != lastRow; ++pages) {
+        ASSERT_LT(pages, lastRow) << "Page Down never reached the last row";
+        press(Qt::Key_PageDown);
+        EXPECT_TRUE(panel.selectedRow() - previous > 1 || panel.selectedRow() == lastRow)
+            << "from row " << previous << " to " << panel.selectedRow();
         previous = panel.selectedRow();
         EXPECT_EQ(window.focusWidget(), field);
     }
+    press(Qt::Key_PageDown);
+    EXPECT_EQ(panel.selectedRow(), lastRow) << "stays at the last row";
+    press(Qt::Key_PageUp);
+    EXPECT_LT(panel.selectedRow(), lastRow - 1) << "a page back: more than one row";
     EXPECT_EQ(chosen.count(), 0);
     press(Qt::Key_Return);
     ASSERT_EQ(chosen.count(), 1);
