@@ -1138,8 +1138,9 @@ TEST_P(WaylandDesktops, CopyFromTheCommandLineReachesBothSidesAndStays) {
         << r.status.toString().toStdString() << ": " << r.err.constData();
     EXPECT_EQ(r.err.toStdString(), "");
     EXPECT_TRUE(everyoneReads(kAsap));
-    std::this_thread::sleep_for(5s); // what a paste a little later finds
-    EXPECT_TRUE(everyoneReads(kAsap)) << "5 s after zib --copy";
+    ASSERT_TRUE(waitFor([&] { return keeperServesAlone(*x); }, 10s))
+        << keepers(*x).size() << " keepers, and none serves alone";
+    EXPECT_TRUE(everyoneReads(kAsap)) << "once the keeper serves alone after zib --copy";
 }
 
 TEST_P(WaylandDesktops, TheLastCopyOutlivesZibUntilAnotherProgramCopies) {
@@ -1150,8 +1151,9 @@ TEST_P(WaylandDesktops, TheLastCopyOutlivesZibUntilAnotherProgramCopies) {
     ASSERT_TRUE(everyoneReads(last));
     ASSERT_EQ(kill(zib->pid(), SIGTERM), 0);
     ASSERT_TRUE(zib->waitForExit(10s)) << "still running after TERM";
-    std::this_thread::sleep_for(5s); // what a paste a little later finds
-    EXPECT_TRUE(everyoneReads(last)) << "5 s after zib ended";
+    ASSERT_TRUE(waitFor([&] { return keeperServesAlone(*x); }, 10s))
+        << keepers(*x).size() << " keepers, and none serves alone";
+    EXPECT_TRUE(everyoneReads(last)) << "once the keeper serves alone after zib ended";
     EXPECT_EQ(keepers(*x).size(), 1u);
 
     if (!otherWaylandProgramsCopy())

@@ -170,6 +170,11 @@ std::vector<pid_t> keepers(const XSession &x) {
     return found;
 }
 
+bool keeperServesAlone(const XSession &x) {
+    const std::vector<pid_t> running = keepers(x);
+    return running.size() == 1 && getsid(running.front()) == running.front();
+}
+
 void endSession(const XSession *x, bool failed) {
     if (!x)
         return;

@@ -70,6 +70,9 @@ QString linkTarget(const QString &link);
 // found by their executable and their XDG_RUNTIME_DIR; an ended one that nobody reaped has
 // no executable link any more.
 std::vector<pid_t> keepers(const XSession &x);
+// True once one keeper is left and it is the child that serves in a session of its own: the
+// one that was started has handed the text over and gone, so what is read now stays.
+bool keeperServesAlone(const XSession &x);
 
 // Prints the session's logs after a failed test, and ends the keepers it left.
 void endSession(const XSession *x, bool failed);
