@@ -435,9 +435,7 @@ void MainWindow::buildSearch() {
                     offerFavoriteMenu(m_pictures, n, cell->mapToGlobal(at));
                 });
     }
-    const auto isFavorite = [this](const Entry &entry) {
-        return m_userData.isFavorite(keptRow(entry));
-    };
+    const auto isFavorite = [this](const Entry &entry) { return m_userData.isFavorite(entry); };
     for (EntryModel *model : models())
         model->setFavoriteTest(isFavorite);
 }
@@ -872,7 +870,7 @@ void MainWindow::copyEntry(const Entry &result) {
     m_lastCopied = result;
     if (!m_recordCopies)
         return;
-    m_userData.recordCopy(keptRow(result));
+    m_userData.recordCopy(result);
     // One write for a run of clicks; the file is written and synced while nothing happens.
     if (!m_recentSaving->isActive())
         m_recentSaving->start();
@@ -903,12 +901,11 @@ void MainWindow::toggleFavorite() {
 }
 
 void MainWindow::toggleMenuEntry() {
-    tell(m_userData.toggleFavorite(keptRow(m_menuEntry)));
+    tell(m_userData.toggleFavorite(m_menuEntry));
     const QString entry =
         QString::fromStdString(m_menuEntry.spoken.empty() ? m_menuEntry.shown : m_menuEntry.spoken);
-    announce((m_userData.isFavorite(keptRow(m_menuEntry))
-                  ? QStringLiteral("Añadido a favoritos: ")
-                  : QStringLiteral("Quitado de favoritos: ")) +
+    announce((m_userData.isFavorite(m_menuEntry) ? QStringLiteral("Añadido a favoritos: ")
+                                                 : QStringLiteral("Quitado de favoritos: ")) +
              entry);
     for (EntryModel *model : models())
         model->favoritesChanged();

@@ -43,8 +43,8 @@ zib::Catalogs withUserRows() {
                     std::to_string(n * 7919 % 1000) + "\n";
     }
     zib::Problems problems;
-    const auto e = zib::parseUserTable(zib::UserTable::Emoticons, "e.tsv", emoticons, problems);
-    const auto a = zib::parseUserTable(zib::UserTable::Acronyms, "a.tsv", acronyms, problems);
+    const auto e = zib::parseUserTable(zib::Entry::Kind::Emoticon, "e.tsv", emoticons, problems);
+    const auto a = zib::parseUserTable(zib::Entry::Kind::Acronym, "a.tsv", acronyms, problems);
     return zib::mergeCatalogs(zib::search::builtinTables(), e, a, problems);
 }
 
@@ -91,10 +91,10 @@ Figures measure(const zib::Catalogs &catalogs, int rounds) {
     // The baseline lists every line a search could show and filters them as the text changes.
     QStringList lines;
     for (const auto &row : catalogs.emoticons)
-        lines << QString::fromStdString(row.key + " \u2192 " + row.text);
+        lines << QString::fromStdString(row.key + " \u2192 " + row.copied);
     for (const auto &row : catalogs.acronyms)
-        lines << QString::fromStdString(row.key + " \u2192 " + row.text)
-              << QString::fromStdString(row.text + " \u2192 " + row.key);
+        lines << QString::fromStdString(row.key + " \u2192 " + row.copied)
+              << QString::fromStdString(row.copied + " \u2192 " + row.key);
     QWidget baseWindow;
     baseWindow.resize(353, 239);
     QWidget basePanel(&baseWindow);

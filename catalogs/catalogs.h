@@ -1,34 +1,18 @@
 #pragma once
 
-#include <string>
+#include "catalogs/entry.h"
+
 #include <vector>
 
 namespace zib {
 
-// One line of a catalog: what the user picks it by (an emoticon's name, an acronym) and the
-// text that goes with it (the code, the meaning).
-struct CatalogRow {
-    std::string key;
-    std::string text;
-
-    bool operator==(const CatalogRow &other) const {
-        return key == other.key && text == other.text;
-    }
-};
-
-// The built-in catalogs, in their own order.
-struct BuiltinCatalogs {
-    std::vector<CatalogRow> emoticons;
-    std::vector<CatalogRow> acronyms;
-    std::vector<int> meaningOrder; // rows of acronyms in the meanings list's order
-};
-
-// The catalogs the program shows: the built-in rows first, then the user's own (see
-// mergeCatalogs in userstate/userrows.h).
+// The catalogs the program shows, each entry at its row: the built-in rows first, then the
+// user's own (mergeCatalogs, userstate/userrows.h).
 struct Catalogs {
-    std::vector<CatalogRow> emoticons;
-    std::vector<CatalogRow> acronyms;
-    std::vector<int> meaningOrder;
+    std::vector<Entry> emoticons;
+    std::vector<Entry> pictures;
+    std::vector<Entry> acronyms;
+    std::vector<int> meaningOrder; // rows of acronyms in the meanings list's order
     std::size_t builtinEmoticonCount = 0;
     std::size_t builtinAcronymCount = 0;
 };

@@ -22,4 +22,15 @@ struct Entry {
     std::string spoken; // what a screen reader says: "Angel 1, (A)"
 };
 
+// The entry picked by key that copies copied: its line shows "key → copied", a screen reader
+// says "key, copied".
+Entry makeEntry(Entry::Kind kind, int row, bool usersOwn, std::string key, std::string copied);
+
+// The same entry to the lists the user keeps (recent entries, favourites), which hold an
+// entry by its key and what it copies.
+bool sameKeyAndCopied(const Entry &a, const Entry &b);
+
+// "key<TAB>copied": how --list prints an entry and the user's lists keep it.
+std::string line(const Entry &entry);
+
 } // namespace zib

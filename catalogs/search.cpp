@@ -1,11 +1,9 @@
 #include "catalogs/search.h"
 
-#include "catalogs/palette.h"
 #include "catalogs/tables.h"
 #include "text/utf8text.h"
 
 #include <algorithm>
-#include <array>
 
 namespace zib::search {
 
@@ -34,129 +32,94 @@ std::optional<Rank> rankOf(std::string_view field, std::string_view query) {
     return Rank::Substring;
 }
 
-// Decimal indexes of the palette's cells, so a picture's key is a view like any other.
-struct PictureKeys {
-    std::array<char[3], kPaletteCount> text{};
-    PictureKeys() {
-        for (int n = 0; n < kPaletteCount; ++n) {
-            text[n][0] = char(n < 10 ? '0' + n : '0' + n / 10);
-            text[n][1] = char(n < 10 ? '\0' : '0' + n % 10);
-        }
-    }
-    std::string_view of(int n) const { return text[n]; }
-};
-
-std::string_view pictureKey(int n) {
-    static const PictureKeys keys;
-    return keys.of(n);
-}
-
-Entry entryAt(const Catalogs &catalogs, Catalog catalog, int row) {
-    switch (catalog) {
-    case Catalog::Emoticons: {
-        const CatalogRow &emoticon = catalogs.emoticons[std::size_t(row)];
-        return {catalog, row, emoticon.key, emoticon.text};
-    }
-    case Catalog::Pictures:
-        return {catalog, row, pictureKey(row), kPictures[row].copied};
-    case Catalog::Acronyms:
-        break;
-    }
-    const CatalogRow &acronym = catalogs.acronyms[std::size_t(row)];
-    return {catalog, row, acronym.key, acronym.text};
-}
-
-int rowCount(const Catalogs &catalogs, Catalog catalog) {
-    switch (catalog) {
-    case Catalog::Emoticons:
-        return int(catalogs.emoticons.size());
-    case Catalog::Pictures:
-        return kPaletteCount;
-    case Catalog::Acronyms:
-        break;
-    }
-    return int(catalogs.acronyms.size());
+// A cell of the palette: picked by its index, shown by what it shows and its code, read by
+// its code and what it shows: "(A) Angel".
+Entry pictureEntry(int cell) {
+    const TableRow &picture = kPictures[cell];
+    Entry entry =
+        makeEntry(Entry::Kind::Picture, cell, false, std::to_string(cell), picture.copied);
+    entry.shown = std::string(picture.name) + " \u2192 " + picture.copied;
+    entry.spoken = std::string(picture.copied) + " " + picture.name;
+    return entry;
 }
 
 // The rows of catalog that came with the program: [0, builtinRows), the user's after them.
-int builtinRowCount(const Catalogs &catalogs, Catalog catalog) {
+std::size_t builtinRowCount(const Catalogs &catalogs, Entry::Kind catalog) {
     switch (catalog) {
-    case Catalog::Emoticons:
-        return int(catalogs.builtinEmoticonCount);
-    case Catalog::Pictures:
-        return kPaletteCount;
-    case Catalog::Acronyms:
+    case Entry::Kind::Emoticon:
+        return catalogs.builtinEmoticonCount;
+    case Entry::Kind::Picture:
+        return catalogs.pictures.size();
+    case Entry::Kind::Acronym:
+    case Entry::Kind::Meaning:
         break;
     }
-    return int(catalogs.builtinAcronymCount);
+    return catalogs.builtinAcronymCount;
 }
 
-constexpr Catalog kWindowOrder[] = {Catalog::Emoticons, Catalog::Pictures, Catalog::Acronyms};
+constexpr Entry::Kind kWindowOrder[] = {Entry::Kind::Emoticon, Entry::Kind::Picture,
+                                        Entry::Kind::Acronym};
 
-// The first built-in row of catalog whose key (or, with byText, text) folds to query, or
-// with userRows the first of the user's.
-std::optional<Entry> firstFolded(const Catalogs &catalogs, Catalog catalog, std::string_view query,
-                                 bool byText, bool userRows) {
-    const int builtin = builtinRowCount(catalogs, catalog);
-    const int from = userRows ? builtin : 0;
-    const int to = userRows ? rowCount(catalogs, catalog) : builtin;
-    for (int row = from; row < to; ++row) {
-        const Entry entry = entryAt(catalogs, catalog, row);
-        if (foldedName(byText ? entry.text : entry.key) == query)
-            return entry;
-    }
-    return std::nullopt;
+// The first built-in row of catalog whose key (or, with byText, what it copies) folds to
+// query, or with userRows the first of the user's.
+const Entry *firstFolded(const Catalogs &catalogs, Entry::Kind catalog, std::string_view query,
+                         bool byText, bool userRows) {
+    const std::vector<Entry> &rows = entries(catalog, catalogs);
+    const std::size_t builtin = builtinRowCount(catalogs, catalog);
+    const std::size_t from = userRows ? builtin : 0;
+    const std::size_t to = userRows ? rows.size() : builtin;
+    for (std::size_t row = from; row < to; ++row)
+        if (foldedName(byText ? rows[row].copied : rows[row].key) == query)
+            return &rows[row];
+    return nullptr;
 }
 
 } // namespace
 
-std::string line(const Entry &entry) {
-    std::string out;
-    out.reserve(entry.key.size() + 1 + entry.text.size());
-    out.append(entry.key).append(1, '\t').append(entry.text);
-    return out;
-}
-
-std::optional<Catalog> catalogNamed(std::string_view name) {
+std::optional<Entry::Kind> catalogNamed(std::string_view name) {
     if (name == "emoticons")
-        return Catalog::Emoticons;
+        return Entry::Kind::Emoticon;
     if (name == "pictures")
-        return Catalog::Pictures;
+        return Entry::Kind::Picture;
     if (name == "acronyms")
-        return Catalog::Acronyms;
+        return Entry::Kind::Acronym;
     return std::nullopt;
-}
-
-BuiltinCatalogs builtinTables() {
-    BuiltinCatalogs tables;
-    for (const TableRow &emoticon : kEmoticons)
-        tables.emoticons.push_back({emoticon.name, emoticon.copied});
-    for (const TableRow &acronym : kAcronyms)
-        tables.acronyms.push_back({acronym.name, acronym.copied});
-    tables.meaningOrder.assign(std::begin(kMeaningOrder), std::end(kMeaningOrder));
-    return tables;
 }
 
 const Catalogs &builtinCatalogs() {
     static const Catalogs catalogs = [] {
-        BuiltinCatalogs tables = builtinTables();
-        Catalogs alone;
-        alone.builtinEmoticonCount = tables.emoticons.size();
-        alone.builtinAcronymCount = tables.acronyms.size();
-        alone.emoticons = std::move(tables.emoticons);
-        alone.acronyms = std::move(tables.acronyms);
-        alone.meaningOrder = std::move(tables.meaningOrder);
-        return alone;
+        Catalogs tables;
+        for (int row = 0; row < kEmoticonCount; ++row)
+            tables.emoticons.push_back(makeEntry(Entry::Kind::Emoticon, row, false,
+                                                 kEmoticons[row].name, kEmoticons[row].copied));
+        for (int cell = 0; cell < kPaletteCount; ++cell)
+            tables.pictures.push_back(pictureEntry(cell));
+        for (int row = 0; row < kAcronymCount; ++row)
+            tables.acronyms.push_back(makeEntry(Entry::Kind::Acronym, row, false,
+                                                kAcronyms[row].name, kAcronyms[row].copied));
+        tables.meaningOrder.assign(std::begin(kMeaningOrder), std::end(kMeaningOrder));
+        tables.builtinEmoticonCount = tables.emoticons.size();
+        tables.builtinAcronymCount = tables.acronyms.size();
+        return tables;
     }();
     return catalogs;
 }
 
-std::vector<Entry> entries(Catalog catalog, const Catalogs &catalogs) {
-    std::vector<Entry> rows;
-    rows.reserve(std::size_t(rowCount(catalogs, catalog)));
-    for (int row = 0; row < rowCount(catalogs, catalog); ++row)
-        rows.push_back(entryAt(catalogs, catalog, row));
-    return rows;
+Catalogs builtinTables() {
+    return builtinCatalogs();
+}
+
+const std::vector<Entry> &entries(Entry::Kind catalog, const Catalogs &catalogs) {
+    switch (catalog) {
+    case Entry::Kind::Emoticon:
+        return catalogs.emoticons;
+    case Entry::Kind::Picture:
+        return catalogs.pictures;
+    case Entry::Kind::Acronym:
+    case Entry::Kind::Meaning:
+        break;
+    }
+    return catalogs.acronyms;
 }
 
 std::vector<Found> find(std::string_view query, Scope scope, const Catalogs &catalogs) {
@@ -164,13 +127,12 @@ std::vector<Found> find(std::string_view query, Scope scope, const Catalogs &cat
     std::vector<Found> found;
     if (wanted.empty())
         return found;
-    for (const Catalog catalog : kWindowOrder) {
-        if ((catalog == Catalog::Emoticons && !scope.emoticons) ||
-            (catalog == Catalog::Pictures && !scope.pictures) ||
-            (catalog == Catalog::Acronyms && !scope.acronyms))
+    for (const Entry::Kind catalog : kWindowOrder) {
+        if ((catalog == Entry::Kind::Emoticon && !scope.emoticons) ||
+            (catalog == Entry::Kind::Picture && !scope.pictures) ||
+            (catalog == Entry::Kind::Acronym && !scope.acronyms))
             continue;
-        for (int row = 0; row < rowCount(catalogs, catalog); ++row) {
-            const Entry entry = entryAt(catalogs, catalog, row);
+        for (const Entry &entry : entries(catalog, catalogs)) {
             std::optional<Rank> best;
             bool byMeaning = false;
             const auto consider = [&](std::string_view field, bool meaning) {
@@ -180,16 +142,16 @@ std::vector<Found> find(std::string_view query, Scope scope, const Catalogs &cat
                     byMeaning = meaning;
                 }
             };
-            if (catalog == Catalog::Pictures)
-                consider(kPictures[row].name, false);
+            if (catalog == Entry::Kind::Picture)
+                consider(kPictures[entry.row].name, false);
             else
                 consider(entry.key, false);
-            if (catalog == Catalog::Acronyms)
-                consider(entry.text, true);
+            if (catalog == Entry::Kind::Acronym)
+                consider(entry.copied, true);
             else if (scope.codes)
-                consider(entry.text, false);
+                consider(entry.copied, false);
             if (best)
-                found.push_back({entry, *best, byMeaning});
+                found.push_back({&entry, *best, byMeaning});
         }
     }
     // Stable: the window's order stays within each rank.
@@ -206,22 +168,21 @@ std::optional<std::string_view> copyText(std::string_view key, const Catalogs &c
                key.substr(0, first.size()) == first && key[first.size()] == '\t' &&
                key.substr(first.size() + 1) == second;
     };
-    for (const Catalog catalog : kWindowOrder)
-        for (int row = 0; row < rowCount(catalogs, catalog); ++row) {
-            const Entry entry = entryAt(catalogs, catalog, row);
-            if (isLine(entry.key, entry.text))
-                return entry.text;
-            if (catalog == Catalog::Acronyms && isLine(entry.text, entry.key))
+    for (const Entry::Kind catalog : kWindowOrder)
+        for (const Entry &entry : entries(catalog, catalogs)) {
+            if (isLine(entry.key, entry.copied))
+                return entry.copied;
+            if (catalog == Entry::Kind::Acronym && isLine(entry.copied, entry.key))
                 return entry.key;
         }
     const std::string query = foldedName(key);
     if (query.empty())
         return std::nullopt;
     for (const bool userRows : {false, true}) {
-        for (const Catalog catalog : kWindowOrder)
-            if (const auto entry = firstFolded(catalogs, catalog, query, false, userRows))
-                return entry->text;
-        if (const auto entry = firstFolded(catalogs, Catalog::Acronyms, query, true, userRows))
+        for (const Entry::Kind catalog : kWindowOrder)
+            if (const Entry *entry = firstFolded(catalogs, catalog, query, false, userRows))
+                return entry->copied;
+        if (const Entry *entry = firstFolded(catalogs, Entry::Kind::Acronym, query, true, userRows))
             return entry->key;
     }
     return std::nullopt;
@@ -230,7 +191,7 @@ std::optional<std::string_view> copyText(std::string_view key, const Catalogs &c
 int firstRowWithMeaning(std::string_view meaning, const Catalogs &catalogs) {
     const auto &rows = catalogs.acronyms;
     const auto found = std::find_if(rows.begin(), rows.end(),
-                                    [&](const CatalogRow &row) { return row.text == meaning; });
+                                    [&](const Entry &row) { return row.copied == meaning; });
     return found == rows.end() ? -1 : int(found - rows.begin());
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-// Finding catalog rows by what a user types. Plain C++ over the constant tables and the
+// Finding catalog entries by what a user types. Plain C++ over the constant tables and the
 // user's own rows, no toolkit:
 // the command line runs it without loading any library beyond the C++ runtime, and the
 // window's search calls the same functions. Every text in and out is UTF-8.
@@ -14,42 +14,26 @@
 
 namespace zib::search {
 
-// In the order the window shows them: the emoticon list, the palette, the acronym page.
-enum class Catalog { Emoticons, Pictures, Acronyms };
+// The catalog "emoticons", "pictures" or "acronyms" names: Emoticon, Picture or Acronym;
+// nothing for any other word.
+std::optional<Entry::Kind> catalogNamed(std::string_view name);
 
-// One row of a catalog: the key a user picks it by and the text a click on it copies (a
-// name and its code, an index and its code, an acronym and its meaning). The views point
-// into the constant tables or into the Catalogs read, which must outlive them.
-struct Entry {
-    Catalog catalog;
-    int row;
-    std::string_view key;
-    std::string_view text;
-
-    bool operator==(const Entry &other) const {
-        return catalog == other.catalog && row == other.row;
-    }
-};
-
-// "key<TAB>text", as --list prints a row.
-std::string line(const Entry &entry);
-
-// "emoticons", "pictures" or "acronyms"; nothing for any other word.
-std::optional<Catalog> catalogNamed(std::string_view name);
-
-// The constant tables, as the user's rows are merged with them (mergeCatalogs).
-BuiltinCatalogs builtinTables();
-// The constant tables alone, made once.
+// The constant tables alone, made once: a picture's key is its index, its line shows what it
+// shows and its code, a screen reader says its code and what it shows.
 const Catalogs &builtinCatalogs();
+// A copy of them, for the user's rows to be merged with (mergeCatalogs).
+Catalogs builtinTables();
 
-// Every row of a catalog in the window's order: the built-in rows, then the user's.
-std::vector<Entry> entries(Catalog catalog, const Catalogs &catalogs = builtinCatalogs());
+// Every entry of a catalog (Emoticon, Picture or Acronym) in the window's order: the
+// built-in rows, then the user's.
+const std::vector<Entry> &entries(Entry::Kind catalog,
+                                  const Catalogs &catalogs = builtinCatalogs());
 
 // How well a row matched, best first.
 enum class Rank { Exact, Prefix, WordPrefix, Substring };
 
 struct Found {
-    Entry entry;
+    const Entry *entry; // in the catalogs searched, which must outlive it
     Rank rank;
     // An acronym found by its meaning alone: a click on the meaning copies the acronym.
     bool byMeaning = false;

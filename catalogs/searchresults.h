@@ -1,9 +1,7 @@
 #pragma once
 
 #include "catalogs/catalogs.h"
-#include "catalogs/entry.h"
 
-#include <string>
 #include <string_view>
 #include <vector>
 
@@ -17,16 +15,11 @@ namespace zib {
 // holds it.
 std::vector<Entry> searchResults(std::string_view query, const Catalogs &catalogs);
 
-// The entry a line of the recent entries or the favourites names: the catalog row with its
-// key and text, or the entry alone (row -1) when no catalog holds it now.
-Entry recalledEntry(const CatalogRow &entry, const Catalogs &catalogs);
+// The entry a line of the recent entries or the favourites names (its key and what it
+// copies): the catalog row with them, or the entry alone (row -1) when no catalog holds it now.
+Entry recalledEntry(const Entry &kept, const Catalogs &catalogs);
 
-// The key and text the recent and favourite files keep for entry.
-inline CatalogRow keptRow(const Entry &entry) {
-    return {entry.key, entry.copied};
-}
-
-// The entry a list row or a picture stands for.
+// The entry a list row or a picture stands for; a meaning by the row of an acronym with it.
 Entry entryFor(Entry::Kind kind, int row, const Catalogs &catalogs);
 
 } // namespace zib

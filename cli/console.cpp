@@ -31,17 +31,17 @@ int answer(std::FILE *out, std::FILE *err, std::string_view utf8, const LocaleEn
     return flushed(out, err, status, encoding);
 }
 
-const search::Entry &entryOf(const search::Found &found) {
-    return found.entry;
+const Entry &entryOf(const search::Found &found) {
+    return *found.entry;
 }
-const search::Entry &entryOf(const search::Entry &entry) {
+const Entry &entryOf(const Entry &entry) {
     return entry;
 }
 
 template <typename Rows> std::string lines(const Rows &rows) {
     std::string out;
     for (const auto &row : rows) {
-        out += search::line(entryOf(row));
+        out += line(entryOf(row));
         out += '\n';
     }
     return out;
@@ -56,7 +56,7 @@ void tell(std::FILE *err, const Problems &problems, const LocaleEncoding &encodi
 Catalogs userCatalogs(const std::optional<UserPaths> &paths, std::FILE *err,
                       const LocaleEncoding &encoding) {
     Problems problems;
-    Catalogs catalogs = readCatalogs(paths, search::builtinTables(), problems);
+    Catalogs catalogs = readCatalogs(paths, search::builtinCatalogs(), problems);
     tell(err, problems, encoding);
     return catalogs;
 }

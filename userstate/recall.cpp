@@ -21,7 +21,7 @@ constexpr std::size_t kLargestRecallFile = 1024 * 1024;
 constexpr std::chrono::milliseconds kLockWait{2000};
 
 // Why line is no entry, or nothing when it is one; a third field is the time it was copied.
-std::string unreadableEntry(std::string_view line, CatalogRow &entry, long long &copiedAt) {
+std::string unreadableEntry(std::string_view line, Entry &entry, long long &copiedAt) {
     if (line.size() > kLongestUserLine)
         return "longer than " + std::to_string(kLongestUserLine) + " bytes";
     if (!isValidUtf8(line))
@@ -32,8 +32,9 @@ std::string unreadableEntry(std::string_view line, CatalogRow &entry, long long 
     const std::size_t second = line.find('\t', tab + 1);
     if (second != std::string_view::npos && line.find('\t', second + 1) != std::string_view::npos)
         return "not a line of a key, a tab and a text";
-    entry = {std::string(line.substr(0, tab)), std::string(line.substr(tab + 1, second - tab - 1))};
-    if (entry.key.empty() || entry.text.empty())
+    entry.key = std::string(line.substr(0, tab));
+    entry.copied = std::string(line.substr(tab + 1, second - tab - 1));
+    if (entry.key.empty() || entry.copied.empty())
         return "an empty key or text";
     for (const char32_t c : decodeUtf8(line))
         if (c != '\t' && (c < 0x20 || (c >= 0x7F && c <= 0x9F)))
@@ -57,23 +58,31 @@ std::string_view trimmed(std::string_view text) {
     return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
-bool holds(const std::vector<CatalogRow> &entries, const CatalogRow &entry) {
-    return std::find(entries.begin(), entries.end(), entry) != entries.end();
+// The place of entry in entries, by its key and what it copies, or their end.
+std::vector<Entry>::const_iterator placeOf(const std::vector<Entry> &entries, const Entry &entry) {
+    return std::find_if(entries.begin(), entries.end(),
+                        [&entry](const Entry &held) { return sameKeyAndCopied(held, entry); });
+}
+
+bool holds(const std::vector<Entry> &entries, const Entry &entry) {
+    return placeOf(entries, entry) != entries.end();
 }
 
 } // namespace
 
-std::vector<CatalogRow> withRecentCopy(std::vector<CatalogRow> recent, const CatalogRow &copied) {
-    recent.erase(std::remove(recent.begin(), recent.end(), copied), recent.end());
+std::vector<Entry> withRecentCopy(std::vector<Entry> recent, const Entry &copied) {
+    recent.erase(
+        std::remove_if(recent.begin(), recent.end(),
+                       [&copied](const Entry &held) { return sameKeyAndCopied(held, copied); }),
+        recent.end());
     recent.insert(recent.begin(), copied);
     if (recent.size() > kRecentCount)
         recent.resize(kRecentCount);
     return recent;
 }
 
-std::vector<CatalogRow> withFavoriteToggled(std::vector<CatalogRow> favorites,
-                                            const CatalogRow &entry) {
-    const auto found = std::find(favorites.begin(), favorites.end(), entry);
+std::vector<Entry> withFavoriteToggled(std::vector<Entry> favorites, const Entry &entry) {
+    const auto found = placeOf(favorites, entry);
     if (found != favorites.end())
         favorites.erase(found);
     else
@@ -81,11 +90,11 @@ std::vector<CatalogRow> withFavoriteToggled(std::vector<CatalogRow> favorites,
     return favorites;
 }
 
-std::vector<CatalogRow> recalledEntries(const std::vector<CatalogRow> &favorites,
-                                        const std::vector<CatalogRow> &recent) {
-    std::vector<CatalogRow> entries = favorites;
-    for (const CatalogRow &entry : recent)
-        if (std::find(favorites.begin(), favorites.end(), entry) == favorites.end())
+std::vector<Entry> recalledEntries(const std::vector<Entry> &favorites,
+                                   const std::vector<Entry> &recent) {
+    std::vector<Entry> entries = favorites;
+    for (const Entry &entry : recent)
+        if (!holds(favorites, entry))
             entries.push_back(entry);
     return entries;
 }
@@ -105,7 +114,7 @@ RecallList parseRecallList(const std::string &path, std::string_view contents, s
         if (!line.empty() && line.back() == '\r')
             line.remove_suffix(1);
         const std::string_view content = trimmed(line);
-        CatalogRow entry;
+        Entry entry;
         long long copiedAt = 0;
         std::string problem;
         if (!content.empty() && content.front() != '#') {
@@ -158,7 +167,7 @@ std::string recallListText(const RecallList &list) {
             text += kept->text + '\n';
         if (i == list.entries.size())
             break;
-        text += list.entries[i].key + '\t' + list.entries[i].text;
+        text += line(list.entries[i]);
         if (i < list.copiedAt.size() && list.copiedAt[i] > 0)
             text += '\t' + std::to_string(list.copiedAt[i]);
         text += '\n';
@@ -166,10 +175,10 @@ std::string recallListText(const RecallList &list) {
     return text;
 }
 
-std::string recallListText(const std::vector<CatalogRow> &entries) {
+std::string recallListText(const std::vector<Entry> &entries) {
     std::string text;
-    for (const CatalogRow &entry : entries)
-        text += entry.key + '\t' + entry.text + '\n';
+    for (const Entry &entry : entries)
+        text += line(entry) + '\n';
     return text;
 }
 
@@ -181,8 +190,9 @@ RecallList withRecentCopies(RecallList list, const std::vector<TimedCopy> &copie
         all.push_back({list.entries[i], i < list.copiedAt.size() ? list.copiedAt[i] : 0});
     std::vector<TimedCopy> distinct;
     for (const TimedCopy &copy : all) {
-        const auto same = std::find_if(distinct.begin(), distinct.end(),
-                                       [&](const TimedCopy &d) { return d.entry == copy.entry; });
+        const auto same = std::find_if(distinct.begin(), distinct.end(), [&](const TimedCopy &d) {
+            return sameKeyAndCopied(d.entry, copy.entry);
+        });
         if (same == distinct.end())
             distinct.push_back(copy);
         else
@@ -206,7 +216,7 @@ RecallList withRecentCopies(RecallList list, const std::vector<TimedCopy> &copie
 
 RecallList withFavoriteChange(RecallList list, const FavoriteChange &change) {
     list.copiedAt.resize(list.entries.size());
-    const auto found = std::find(list.entries.begin(), list.entries.end(), change.entry);
+    const auto found = placeOf(list.entries, change.entry);
     if (change.pin && found == list.entries.end()) {
         list.entries.push_back(change.entry);
         list.copiedAt.push_back(0);
@@ -221,11 +231,10 @@ RecallList withFavoriteChange(RecallList list, const FavoriteChange &change) {
     return list;
 }
 
-std::vector<Entry> recalledResults(const std::vector<CatalogRow> &favorites,
-                                   const std::vector<CatalogRow> &recent,
-                                   const Catalogs &catalogs) {
+std::vector<Entry> recalledResults(const std::vector<Entry> &favorites,
+                                   const std::vector<Entry> &recent, const Catalogs &catalogs) {
     std::vector<Entry> results;
-    for (const CatalogRow &entry : recalledEntries(favorites, recent))
+    for (const Entry &entry : recalledEntries(favorites, recent))
         results.push_back(recalledEntry(entry, catalogs));
     return results;
 }

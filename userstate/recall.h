@@ -16,27 +16,28 @@ inline constexpr std::size_t kRecentCount = 10;
 
 // The recent entries once copied has been copied: it first, then the others newest first,
 // no entry twice, at most kRecentCount.
-std::vector<CatalogRow> withRecentCopy(std::vector<CatalogRow> recent, const CatalogRow &copied);
+std::vector<Entry> withRecentCopy(std::vector<Entry> recent, const Entry &copied);
 
 // The favourites with entry pinned at the end, or unpinned when it was one.
-std::vector<CatalogRow> withFavoriteToggled(std::vector<CatalogRow> favorites,
-                                            const CatalogRow &entry);
+std::vector<Entry> withFavoriteToggled(std::vector<Entry> favorites, const Entry &entry);
 
 // What the search field lists while nothing is typed: the favourites in their order, then
 // the recent entries that are not favourites.
-std::vector<CatalogRow> recalledEntries(const std::vector<CatalogRow> &favorites,
-                                        const std::vector<CatalogRow> &recent);
+std::vector<Entry> recalledEntries(const std::vector<Entry> &favorites,
+                                   const std::vector<Entry> &recent);
 
 // recalledEntries as the catalogs know them (recalledEntry, catalogs/searchresults.h).
-std::vector<Entry> recalledResults(const std::vector<CatalogRow> &favorites,
-                                   const std::vector<CatalogRow> &recent, const Catalogs &catalogs);
+std::vector<Entry> recalledResults(const std::vector<Entry> &favorites,
+                                   const std::vector<Entry> &recent, const Catalogs &catalogs);
 
 // A list ZIB keeps in a file of its own, one "key TAB text" line an entry: the recent
 // entries or the favourites. A recent entry's line carries a third field, the time it was
 // copied (milliseconds since 1970, UTC), so that lists written by several ZIBs merge in
 // time order. Blank lines, "#" comments and lines that cannot be read stay in the file.
+// An entry read from the file holds its key and what it copies alone (recalledEntry finds
+// the rest); entries are the same entry by those two (sameKeyAndCopied).
 struct RecallList {
-    std::vector<CatalogRow> entries;
+    std::vector<Entry> entries;
     // When each entry was copied, 0 where the file does not say; as many as entries.
     std::vector<long long> copiedAt;
     // A line of the file that is no entry, kept for the next write before entries[before]
@@ -63,11 +64,11 @@ RecallList readRecallList(const std::string &path, std::size_t limit, Problems &
 // entries that have one.
 std::string recallListText(const RecallList &list);
 // The "key TAB text" lines of entries, as the command line prints them.
-std::string recallListText(const std::vector<CatalogRow> &entries);
+std::string recallListText(const std::vector<Entry> &entries);
 
 // A copy made at a time, in milliseconds since 1970.
 struct TimedCopy {
-    CatalogRow entry;
+    Entry entry;
     long long copiedAt = 0;
 };
 // The recent entries of list with copies (in the order they were made) added: newest first
@@ -78,7 +79,7 @@ RecallList withRecentCopies(RecallList list, const std::vector<TimedCopy> &copie
 
 // A pin or an unpin, as the user asked for it.
 struct FavoriteChange {
-    CatalogRow entry;
+    Entry entry;
     bool pin = true;
 };
 // The favourites of list with the change made: a pin goes at the end where it is not pinned

@@ -6,16 +6,16 @@
 
 namespace zib {
 
-Catalogs readCatalogs(const std::optional<UserPaths> &paths, const BuiltinCatalogs &builtin,
+Catalogs readCatalogs(const std::optional<UserPaths> &paths, const Catalogs &builtin,
                       Problems &problems) {
     if (!paths)
-        return mergeCatalogs(builtin, {}, {UserTable::Acronyms, {}, {}, {}}, problems);
-    const UserTable emoticons = readUserTable(UserTable::Emoticons, paths->emoticons(), problems);
-    const UserTable acronyms = readUserTable(UserTable::Acronyms, paths->acronyms(), problems);
+        return mergeCatalogs(builtin, {}, {Entry::Kind::Acronym, {}, {}, {}}, problems);
+    const UserTable emoticons = readUserTable(Entry::Kind::Emoticon, paths->emoticons(), problems);
+    const UserTable acronyms = readUserTable(Entry::Kind::Acronym, paths->acronyms(), problems);
     return mergeCatalogs(builtin, emoticons, acronyms, problems);
 }
 
-UserData::UserData(std::optional<UserPaths> paths, BuiltinCatalogs builtin)
+UserData::UserData(std::optional<UserPaths> paths, Catalogs builtin)
     : m_paths(std::move(paths)), m_builtin(std::move(builtin)) {
     Problems none;
     m_catalogs = mergeCatalogs(m_builtin, m_userEmoticons, m_userAcronyms, none);
@@ -53,17 +53,18 @@ Problems UserData::reloadChanged(int &changed) {
     return problems;
 }
 
-bool UserData::isFavorite(const CatalogRow &entry) const {
+bool UserData::isFavorite(const Entry &entry) const {
     const auto &pinned = favorites();
-    return std::find(pinned.begin(), pinned.end(), entry) != pinned.end();
+    return std::any_of(pinned.begin(), pinned.end(),
+                       [&entry](const Entry &held) { return sameKeyAndCopied(held, entry); });
 }
 
-void UserData::recordCopy(const CatalogRow &entry) {
+void UserData::recordCopy(const Entry &entry) {
     using namespace std::chrono;
     recordCopy(entry, duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count());
 }
 
-void UserData::recordCopy(const CatalogRow &entry, long long copiedAt) {
+void UserData::recordCopy(const Entry &entry, long long copiedAt) {
     if (!m_paths) {
         m_recent = withRecentCopies(std::move(m_recent), {{entry, copiedAt}}, kRecentCount);
         showRecent();
@@ -71,9 +72,10 @@ void UserData::recordCopy(const CatalogRow &entry, long long copiedAt) {
     }
     // Only the latest copy of an entry, and only as many as the list keeps, can matter.
     auto &copies = m_unsavedCopies;
-    copies.erase(std::remove_if(copies.begin(), copies.end(),
-                                [&](const TimedCopy &copy) { return copy.entry == entry; }),
-                 copies.end());
+    copies.erase(
+        std::remove_if(copies.begin(), copies.end(),
+                       [&](const TimedCopy &copy) { return sameKeyAndCopied(copy.entry, entry); }),
+        copies.end());
     copies.push_back({entry, copiedAt});
     if (copies.size() > kRecentCount)
         copies.erase(copies.begin());
@@ -97,7 +99,7 @@ Problems UserData::saveRecent() {
     return problems;
 }
 
-Problems UserData::toggleFavorite(const CatalogRow &entry) {
+Problems UserData::toggleFavorite(const Entry &entry) {
     m_unsavedFavorites.push_back({entry, !isFavorite(entry)});
     if (!m_paths) {
         m_favorites = withFavoriteChange(std::move(m_favorites), m_unsavedFavorites.back());

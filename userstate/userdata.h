@@ -12,7 +12,7 @@
 namespace zib {
 
 // The built-in catalogs with the user's own rows read from their files (none without paths).
-Catalogs readCatalogs(const std::optional<UserPaths> &paths, const BuiltinCatalogs &builtin,
+Catalogs readCatalogs(const std::optional<UserPaths> &paths, const Catalogs &builtin,
                       Problems &problems);
 
 // Everything ZIB keeps of the user's: the catalogs with the user's own rows, the recent
@@ -21,7 +21,7 @@ Catalogs readCatalogs(const std::optional<UserPaths> &paths, const BuiltinCatalo
 // between runs. Each call returns the messages for the user it gave rise to.
 class UserData {
 public:
-    UserData(std::optional<UserPaths> paths, BuiltinCatalogs builtin);
+    UserData(std::optional<UserPaths> paths, Catalogs builtin);
 
     // Reads every file.
     Problems load();
@@ -32,22 +32,22 @@ public:
     Problems reloadChanged(int &changed);
 
     const Catalogs &catalogs() const { return m_catalogs; }
-    const std::vector<CatalogRow> &recent() const { return m_recentShown.entries; }
-    const std::vector<CatalogRow> &favorites() const { return m_favoritesShown.entries; }
-    bool isFavorite(const CatalogRow &entry) const;
+    const std::vector<Entry> &recent() const { return m_recentShown.entries; }
+    const std::vector<Entry> &favorites() const { return m_favoritesShown.entries; }
+    bool isFavorite(const Entry &entry) const;
     const std::optional<UserPaths> &paths() const { return m_paths; }
 
     // Puts entry first among the recent entries, copied now or at copiedAt (milliseconds
     // since 1970); saveRecent() writes them.
-    void recordCopy(const CatalogRow &entry);
-    void recordCopy(const CatalogRow &entry, long long copiedAt);
+    void recordCopy(const Entry &entry);
+    void recordCopy(const Entry &entry, long long copiedAt);
     // Merges the copies recorded since the last write into the recent file as it is now
     // (another ZIB may have written it meanwhile) and writes it. Copies that could not be
     // written are kept for the next time.
     Problems saveRecent();
     // Pins entry, or unpins it when it is pinned, in the favourites file as it is now, and
     // writes it. A change that could not be written is kept and made again at the next one.
-    Problems toggleFavorite(const CatalogRow &entry);
+    Problems toggleFavorite(const Entry &entry);
 
     // The writes that failed and the files set aside since the last call, oldest first.
     std::vector<WriteNotice> takeNotices() { return std::exchange(m_notices, {}); }
@@ -65,10 +65,10 @@ private:
     void showFavorites();
 
     std::optional<UserPaths> m_paths;
-    BuiltinCatalogs m_builtin;
+    Catalogs m_builtin;
     Catalogs m_catalogs;
-    UserTable m_userEmoticons{UserTable::Emoticons, {}, {}, {}};
-    UserTable m_userAcronyms{UserTable::Acronyms, {}, {}, {}};
+    UserTable m_userEmoticons{Entry::Kind::Emoticon, {}, {}, {}};
+    UserTable m_userAcronyms{Entry::Kind::Acronym, {}, {}, {}};
     // As the files held them when last read or written.
     RecallList m_recent, m_favorites;
     // Not written yet: a file read again meanwhile gets them on top.

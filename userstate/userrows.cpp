@@ -24,9 +24,9 @@ std::string_view trimmed(std::string_view text) {
 }
 
 // Why line cannot be read, or nothing when it holds a row.
-std::string unreadable(std::string_view line, UserTable::Kind kind, CatalogRow &row) {
-    const char *keyName = kind == UserTable::Emoticons ? "name" : "acronym";
-    const char *textName = kind == UserTable::Emoticons ? "code" : "meaning";
+std::string unreadable(std::string_view line, Entry::Kind kind, Entry &row) {
+    const char *keyName = kind == Entry::Kind::Emoticon ? "name" : "acronym";
+    const char *textName = kind == Entry::Kind::Emoticon ? "code" : "meaning";
     if (line.size() > kLongestUserLine)
         return "longer than " + std::to_string(kLongestUserLine) + " bytes";
     if (!isValidUtf8(line))
@@ -44,7 +44,7 @@ std::string unreadable(std::string_view line, UserTable::Kind kind, CatalogRow &
         return std::string("empty ") + textName;
     if (hasControlCharacter(key) || hasControlCharacter(text))
         return "a control character";
-    row = {std::string(key), std::string(text)};
+    row = makeEntry(kind, -1, true, std::string(key), std::string(text));
     return {};
 }
 
@@ -54,14 +54,15 @@ std::string where(const std::string &path, int line) {
 
 // Appends the table's rows whose keys are not taken yet to rows; taken holds every key so
 // far, folded, with the user line it came from (0 for a built-in row).
-void appendNewRows(const UserTable &table, std::vector<CatalogRow> &rows,
+void appendNewRows(const UserTable &table, std::vector<Entry> &rows,
                    std::unordered_map<std::string, int> &taken, Problems &problems) {
-    const char *what = table.kind == UserTable::Emoticons ? "emoticon" : "acronym";
+    const char *what = table.kind == Entry::Kind::Emoticon ? "emoticon" : "acronym";
     for (std::size_t i = 0; i < table.rows.size(); ++i) {
-        const CatalogRow &row = table.rows[i];
+        const Entry &row = table.rows[i];
         const auto [at, isNew] = taken.emplace(foldedName(row.key), table.lines[i]);
         if (isNew) {
             rows.push_back(row);
+            rows.back().row = int(rows.size() - 1);
             continue;
         }
         const std::string earlier = at->second == 0
@@ -72,16 +73,16 @@ void appendNewRows(const UserTable &table, std::vector<CatalogRow> &rows,
     }
 }
 
-std::unordered_map<std::string, int> keysOf(const std::vector<CatalogRow> &rows) {
+std::unordered_map<std::string, int> keysOf(const std::vector<Entry> &rows) {
     std::unordered_map<std::string, int> keys;
-    for (const CatalogRow &row : rows)
+    for (const Entry &row : rows)
         keys.emplace(foldedName(row.key), 0);
     return keys;
 }
 
 } // namespace
 
-UserTable parseUserTable(UserTable::Kind kind, const std::string &path, std::string_view contents,
+UserTable parseUserTable(Entry::Kind kind, const std::string &path, std::string_view contents,
                          Problems &problems) {
     UserTable table{kind, path, {}, {}};
     constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
@@ -96,7 +97,7 @@ UserTable parseUserTable(UserTable::Kind kind, const std::string &path, std::str
         const std::string_view content = trimmed(line);
         if (content.empty() || content.front() == '#')
             continue;
-        CatalogRow row;
+        Entry row;
         const std::string problem = unreadable(line, kind, row);
         if (!problem.empty()) {
             problems.push_back(where(path, number) + problem + "; the line is skipped");
@@ -108,7 +109,7 @@ UserTable parseUserTable(UserTable::Kind kind, const std::string &path, std::str
     return table;
 }
 
-UserTable readUserTable(UserTable::Kind kind, const std::string &path, Problems &problems) {
+UserTable readUserTable(Entry::Kind kind, const std::string &path, Problems &problems) {
     const FileContents file = readUserFile(path, kLargestUserTable);
     switch (file.status) {
     case FileContents::Read:
@@ -128,10 +129,11 @@ UserTable readUserTable(UserTable::Kind kind, const std::string &path, Problems 
     return UserTable{kind, path, {}, {}};
 }
 
-Catalogs mergeCatalogs(const BuiltinCatalogs &builtin, const UserTable &userEmoticons,
+Catalogs mergeCatalogs(const Catalogs &builtin, const UserTable &userEmoticons,
                        const UserTable &userAcronyms, Problems &problems) {
     Catalogs merged;
     merged.emoticons = builtin.emoticons;
+    merged.pictures = builtin.pictures;
     merged.acronyms = builtin.acronyms;
     merged.builtinEmoticonCount = builtin.emoticons.size();
     merged.builtinAcronymCount = builtin.acronyms.size();
@@ -142,8 +144,8 @@ Catalogs mergeCatalogs(const BuiltinCatalogs &builtin, const UserTable &userEmot
 
     std::vector<MeaningKey> keys;
     keys.reserve(merged.acronyms.size());
-    for (const CatalogRow &row : merged.acronyms)
-        keys.push_back(meaningKey(row.text));
+    for (const Entry &row : merged.acronyms)
+        keys.push_back(meaningKey(row.copied));
     auto before = [&](int a, int b) { return compareMeaningKeys(keys[a], keys[b]) < 0; };
     std::vector<int> added(merged.acronyms.size() - merged.builtinAcronymCount);
     std::iota(added.begin(), added.end(), int(merged.builtinAcronymCount));

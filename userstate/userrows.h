@@ -17,28 +17,27 @@ inline constexpr std::size_t kLongestUserLine = 1024;
 // One of the user's own tables: emoticons.tsv (name TAB code) or acronyms.tsv (acronym TAB
 // meaning), UTF-8, a "#" first on a line for a comment.
 struct UserTable {
-    enum Kind { Emoticons, Acronyms };
-    Kind kind = Emoticons;
-    std::string path;             // named in the problems found in it
-    std::vector<CatalogRow> rows; // in the file's order
-    std::vector<int> lines;       // the line each row stands on
+    Entry::Kind kind = Entry::Kind::Emoticon; // Emoticon (emoticons.tsv) or Acronym (acronyms.tsv)
+    std::string path;                         // named in the problems found in it
+    std::vector<Entry> rows;                  // in the file's order, the user's own
+    std::vector<int> lines;                   // the line each row stands on
 };
 
 // The rows of contents; a line that cannot be read (no tab or more than one, an empty
 // field, a control character, no UTF-8, longer than kLongestUserLine) is left out with a
 // problem naming path and the line.
-UserTable parseUserTable(UserTable::Kind kind, const std::string &path, std::string_view contents,
+UserTable parseUserTable(Entry::Kind kind, const std::string &path, std::string_view contents,
                          Problems &problems);
 
 // The same read from path; a missing file is an empty table and no problem.
-UserTable readUserTable(UserTable::Kind kind, const std::string &path, Problems &problems);
+UserTable readUserTable(Entry::Kind kind, const std::string &path, Problems &problems);
 
 // The catalogs the program shows: the built-in rows first, unchanged, then the user's. A
 // user row whose name or acronym is already taken (by a built-in row or an earlier user
 // row, case and accents aside) is left out with a problem. The meanings list holds every
 // acronym row in alphabetical order, the user's sorted in among the built-in ones; equal
 // meanings stand in row order, so a built-in row comes before a user row with its meaning.
-Catalogs mergeCatalogs(const BuiltinCatalogs &builtin, const UserTable &userEmoticons,
+Catalogs mergeCatalogs(const Catalogs &builtin, const UserTable &userEmoticons,
                        const UserTable &userAcronyms, Problems &problems);
 
 } // namespace zib

@@ -32,7 +32,7 @@ using zib::search::Rank;
 std::vector<std::string> keys(const std::vector<zib::search::Found> &found) {
     std::vector<std::string> out;
     for (const zib::search::Found &f : found)
-        out.emplace_back(f.entry.key);
+        out.emplace_back(f.entry->key);
     return out;
 }
 
@@ -170,7 +170,7 @@ TEST(Search, EachRowAtItsBestRankInTheWindowsOrder) {
     const std::vector<zib::search::Found> found = zib::search::find("cu");
     const auto rankOf = [&](std::string_view key) -> std::optional<Rank> {
         for (const zib::search::Found &f : found)
-            if (f.entry.key == key)
+            if (f.entry->key == key)
                 return f.rank;
         return std::nullopt;
     };
@@ -180,31 +180,31 @@ TEST(Search, EachRowAtItsBestRankInTheWindowsOrder) {
     EXPECT_EQ(rankOf("IAC"), Rank::WordPrefix);
     EXPECT_EQ(rankOf("Rollo de película"), Rank::Substring);
     ASSERT_FALSE(found.empty());
-    EXPECT_EQ(found.front().entry.key, "CU");
+    EXPECT_EQ(found.front().entry->key, "CU");
 
     // Ranks never go back; within one, emoticons before acronyms and rows in table order;
     // no row twice.
     std::set<std::pair<int, int>> seen;
     for (std::size_t i = 1; i < found.size(); ++i) {
         const zib::search::Found &a = found[i - 1], &b = found[i];
-        ASSERT_LE(a.rank, b.rank) << b.entry.key;
+        ASSERT_LE(a.rank, b.rank) << b.entry->key;
         if (a.rank == b.rank) {
-            EXPECT_LT(std::pair(int(a.entry.catalog), a.entry.row),
-                      std::pair(int(b.entry.catalog), b.entry.row))
-                << a.entry.key << " / " << b.entry.key;
+            EXPECT_LT(std::pair(int(a.entry->kind), a.entry->row),
+                      std::pair(int(b.entry->kind), b.entry->row))
+                << a.entry->key << " / " << b.entry->key;
         }
     }
     for (const zib::search::Found &f : found)
-        EXPECT_TRUE(seen.insert({int(f.entry.catalog), f.entry.row}).second) << f.entry.key;
+        EXPECT_TRUE(seen.insert({int(f.entry->kind), f.entry->row}).second) << f.entry->key;
 }
 
 TEST(Search, PicturesByWhatTheyShowWhenAsked) {
     EXPECT_TRUE(zib::search::find("murcielago").empty()) << "pictures are left out by default";
     const auto found = zib::search::find("murcielago", {false, true, false});
     ASSERT_EQ(found.size(), 1u);
-    EXPECT_EQ(found[0].entry.catalog, zib::search::Catalog::Pictures);
-    EXPECT_EQ(found[0].entry.key, "20");
-    EXPECT_EQ(found[0].entry.text, ":-[");
+    EXPECT_EQ(found[0].entry->kind, zib::Entry::Kind::Picture);
+    EXPECT_EQ(found[0].entry->key, "20");
+    EXPECT_EQ(found[0].entry->copied, ":-[");
     EXPECT_EQ(keys(zib::search::find("corazon", {false, true, false})),
               (std::vector<std::string>{"22", "23"}));
 }
@@ -212,11 +212,11 @@ TEST(Search, PicturesByWhatTheyShowWhenAsked) {
 TEST(Search, TheCodeIsTheTextOfAnEmoticonAndTheMeaningThatOfAnAcronym) {
     const auto found = zib::search::find("cara de gato");
     ASSERT_EQ(found.size(), 1u);
-    EXPECT_EQ(zib::search::line(found[0].entry), "Cara de gato\t(@)");
+    EXPECT_EQ(zib::line(*found[0].entry), "Cara de gato\t(@)");
     const auto cya = zib::search::find("cya");
     ASSERT_EQ(cya.size(), 2u);
-    EXPECT_EQ(zib::search::line(cya[0].entry), "CYA\tCuida tu trasero");
-    EXPECT_EQ(zib::search::line(cya[1].entry), "CYA\tNos vemos");
+    EXPECT_EQ(zib::line(*cya[0].entry), "CYA\tCuida tu trasero");
+    EXPECT_EQ(zib::line(*cya[1].entry), "CYA\tNos vemos");
 }
 
 TEST(Copy, EachKindOfKeyGivesTheTextAClickOnItCopies) {
@@ -259,9 +259,9 @@ TEST(Copy, EachKindOfKeyGivesTheTextAClickOnItCopies) {
 TEST(Search, FindsAndCopiesTheUsersRowsAfterTheBuiltInOnes) {
     zib::Problems problems;
     const zib::UserTable emoticons = zib::parseUserTable(
-        zib::UserTable::Emoticons, "e.tsv", "Gato feliz\t^._.^\nASAP\t(asap)\n", problems);
+        zib::Entry::Kind::Emoticon, "e.tsv", "Gato feliz\t^._.^\nASAP\t(asap)\n", problems);
     const zib::UserTable acronyms =
-        zib::parseUserTable(zib::UserTable::Acronyms, "a.tsv",
+        zib::parseUserTable(zib::Entry::Kind::Acronym, "a.tsv",
                             "TQM\tTe quiero muchisimo\nYA\tLo antes posible\n", problems);
     const zib::Catalogs catalogs =
         zib::mergeCatalogs(zib::search::builtinTables(), emoticons, acronyms, problems);
@@ -275,9 +275,8 @@ TEST(Search, FindsAndCopiesTheUsersRowsAfterTheBuiltInOnes) {
     ASSERT_EQ(keys(byMeaning), std::vector<std::string>{"TQM"});
     EXPECT_TRUE(byMeaning[0].byMeaning);
     EXPECT_FALSE(zib::search::find("tqm", {}, catalogs)[0].byMeaning);
-    EXPECT_EQ(
-        zib::search::line(zib::search::entries(zib::search::Catalog::Emoticons, catalogs).back()),
-        "ASAP\t(asap)");
+    EXPECT_EQ(zib::line(zib::search::entries(zib::Entry::Kind::Emoticon, catalogs).back()),
+              "ASAP\t(asap)");
 
     const struct {
         std::string key;
@@ -313,8 +312,8 @@ TEST(Listing, EveryCatalogInTheWindowsOrder) {
         ASSERT_TRUE(catalog);
         const auto rows = zib::search::entries(*catalog);
         ASSERT_EQ(rows.size(), c.count);
-        EXPECT_EQ(zib::search::line(rows.front()), c.first);
-        EXPECT_EQ(zib::search::line(rows.back()), c.last);
+        EXPECT_EQ(zib::line(rows.front()), c.first);
+        EXPECT_EQ(zib::line(rows.back()), c.last);
     }
     EXPECT_FALSE(zib::search::catalogNamed("Emoticons"));
 }

@@ -22,11 +22,11 @@ TEST(EmoticonTable, NamesAreUniqueAndOnlyOneCodeRepeats) {
 
 // The window lists the table in its order, so --list must show the same rows the same way.
 TEST(EmoticonTable, EveryRowIsListedByNameWithTheCodeItCopies) {
-    const std::vector<search::Entry> listed = search::entries(search::Catalog::Emoticons);
+    const std::vector<Entry> listed = search::entries(Entry::Kind::Emoticon);
     ASSERT_EQ(listed.size(), size_t(kEmoticonCount));
     for (int row = 0; row < kEmoticonCount; ++row) {
         EXPECT_EQ(listed[row].key, kEmoticons[row].name) << row;
-        EXPECT_EQ(listed[row].text, kEmoticons[row].copied) << row;
-        EXPECT_EQ(search::copyText(listed[row].key), listed[row].text) << kEmoticons[row].name;
+        EXPECT_EQ(listed[row].copied, kEmoticons[row].copied) << row;
+        EXPECT_EQ(search::copyText(listed[row].key), listed[row].copied) << kEmoticons[row].name;
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "catalogs/searchresults.h"
+#include "catalogs/entry.h"
+#include "kept_entries.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,7 @@ namespace zib::tests {
 struct ExpectedEntry {
     Entry::Kind kind;
     int row;
-    CatalogRow entry;
+    Kept entry;
 };
 
 inline void expectEntries(const std::vector<Entry> &entries,
@@ -21,7 +22,7 @@ inline void expectEntries(const std::vector<Entry> &entries,
     for (std::size_t i = 0; i < expected.size(); ++i) {
         EXPECT_EQ(entries[i].kind, expected[i].kind) << what << " " << i;
         EXPECT_EQ(entries[i].row, expected[i].row) << what << " " << i;
-        EXPECT_EQ(keptRow(entries[i]), expected[i].entry) << what << " " << i;
+        EXPECT_EQ(Kept::of(entries[i]), expected[i].entry) << what << " " << i;
     }
 }
 

@@ -1,5 +1,6 @@
 #include "catalogs/search.h"
 #include "expect_entries.h"
+#include "kept_entries.h"
 #include "test_folder.h"
 #include "userstate/recall.h"
 #include "userstate/userfiles.h"
@@ -24,6 +25,7 @@
 #include <unistd.h>
 
 using namespace zib;
+using namespace zib::tests;
 namespace fs = std::filesystem;
 
 namespace {
@@ -58,11 +60,15 @@ protected:
     fs::path m_folder;
 };
 
-std::vector<CatalogRow> entries(std::initializer_list<const char *> keys) {
-    std::vector<CatalogRow> rows;
+std::vector<Kept> entries(std::initializer_list<const char *> keys) {
+    std::vector<Kept> rows;
     for (const char *key : keys)
         rows.push_back({key, std::string("text of ") + key});
     return rows;
+}
+
+Entry entry(const char *key) {
+    return kept(key, std::string("text of ") + key);
 }
 
 TEST(UserPaths, FollowTheBaseDirectoriesAndIgnoreRelativePaths) {
@@ -99,26 +105,26 @@ TEST(UserPaths, FollowTheBaseDirectoriesAndIgnoreRelativePaths) {
 }
 
 TEST(RecentEntries, KeepTheLastTenDistinctCopiesNewestFirst) {
-    std::vector<CatalogRow> recent;
+    std::vector<Entry> recent;
     for (const char *key : {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k"})
-        recent = withRecentCopy(recent, entries({key})[0]);
-    EXPECT_EQ(recent, entries({"k", "j", "i", "h", "g", "f", "e", "d", "c", "b"}));
-    recent = withRecentCopy(recent, entries({"f"})[0]);
-    EXPECT_EQ(recent, entries({"f", "k", "j", "i", "h", "g", "e", "d", "c", "b"}));
+        recent = withRecentCopy(recent, entry(key));
+    EXPECT_EQ(keptOf(recent), entries({"k", "j", "i", "h", "g", "f", "e", "d", "c", "b"}));
+    recent = withRecentCopy(recent, entry("f"));
+    EXPECT_EQ(keptOf(recent), entries({"f", "k", "j", "i", "h", "g", "e", "d", "c", "b"}));
     // The same text under another key is another entry.
-    recent = withRecentCopy(recent, {"f", "other"});
-    EXPECT_EQ(recent[0], (CatalogRow{"f", "other"}));
-    EXPECT_EQ(recent[1], entries({"f"})[0]);
+    recent = withRecentCopy(recent, kept("f", "other"));
+    EXPECT_EQ(Kept::of(recent[0]), (Kept{"f", "other"}));
+    EXPECT_EQ(Kept::of(recent[1]), entries({"f"})[0]);
 }
 
 TEST(Favorites, TogglePinsInOrderAndComeBeforeTheRecentEntries) {
-    std::vector<CatalogRow> favorites;
+    std::vector<Entry> favorites;
     for (const char *key : {"b", "a", "c"})
-        favorites = withFavoriteToggled(favorites, entries({key})[0]);
-    EXPECT_EQ(favorites, entries({"b", "a", "c"}));
-    favorites = withFavoriteToggled(favorites, entries({"a"})[0]);
-    EXPECT_EQ(favorites, entries({"b", "c"}));
-    EXPECT_EQ(recalledEntries(favorites, entries({"x", "c", "y", "b"})),
+        favorites = withFavoriteToggled(favorites, entry(key));
+    EXPECT_EQ(keptOf(favorites), entries({"b", "a", "c"}));
+    favorites = withFavoriteToggled(favorites, entry("a"));
+    EXPECT_EQ(keptOf(favorites), entries({"b", "c"}));
+    EXPECT_EQ(keptOf(recalledEntries(favorites, keptEntries(entries({"x", "c", "y", "b"})))),
               entries({"b", "c", "x", "y"}));
 }
 
@@ -129,8 +135,8 @@ TEST(RecallLists, ReadWhatEditorsWriteAndSkipOnlyTheLinesThatCannotBeRead) {
                                       "Beso\t:-*\t1700000000123\nBeso\t:-*\nsin tab\n"
                                       "Angel 1\t(A)\n\n",
                                       2, problems);
-    EXPECT_EQ(list.entries,
-              (std::vector<CatalogRow>{{"ASAP", "Lo antes posible"}, {"Beso", ":-*"}}));
+    EXPECT_EQ(keptOf(list.entries),
+              (std::vector<Kept>{{"ASAP", "Lo antes posible"}, {"Beso", ":-*"}}));
     EXPECT_EQ(list.copiedAt, (std::vector<long long>{0, 1700000000123}));
     EXPECT_FALSE(list.fileIgnored);
     EXPECT_EQ(problems,
@@ -157,7 +163,7 @@ TEST(RecallLists, ReadWhatEditorsWriteAndSkipOnlyTheLinesThatCannotBeRead) {
     for (const auto &c : skipped) {
         problems.clear();
         list = parseRecallList("r.tsv", "Beso\t:-*\n" + c.line + "\n", kRecentCount, problems);
-        EXPECT_EQ(list.entries, (std::vector<CatalogRow>{{"Beso", ":-*"}})) << c.problem;
+        EXPECT_EQ(keptOf(list.entries), (std::vector<Kept>{{"Beso", ":-*"}})) << c.problem;
         EXPECT_EQ(problems,
                   Problems{std::string("zib: r.tsv:2: ") + c.problem + "; the line is skipped"});
         // A file with nothing else in it cannot be read at all.
@@ -174,16 +180,16 @@ TEST(RecallLists, CopiesMergeInTimeOrderAndPinsChangeOnlyTheirOwnLine) {
     // Another ZIB wrote b at 20 and an older version d with no time.
     const RecallList file =
         parseRecallList("r.tsv", "# kept\nb\tB\t20\na\tA\t5\nd\tD\n", kRecentCount, problems);
-    const RecallList merged =
-        withRecentCopies(file, {{{"c", "C"}, 10}, {{"a", "A"}, 30}, {{"e", "E"}, 1}}, 4);
+    const RecallList merged = withRecentCopies(
+        file, {{kept("c", "C"), 10}, {kept("a", "A"), 30}, {kept("e", "E"), 1}}, 4);
     EXPECT_EQ(recallListText(merged), "# kept\na\tA\t30\nb\tB\t20\nc\tC\t10\ne\tE\t1\n");
 
     const RecallList favorites =
         parseRecallList("f.tsv", "a\tA\n# work\nb\tB\nc\tC\n# end\n", SIZE_MAX, problems);
-    RecallList changed = withFavoriteChange(favorites, {{"b", "B"}, false});
-    changed = withFavoriteChange(changed, {{"a", "A"}, true}); // pinned already
-    changed = withFavoriteChange(changed, {{"d", "D"}, true});
-    changed = withFavoriteChange(changed, {{"x", "X"}, false}); // not pinned
+    RecallList changed = withFavoriteChange(favorites, {kept("b", "B"), false});
+    changed = withFavoriteChange(changed, {kept("a", "A"), true}); // pinned already
+    changed = withFavoriteChange(changed, {kept("d", "D"), true});
+    changed = withFavoriteChange(changed, {kept("x", "X"), false}); // not pinned
     EXPECT_EQ(recallListText(changed), "a\tA\n# work\nc\tC\n# end\nd\tD\n");
     EXPECT_EQ(problems, Problems{});
 }
@@ -192,7 +198,7 @@ TEST_F(UserFolder, AnUpdateReadsTheFileUnderItsLockAndSetsABrokenOneAsideUnderAF
     const std::string path = (m_folder / "favorites.tsv").string();
     const auto pin = [](const char *key) {
         return [key](RecallList list) {
-            return withFavoriteChange(std::move(list), {{key, "text"}, true});
+            return withFavoriteChange(std::move(list), {kept(key, "text"), true});
         };
     };
     RecallList written;
@@ -348,10 +354,13 @@ using tests::expectEntries;
 
 TEST(RecalledResults, RecalledEntriesAreKnownByTheRowsTheyCameFrom) {
     const Catalogs &catalogs = search::builtinCatalogs();
-    const std::vector<CatalogRow> favorites = {{"ASAP", "Lo antes posible"}};
-    const std::vector<CatalogRow> recent = {
-        {"Lo antes posible", "ASAP"}, {"22", "(L)"},       {"ASAP", "Lo antes posible"},
-        {"Angel 2", "0:-)"},          {"Nos vemos", "CU"}, {"Gato de antes", "^._.^"}};
+    const std::vector<Entry> favorites = keptEntries({{"ASAP", "Lo antes posible"}});
+    const std::vector<Entry> recent = keptEntries({{"Lo antes posible", "ASAP"},
+                                                   {"22", "(L)"},
+                                                   {"ASAP", "Lo antes posible"},
+                                                   {"Angel 2", "0:-)"},
+                                                   {"Nos vemos", "CU"},
+                                                   {"Gato de antes", "^._.^"}});
     expectEntries(recalledResults(favorites, recent, catalogs),
                   {{Kind::Acronym, 20, {"ASAP", "Lo antes posible"}},
                    {Kind::Meaning, 20, {"Lo antes posible", "ASAP"}},

@@ -36,36 +36,4 @@ TEST(SearchResults, CopyWhatAClickOnTheirEntryCopies) {
     EXPECT_TRUE(searchResults("   ", catalogs).empty());
 }
 
-TEST(SearchResults, EntriesSayWhatTheyCopyAndWhoseRowTheyAre) {
-    // The built-in catalogs with rows of the user's after them, as the user's files add them.
-    Catalogs catalogs = search::builtinCatalogs();
-    catalogs.emoticons.push_back({"Gato", "^._.^"});
-    catalogs.acronyms.push_back({"TQM", "Te quiero mucho"});
-    catalogs.acronyms.push_back({"ZQX", "Frase inventada"});
-    const int userEmoticon = int(catalogs.builtinEmoticonCount);
-    const int userAcronym = int(catalogs.builtinAcronymCount);
-    const struct {
-        Kind kind;
-        int row;
-        const char *spoken;
-        bool usersOwn;
-    } cases[] = {
-        {Kind::Emoticon, 0, "Angel 1, (A)", false},
-        {Kind::Picture, 0, ":-) cara sonriente", false},
-        {Kind::Acronym, 20, "ASAP, Lo antes posible", false},
-        {Kind::Meaning, 20, "Lo antes posible, ASAP", false},
-        {Kind::Emoticon, userEmoticon, "Gato, ^._.^", true},
-        {Kind::Acronym, userAcronym, "TQM, Te quiero mucho", true},
-        {Kind::Acronym, userAcronym + 1, "ZQX, Frase inventada", true},
-        {Kind::Meaning, userAcronym + 1, "Frase inventada, ZQX", true},
-        // A meaning a built-in row has too copies the built-in acronym.
-        {Kind::Meaning, userAcronym, "Te quiero mucho, LYL", false},
-    };
-    for (const auto &c : cases) {
-        const Entry entry = entryFor(c.kind, c.row, catalogs);
-        EXPECT_EQ(entry.spoken, c.spoken);
-        EXPECT_EQ(entry.usersOwn, c.usersOwn) << c.spoken;
-    }
-}
-
 } // namespace

@@ -1,3 +1,4 @@
+#include "kept_entries.h"
 #include "test_folder.h"
 #include "userstate/userdata.h"
 
@@ -11,14 +12,21 @@
 #include <unistd.h>
 
 using namespace zib;
+using namespace zib::tests;
 namespace fs = std::filesystem;
 
 namespace {
 
-BuiltinCatalogs smallCatalogs() {
-    return {{{"Angel 1", "(A)"}, {"Beso", ":-*"}},
-            {{"ASAP", "Lo antes posible"}, {"BRB", "Vuelvo enseguida"}},
-            {0, 1}};
+Catalogs smallCatalogs() {
+    Catalogs small;
+    small.emoticons = {makeEntry(Entry::Kind::Emoticon, 0, false, "Angel 1", "(A)"),
+                       makeEntry(Entry::Kind::Emoticon, 1, false, "Beso", ":-*")};
+    small.acronyms = {makeEntry(Entry::Kind::Acronym, 0, false, "ASAP", "Lo antes posible"),
+                      makeEntry(Entry::Kind::Acronym, 1, false, "BRB", "Vuelvo enseguida")};
+    small.meaningOrder = {0, 1};
+    small.builtinEmoticonCount = small.emoticons.size();
+    small.builtinAcronymCount = small.acronyms.size();
+    return small;
 }
 
 class UserDataTest : public testing::Test {
@@ -41,20 +49,20 @@ TEST_F(UserDataTest, RemembersCopiesAndPinsAcrossRuns) {
     {
         UserData data(m_paths, smallCatalogs());
         EXPECT_EQ(data.load(), Problems{}); // nothing there yet: no error
-        data.recordCopy({"Beso", ":-*"});
-        data.recordCopy({"ASAP", "Lo antes posible"});
+        data.recordCopy(kept("Beso", ":-*"));
+        data.recordCopy(kept("ASAP", "Lo antes posible"));
         EXPECT_EQ(data.saveRecent(), Problems{});
-        EXPECT_EQ(data.toggleFavorite({"Angel 1", "(A)"}), Problems{});
-        EXPECT_TRUE(data.isFavorite({"Angel 1", "(A)"}));
+        EXPECT_EQ(data.toggleFavorite(kept("Angel 1", "(A)")), Problems{});
+        EXPECT_TRUE(data.isFavorite(kept("Angel 1", "(A)")));
         int changed = -1;
         EXPECT_EQ(data.reloadChanged(changed), Problems{});
         EXPECT_EQ(changed, UserData::Nothing) << "its own writes are no change";
     }
     UserData again(m_paths, smallCatalogs());
     EXPECT_EQ(again.load(), Problems{});
-    EXPECT_EQ(again.recent(),
-              (std::vector<CatalogRow>{{"ASAP", "Lo antes posible"}, {"Beso", ":-*"}}));
-    EXPECT_EQ(again.favorites(), (std::vector<CatalogRow>{{"Angel 1", "(A)"}}));
+    EXPECT_EQ(keptOf(again.recent()),
+              (std::vector<Kept>{{"ASAP", "Lo antes posible"}, {"Beso", ":-*"}}));
+    EXPECT_EQ(keptOf(again.favorites()), (std::vector<Kept>{{"Angel 1", "(A)"}}));
 }
 
 TEST_F(UserDataTest, ReadsAgainTheFilesThatChangeWhileItRuns) {
@@ -71,9 +79,9 @@ TEST_F(UserDataTest, ReadsAgainTheFilesThatChangeWhileItRuns) {
     EXPECT_EQ(problems, Problems{"zib: " + m_paths.acronyms() +
                                  ":2: no tab between acronym and meaning; the line is skipped"});
     EXPECT_EQ(data.catalogs().emoticons.size(), 3u);
-    EXPECT_EQ(data.catalogs().acronyms.back(), (CatalogRow{"TQM", "Te quiero mucho"}));
+    EXPECT_EQ(Kept::of(data.catalogs().acronyms.back()), (Kept{"TQM", "Te quiero mucho"}));
     EXPECT_EQ(data.catalogs().meaningOrder, (std::vector<int>{0, 2, 1}));
-    EXPECT_TRUE(data.isFavorite({"BRB", "Vuelvo enseguida"}));
+    EXPECT_TRUE(data.isFavorite(kept("BRB", "Vuelvo enseguida")));
 
     fs::remove(m_paths.emoticons());
     EXPECT_EQ(data.reloadChanged(changed), Problems{});
@@ -86,18 +94,18 @@ TEST_F(UserDataTest, ReadsAgainTheFilesThatChangeWhileItRuns) {
 TEST_F(UserDataTest, ACopyNotYetWrittenStaysOnTopOfTheRecentFileReadAgain) {
     UserData data(m_paths, smallCatalogs());
     EXPECT_EQ(data.load(), Problems{});
-    data.recordCopy({"Beso", ":-*"});
+    data.recordCopy(kept("Beso", ":-*"));
     write(m_paths.recent(), "BRB\tVuelvo enseguida\nBeso\t:-*\n");
     int changed = 0;
     EXPECT_EQ(data.reloadChanged(changed), Problems{});
     EXPECT_EQ(changed, UserData::Recent);
-    const std::vector<CatalogRow> both{{"Beso", ":-*"}, {"BRB", "Vuelvo enseguida"}};
-    EXPECT_EQ(data.recent(), both);
+    const std::vector<Kept> both{{"Beso", ":-*"}, {"BRB", "Vuelvo enseguida"}};
+    EXPECT_EQ(keptOf(data.recent()), both);
     EXPECT_EQ(data.saveRecent(), Problems{});
 
     UserData again(m_paths, smallCatalogs());
     EXPECT_EQ(again.load(), Problems{});
-    EXPECT_EQ(again.recent(), both);
+    EXPECT_EQ(keptOf(again.recent()), both);
 }
 
 // Two ZIBs on two displays share the files: what each writes is merged into what the
@@ -106,27 +114,27 @@ TEST_F(UserDataTest, TwoZibsKeepEachOthersPinsAndCopies) {
     UserData first(m_paths, smallCatalogs()), second(m_paths, smallCatalogs());
     EXPECT_EQ(first.load(), Problems{});
     EXPECT_EQ(second.load(), Problems{});
-    first.recordCopy({"Beso", ":-*"}, 1000);
-    second.recordCopy({"BRB", "Vuelvo enseguida"}, 1500);
-    first.recordCopy({"ASAP", "Lo antes posible"}, 2000);
+    first.recordCopy(kept("Beso", ":-*"), 1000);
+    second.recordCopy(kept("BRB", "Vuelvo enseguida"), 1500);
+    first.recordCopy(kept("ASAP", "Lo antes posible"), 2000);
     EXPECT_EQ(second.saveRecent(), Problems{});
     EXPECT_EQ(first.saveRecent(), Problems{});
-    EXPECT_EQ(first.toggleFavorite({"Beso", ":-*"}), Problems{});
+    EXPECT_EQ(first.toggleFavorite(kept("Beso", ":-*")), Problems{});
     // The second one has not read that pin yet: pinning Beso there too pins it once.
-    EXPECT_EQ(second.toggleFavorite({"Beso", ":-*"}), Problems{});
-    EXPECT_EQ(second.toggleFavorite({"ASAP", "Lo antes posible"}), Problems{});
+    EXPECT_EQ(second.toggleFavorite(kept("Beso", ":-*")), Problems{});
+    EXPECT_EQ(second.toggleFavorite(kept("ASAP", "Lo antes posible")), Problems{});
     int changed = 0;
     EXPECT_EQ(first.reloadChanged(changed), Problems{});
     EXPECT_EQ(changed, UserData::Favorites) << "the other's last write is news, its own is not";
-    const std::vector<CatalogRow> recent{
+    const std::vector<Kept> recent{
         {"ASAP", "Lo antes posible"}, {"BRB", "Vuelvo enseguida"}, {"Beso", ":-*"}};
-    const std::vector<CatalogRow> favorites{{"Beso", ":-*"}, {"ASAP", "Lo antes posible"}};
-    EXPECT_EQ(first.recent(), recent);
-    EXPECT_EQ(first.favorites(), favorites);
+    const std::vector<Kept> favorites{{"Beso", ":-*"}, {"ASAP", "Lo antes posible"}};
+    EXPECT_EQ(keptOf(first.recent()), recent);
+    EXPECT_EQ(keptOf(first.favorites()), favorites);
     UserData again(m_paths, smallCatalogs());
     EXPECT_EQ(again.load(), Problems{});
-    EXPECT_EQ(again.recent(), recent);
-    EXPECT_EQ(again.favorites(), favorites);
+    EXPECT_EQ(keptOf(again.recent()), recent);
+    EXPECT_EQ(keptOf(again.favorites()), favorites);
 }
 
 // Many processes pinning at the same moment: every pin is kept.
@@ -140,9 +148,9 @@ TEST_F(UserDataTest, PinsMadeAtOnceByManyProcessesAreAllKept) {
             data.load();
             bool written = true;
             for (int i = 0; i < kPins; ++i)
-                written &=
-                    data.toggleFavorite({"k" + std::to_string(p) + "-" + std::to_string(i), "t"})
-                        .empty();
+                written &= data.toggleFavorite(
+                                   kept("k" + std::to_string(p) + "-" + std::to_string(i), "t"))
+                               .empty();
             _exit(written ? 0 : 1);
         }
         children.push_back(child);
@@ -166,8 +174,8 @@ TEST_F(UserDataTest, AChangeThatCouldNotBeWrittenIsWrittenWithTheNext) {
     const fs::path folder = m_root / "config" / "zib";
     fs::rename(folder, m_root / "config" / "away");
     write(folder, "");
-    EXPECT_EQ(data.toggleFavorite({"Beso", ":-*"}).size(), 1u);
-    EXPECT_TRUE(data.isFavorite({"Beso", ":-*"}));
+    EXPECT_EQ(data.toggleFavorite(kept("Beso", ":-*")).size(), 1u);
+    EXPECT_TRUE(data.isFavorite(kept("Beso", ":-*")));
     const std::vector<WriteNotice> notices = data.takeNotices();
     ASSERT_EQ(notices.size(), 1u);
     EXPECT_EQ(notices[0].file, m_paths.favorites());
@@ -175,11 +183,11 @@ TEST_F(UserDataTest, AChangeThatCouldNotBeWrittenIsWrittenWithTheNext) {
     EXPECT_TRUE(data.lastWriteFailed());
     fs::remove(folder);
     fs::rename(m_root / "config" / "away", folder);
-    EXPECT_EQ(data.toggleFavorite({"ASAP", "Lo antes posible"}), Problems{});
+    EXPECT_EQ(data.toggleFavorite(kept("ASAP", "Lo antes posible")), Problems{});
     UserData again(m_paths, smallCatalogs());
     EXPECT_EQ(again.load(), Problems{});
-    EXPECT_EQ(again.favorites(),
-              (std::vector<CatalogRow>{{"Beso", ":-*"}, {"ASAP", "Lo antes posible"}}));
+    EXPECT_EQ(keptOf(again.favorites()),
+              (std::vector<Kept>{{"Beso", ":-*"}, {"ASAP", "Lo antes posible"}}));
     std::ifstream file(m_paths.favorites());
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}),
               "# mine\nBeso\t:-*\nASAP\tLo antes posible\n");
@@ -194,12 +202,12 @@ TEST_F(UserDataTest, AWaitingPinGoesWithTheNextWriteOfTheRecentEntries) {
     const fs::path folder = m_root / "config" / "zib";
     fs::rename(folder, m_root / "config" / "away");
     write(folder, "");
-    EXPECT_EQ(data.toggleFavorite({"Beso", ":-*"}).size(), 1u);
+    EXPECT_EQ(data.toggleFavorite(kept("Beso", ":-*")).size(), 1u);
     EXPECT_EQ(data.takeNotices().size(), 1u);
     fs::remove(folder);
     fs::rename(m_root / "config" / "away", folder);
 
-    data.recordCopy({"ASAP", "Lo antes posible"});
+    data.recordCopy(kept("ASAP", "Lo antes posible"));
     EXPECT_EQ(data.saveRecent().size(), 1u); // the broken file set aside
     EXPECT_FALSE(data.lastWriteFailed());
     const std::vector<WriteNotice> notices = data.takeNotices();
@@ -209,17 +217,17 @@ TEST_F(UserDataTest, AWaitingPinGoesWithTheNextWriteOfTheRecentEntries) {
     EXPECT_TRUE(data.takeNotices().empty()) << "told once";
     UserData again(m_paths, smallCatalogs());
     EXPECT_EQ(again.load(), Problems{});
-    EXPECT_EQ(again.favorites(), (std::vector<CatalogRow>{{"Beso", ":-*"}}));
-    EXPECT_EQ(again.recent(), (std::vector<CatalogRow>{{"ASAP", "Lo antes posible"}}));
+    EXPECT_EQ(keptOf(again.favorites()), (std::vector<Kept>{{"Beso", ":-*"}}));
+    EXPECT_EQ(keptOf(again.recent()), (std::vector<Kept>{{"ASAP", "Lo antes posible"}}));
 }
 
 TEST(UserDataWithoutHome, KeepsWhatHappensInMemoryAlone) {
     UserData data(std::nullopt, smallCatalogs());
     EXPECT_EQ(data.load(), Problems{});
-    EXPECT_EQ(data.catalogs().emoticons, smallCatalogs().emoticons);
-    data.recordCopy({"Beso", ":-*"});
+    EXPECT_EQ(keptOf(data.catalogs().emoticons), keptOf(smallCatalogs().emoticons));
+    data.recordCopy(kept("Beso", ":-*"));
     EXPECT_EQ(data.saveRecent(), Problems{});
-    EXPECT_EQ(data.recent(), (std::vector<CatalogRow>{{"Beso", ":-*"}}));
+    EXPECT_EQ(keptOf(data.recent()), (std::vector<Kept>{{"Beso", ":-*"}}));
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "catalogs/search.h"
+#include "catalogs/searchresults.h"
 #include "catalogs/tables.h"
+#include "kept_entries.h"
 #include "test_folder.h"
 #include "text/meaningorder.h"
 #include "text/utf8text.h"
@@ -13,14 +15,15 @@
 #include <numeric>
 
 using namespace zib;
+using namespace zib::tests;
 
 namespace {
 
-BuiltinCatalogs builtin() {
+Catalogs builtin() {
     return search::builtinTables();
 }
 
-UserTable table(UserTable::Kind kind, const char *path, std::string_view contents) {
+UserTable table(Entry::Kind kind, const char *path, std::string_view contents) {
     Problems problems;
     UserTable parsed = parseUserTable(kind, path, contents, problems);
     EXPECT_EQ(problems, Problems{}) << "fixture " << path;
@@ -30,7 +33,7 @@ UserTable table(UserTable::Kind kind, const char *path, std::string_view content
 std::vector<std::string> meaningsInOrder(const Catalogs &catalogs) {
     std::vector<std::string> meanings;
     for (const int row : catalogs.meaningOrder)
-        meanings.push_back(catalogs.acronyms[row].text);
+        meanings.push_back(catalogs.acronyms[row].copied);
     return meanings;
 }
 
@@ -119,14 +122,14 @@ TEST(UserTables, ReadTheRowsAndReportEachLineThatCannotBeRead) {
                                  "Last line\t(o_o)";
     Problems problems;
     const UserTable parsed =
-        parseUserTable(UserTable::Emoticons, "/u/emoticons.tsv", contents, problems);
-    const std::vector<CatalogRow> rows = {
+        parseUserTable(Entry::Kind::Emoticon, "/u/emoticons.tsv", contents, problems);
+    const std::vector<Kept> rows = {
         {"Gato feliz", "^._.^"},
         {"Just long enough", std::string(kLongestUserLine - 17, 'y')},
         {"Trimmed name", "(^_^)/"},
         {"Last line", "(o_o)"},
     };
-    EXPECT_EQ(parsed.rows, rows);
+    EXPECT_EQ(keptOf(parsed.rows), rows);
     EXPECT_EQ(parsed.lines, (std::vector<int>{2, 12, 13, 14}));
     const Problems expected = {
         "zib: /u/emoticons.tsv:5: no tab between name and code; the line is skipped",
@@ -140,7 +143,7 @@ TEST(UserTables, ReadTheRowsAndReportEachLineThatCannotBeRead) {
     EXPECT_EQ(problems, expected);
 
     problems.clear();
-    parseUserTable(UserTable::Acronyms, "a.tsv", "TQM\n", problems);
+    parseUserTable(Entry::Kind::Acronym, "a.tsv", "TQM\n", problems);
     EXPECT_EQ(problems, Problems{"zib: a.tsv:1: no tab between acronym and meaning; the line "
                                  "is skipped"});
 }
@@ -150,11 +153,11 @@ TEST(UserTables, AMissingFileIsNoErrorAndAnUnreadableOneIsReported) {
     std::filesystem::create_directories(folder / "emoticons.tsv");
     Problems problems;
     const UserTable missing =
-        readUserTable(UserTable::Acronyms, (folder / "acronyms.tsv").string(), problems);
+        readUserTable(Entry::Kind::Acronym, (folder / "acronyms.tsv").string(), problems);
     EXPECT_TRUE(missing.rows.empty());
     EXPECT_EQ(problems, Problems{});
     const UserTable folderInstead =
-        readUserTable(UserTable::Emoticons, (folder / "emoticons.tsv").string(), problems);
+        readUserTable(Entry::Kind::Emoticon, (folder / "emoticons.tsv").string(), problems);
     EXPECT_TRUE(folderInstead.rows.empty());
     ASSERT_EQ(problems.size(), 1u);
     EXPECT_NE(problems[0].find("emoticons.tsv: cannot be read"), std::string::npos) << problems[0];
@@ -162,19 +165,19 @@ TEST(UserTables, AMissingFileIsNoErrorAndAnUnreadableOneIsReported) {
 }
 
 TEST(MergedCatalogs, PutTheUserRowsAfterTheBuiltInOnesThatStayAsTheyAre) {
-    const UserTable emoticons = table(UserTable::Emoticons, "e.tsv",
+    const UserTable emoticons = table(Entry::Kind::Emoticon, "e.tsv",
                                       "Gato feliz\t^._.^\n"
                                       "angel 1\t(a)\n"   // a built-in name, case aside
                                       "Ángel 2\tO:)\n"   // and accents aside
                                       "gato  FELIZ\tx\n" // an earlier user row
                                       "Oso\tʕ•ᴥ•ʔ\n");
-    const UserTable acronyms = table(UserTable::Acronyms, "a.tsv",
+    const UserTable acronyms = table(Entry::Kind::Acronym, "a.tsv",
                                      "TQM\tTe quiero mucho\n"
                                      "asap\tCuanto antes\n"
                                      "XD\tMe parto de risa\n"
                                      "NV\tNos vemos\n");
     Problems problems;
-    const BuiltinCatalogs tables = builtin();
+    const Catalogs tables = builtin();
     const Catalogs merged = mergeCatalogs(tables, emoticons, acronyms, problems);
 
     EXPECT_EQ(problems, (Problems{
@@ -186,14 +189,14 @@ TEST(MergedCatalogs, PutTheUserRowsAfterTheBuiltInOnesThatStayAsTheyAre) {
                         }));
     ASSERT_EQ(merged.builtinEmoticonCount, std::size_t(kEmoticonCount));
     ASSERT_EQ(merged.builtinAcronymCount, std::size_t(kAcronymCount));
-    EXPECT_TRUE(
-        std::equal(tables.emoticons.begin(), tables.emoticons.end(), merged.emoticons.begin()));
+    EXPECT_TRUE(std::equal(tables.emoticons.begin(), tables.emoticons.end(),
+                           merged.emoticons.begin(), sameKeyAndCopied));
+    EXPECT_EQ(keptOf(std::vector<Entry>(merged.emoticons.begin() + kEmoticonCount,
+                                        merged.emoticons.end())),
+              (std::vector<Kept>{{"Gato feliz", "^._.^"}, {"Oso", "ʕ•ᴥ•ʔ"}}));
     EXPECT_EQ(
-        std::vector<CatalogRow>(merged.emoticons.begin() + kEmoticonCount, merged.emoticons.end()),
-        (std::vector<CatalogRow>{{"Gato feliz", "^._.^"}, {"Oso", "ʕ•ᴥ•ʔ"}}));
-    EXPECT_EQ(
-        std::vector<CatalogRow>(merged.acronyms.begin() + kAcronymCount, merged.acronyms.end()),
-        (std::vector<CatalogRow>{
+        keptOf(std::vector<Entry>(merged.acronyms.begin() + kAcronymCount, merged.acronyms.end())),
+        (std::vector<Kept>{
             {"TQM", "Te quiero mucho"}, {"XD", "Me parto de risa"}, {"NV", "Nos vemos"}}));
 
     // The built-in rows keep their order among themselves; every user row is in its place.
@@ -223,12 +226,45 @@ TEST(MergedCatalogs, PutTheUserRowsAfterTheBuiltInOnesThatStayAsTheyAre) {
 
 TEST(MergedCatalogs, WithoutUserRowsAreTheBuiltInOnes) {
     Problems problems;
-    const BuiltinCatalogs tables = builtin();
-    const Catalogs merged = mergeCatalogs(tables, {}, {UserTable::Acronyms, "", {}, {}}, problems);
-    EXPECT_EQ(merged.emoticons, tables.emoticons);
-    EXPECT_EQ(merged.acronyms, tables.acronyms);
+    const Catalogs tables = builtin();
+    const Catalogs merged = mergeCatalogs(tables, {}, {Entry::Kind::Acronym, "", {}, {}}, problems);
+    EXPECT_EQ(keptOf(merged.emoticons), keptOf(tables.emoticons));
+    EXPECT_EQ(keptOf(merged.acronyms), keptOf(tables.acronyms));
     EXPECT_EQ(merged.meaningOrder, tables.meaningOrder);
     EXPECT_EQ(problems, Problems{});
 }
 
 } // namespace
+
+TEST(MergedCatalogs, EntriesSayWhatTheyCopyAndWhoseRowTheyAre) {
+    Problems problems;
+    const Catalogs catalogs = mergeCatalogs(
+        builtin(), table(Entry::Kind::Emoticon, "e.tsv", "Gato\t^._.^\n"),
+        table(Entry::Kind::Acronym, "a.tsv", "TQM\tTe quiero mucho\nZQX\tFrase inventada\n"),
+        problems);
+    ASSERT_EQ(problems, Problems{});
+    const int userEmoticon = int(catalogs.builtinEmoticonCount);
+    const int userAcronym = int(catalogs.builtinAcronymCount);
+    const struct {
+        Entry::Kind kind;
+        int row;
+        const char *spoken;
+        bool usersOwn;
+    } cases[] = {
+        {Entry::Kind::Emoticon, 0, "Angel 1, (A)", false},
+        {Entry::Kind::Picture, 0, ":-) cara sonriente", false},
+        {Entry::Kind::Acronym, 20, "ASAP, Lo antes posible", false},
+        {Entry::Kind::Meaning, 20, "Lo antes posible, ASAP", false},
+        {Entry::Kind::Emoticon, userEmoticon, "Gato, ^._.^", true},
+        {Entry::Kind::Acronym, userAcronym, "TQM, Te quiero mucho", true},
+        {Entry::Kind::Acronym, userAcronym + 1, "ZQX, Frase inventada", true},
+        {Entry::Kind::Meaning, userAcronym + 1, "Frase inventada, ZQX", true},
+        // A meaning a built-in row has too copies the built-in acronym.
+        {Entry::Kind::Meaning, userAcronym, "Te quiero mucho, LYL", false},
+    };
+    for (const auto &c : cases) {
+        const Entry entry = entryFor(c.kind, c.row, catalogs);
+        EXPECT_EQ(entry.spoken, c.spoken);
+        EXPECT_EQ(entry.usersOwn, c.usersOwn) << c.spoken;
+    }
+}

@@ -2,6 +2,7 @@
 
 #include "catalogs/search.h"
 #include "fake_desktop.h"
+#include "kept_entries.h"
 #include "platform/clipboard.h"
 #include "userstate/userdata.h"
 
@@ -373,7 +374,7 @@ TEST_F(FailingWrites, AreToldOnceInSpanishUntilAWriteWorksAgain) {
     w.toggleFavorite();
     w.toggleFavorite();
     EXPECT_EQ(api.boxes.size(), 1) << "told once";
-    EXPECT_TRUE(data.isFavorite({"Angel 1", "(A)"}));
+    EXPECT_TRUE(data.isFavorite(tests::kept("Angel 1", "(A)")));
 
     blockConfig(false);
     auto *names = w.findChild<widgets::ListView *>(QStringLiteral("emoticonList"));

@@ -254,25 +254,24 @@ TEST_F(Shown, EveryListedEntryIsCopiedByAClickOnIt) {
         return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
     };
     const struct {
-        search::Catalog catalog;
+        Entry::Kind catalog;
         widgets::ListView *list;
-    } lists[] = {{search::Catalog::Emoticons, ui.emoticonList},
-                 {search::Catalog::Acronyms, ui.acronymList}};
+    } lists[] = {{Entry::Kind::Emoticon, ui.emoticonList}, {Entry::Kind::Acronym, ui.acronymList}};
     QTest::mouseClick(ui.pageSwitch, Qt::LeftButton);
     for (const auto &l : lists) {
-        const std::vector<search::Entry> listed = search::entries(l.catalog);
+        const std::vector<Entry> listed = search::entries(l.catalog);
         ASSERT_EQ(size_t(l.list->model()->rowCount()), listed.size());
         for (int row = int(listed.size()) - 1; row >= 0; --row) {
             clickRow(l.list, row);
             ASSERT_EQ(l.list->entry(row), text(listed[row].key)) << row;
-            ASSERT_EQ(clipboardText(), text(listed[row].text)) << listed[row].key;
+            ASSERT_EQ(clipboardText(), text(listed[row].copied)) << listed[row].key;
         }
     }
     QTest::mouseClick(ui.pageSwitch, Qt::LeftButton);
-    const std::vector<search::Entry> pictures = search::entries(search::Catalog::Pictures);
+    const std::vector<Entry> pictures = search::entries(Entry::Kind::Picture);
     ASSERT_EQ(pictures.size(), size_t(zib::kPaletteCount));
     for (int n = 0; n < zib::kPaletteCount; ++n) {
         clickCell(w, n);
-        EXPECT_EQ(clipboardText(), text(pictures[n].text)) << n;
+        EXPECT_EQ(clipboardText(), text(pictures[n].copied)) << n;
     }
 }

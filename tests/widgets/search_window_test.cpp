@@ -6,6 +6,7 @@
 #include "app/searchpanel.h"
 #include "catalogs/search.h"
 #include "catalogs/tables.h"
+#include "kept_entries.h"
 #include "userstate/userdata.h"
 #include "window_fixture.h"
 
@@ -20,7 +21,8 @@
 
 namespace {
 
-using zib::CatalogRow;
+using zib::tests::Kept;
+using zib::tests::keptOf;
 
 // A shown window over user data of its own: in memory, or in the files of a fresh home.
 class Searching : public ::testing::Test {
@@ -123,7 +125,7 @@ TEST_F(Searching, TheEmptyFieldListsTheFavouritesThenTheRecentEntries) {
     EXPECT_EQ(clipboardText(), QStringLiteral("0:-)"));
 
     press(Qt::Key_D, Qt::ControlModifier); // pins the result selected
-    EXPECT_EQ(data->favorites(), (std::vector<CatalogRow>{{"Angel 2", "0:-)"}}));
+    EXPECT_EQ(keptOf(data->favorites()), (std::vector<Kept>{{"Angel 2", "0:-)"}}));
     EXPECT_EQ(rowsShown().value(0), QString::fromUtf8("Angel 2 \u2192 0:-)"))
         << "the favourite first, and once";
     EXPECT_EQ(rowsShown().size(), 2);
@@ -136,7 +138,7 @@ TEST_F(Searching, TheMenuKeyAndCtrlDPinAndUnpinTheEntryInView) {
     ASSERT_TRUE(menu()->isVisible());
     EXPECT_EQ(menuItem(), QString::fromUtf8("Añadir a favoritos"));
     QTest::keyClick(menu(), Qt::Key_Return);
-    EXPECT_EQ(data->favorites(), (std::vector<CatalogRow>{{"Angel 2", "0:-)"}}));
+    EXPECT_EQ(keptOf(data->favorites()), (std::vector<Kept>{{"Angel 2", "0:-)"}}));
     press(Qt::Key_F10, Qt::ShiftModifier);
     ASSERT_TRUE(menu()->isVisible());
     EXPECT_EQ(menuItem(), QStringLiteral("Quitar de favoritos"));
@@ -148,7 +150,7 @@ TEST_F(Searching, TheMenuKeyAndCtrlDPinAndUnpinTheEntryInView) {
     ui->acronymList->setFocus();
     press(Qt::Key_End); // YW
     press(Qt::Key_D, Qt::ControlModifier);
-    EXPECT_EQ(data->favorites(), (std::vector<CatalogRow>{{"YW", "Eres bienvenido"}}));
+    EXPECT_EQ(keptOf(data->favorites()), (std::vector<Kept>{{"YW", "Eres bienvenido"}}));
     press(Qt::Key_F, Qt::ControlModifier);
     press(Qt::Key_Menu); // the search's own rows have the menu too
     ASSERT_TRUE(menu()->isVisible());
@@ -192,7 +194,7 @@ TEST_F(Searching, ARightPressCopiesAListRowFirstAndOnAPictureOnlyOpensTheMenu) {
     EXPECT_EQ(clipboardText(), QString::fromUtf8(zib::kEmoticons[2].copied));
     ASSERT_TRUE(menu()->isVisible());
     QTest::keyClick(menu(), Qt::Key_Return);
-    EXPECT_EQ(data->favorites(), (std::vector<CatalogRow>{{"Automovil", "(au)"}}));
+    EXPECT_EQ(keptOf(data->favorites()), (std::vector<Kept>{{"Automovil", "(au)"}}));
 
     QWidget *heart = ui->paletteCells[22];
     const QPoint middle = heart->rect().center();
@@ -203,7 +205,7 @@ TEST_F(Searching, ARightPressCopiesAListRowFirstAndOnAPictureOnlyOpensTheMenu) {
     EXPECT_EQ(clipboardText(), QString::fromUtf8(zib::kEmoticons[2].copied)) << "nothing copied";
     ASSERT_TRUE(menu()->isVisible());
     QTest::keyClick(menu(), Qt::Key_Return);
-    EXPECT_EQ(data->favorites().back(), (CatalogRow{"22", "(L)"}));
+    EXPECT_EQ(Kept::of(data->favorites().back()), (Kept{"22", "(L)"}));
 }
 
 TEST_F(Searching, TheUsersRowsAreListedAndReadAgainWithoutACopy) {
@@ -243,7 +245,7 @@ TEST_F(Searching, TheUsersRowsAreListedAndReadAgainWithoutACopy) {
     ui->emoticonList->setFocus();
     press(Qt::Key_End);
     EXPECT_EQ(clipboardText(), QStringLiteral("(oso)"));
-    EXPECT_EQ(data->recent().front(), (CatalogRow{"Oso", "(oso)"}));
+    EXPECT_EQ(Kept::of(data->recent().front()), (Kept{"Oso", "(oso)"}));
 }
 
 // The recent entries are written a moment after a copy, not during its click, and the
