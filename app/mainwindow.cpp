@@ -35,6 +35,7 @@
 #include <QStackedWidget>
 #include <QTimer>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -610,7 +611,7 @@ void MainWindow::readUserFilesAgain() {
         for (EntryModel *model : models())
             model->favoritesChanged();
     if (changed && search->isOpen())
-        listResults(search->query());
+        listResultsAgain();
 }
 
 void MainWindow::tell(const std::vector<std::string> &problems) const {
@@ -887,6 +888,21 @@ void MainWindow::listResults(const QString &query) {
     m_results->setEntries(query.trimmed().isEmpty() ? recalledResults(m_userData.favorites(),
                                                                       m_userData.recent(), catalogs)
                                                     : searchResults(query.toStdString(), catalogs));
+}
+
+void MainWindow::listResultsAgain() {
+    const Entry *entry = m_results->entryAt(search->selectedRow());
+    const std::optional<Entry> selected = entry ? std::optional(*entry) : std::nullopt;
+    listResults(search->query());
+    if (!selected)
+        return;
+    const std::vector<Entry> &results = m_results->entries();
+    const auto same = std::find_if(results.begin(), results.end(), [&](const Entry &result) {
+        return result.kind == selected->kind && result.key == selected->key &&
+               result.copied == selected->copied;
+    });
+    if (same != results.end())
+        search->selectRow(int(same - results.begin()));
 }
 
 void MainWindow::toggleFavorite() {

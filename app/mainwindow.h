@@ -159,6 +159,9 @@ private:
     void copyEntry(const Entry &entry);
     void copyEntryOf(const EntryModel *model, int row); // nothing outside its rows
     void listResults(const QString &query);
+    // Lists the open search's results again, the entry selected still selected where it is
+    // listed: the user's files changed under the keys that move through them.
+    void listResultsAgain();
     // The favourite menu of the entry at row, with the item its FavoriteRole calls for.
     void offerFavoriteMenu(const EntryModel *model, int row, const QPoint &globalPosition);
     // Every model of the window: the three lists', the palette's and the search's.

@@ -90,6 +90,14 @@ void SearchPanel::showFirstResult() {
     m_results->scrollToTop();
 }
 
+void SearchPanel::selectRow(int row) {
+    const QModelIndex index = m_rows->index(row, 0);
+    if (!index.isValid())
+        return;
+    m_results->setCurrentIndex(index);
+    m_results->scrollTo(index);
+}
+
 int SearchPanel::selectedRow() const {
     const QModelIndex current = m_results->currentIndex();
     return current.isValid() ? current.row() : -1;

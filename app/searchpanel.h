@@ -28,6 +28,7 @@ public:
     void close();
 
     int selectedRow() const;      // -1 when nothing is listed
+    void selectRow(int row);      // and shows it
     QRect rowRect(int row) const; // in the panel
 
 signals:

@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
@@ -246,6 +247,42 @@ TEST_F(Searching, TheUsersRowsAreListedAndReadAgainWithoutACopy) {
     press(Qt::Key_End);
     EXPECT_EQ(clipboardText(), QStringLiteral("(oso)"));
     EXPECT_EQ(Kept::of(data->recent().front()), (Kept{"Oso", "(oso)"}));
+}
+
+// Another ZIB's write read under an open search lists its entries and leaves the selection on
+// the entry the keys had reached; the window's own write lists nothing again.
+TEST_F(Searching, TheUsersFilesReadAgainKeepTheSelectedResult) {
+    const zib::UserPaths paths = freshHome();
+    const auto writeRecent = [&](const QByteArray &lines) {
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(QString::fromStdString(paths.recent())).path()));
+        QFile file(QString::fromStdString(paths.recent()));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(lines);
+    };
+    const QByteArray older = "Angel 2\t0:-)\t3000\nAutomovil\t(au)\t2000\nBeso\t:-*\t1000\n";
+    writeRecent(older);
+    start(paths);
+    press(Qt::Key_F, Qt::ControlModifier);
+    press(Qt::Key_Down);
+    ASSERT_EQ(ui->searchResults->currentIndex().row(), 1);
+
+    writeRecent("Vaso de martini\t(D)\t4000\n" + older);
+    w->readUserFilesAgain();
+    EXPECT_EQ(rowsShown().value(0), QString::fromUtf8("Vaso de martini \u2192 (D)"));
+    EXPECT_EQ(ui->searchResults->currentIndex().row(), 2);
+    press(Qt::Key_Return);
+    EXPECT_EQ(clipboardText(), QStringLiteral("(au)"));
+
+    const QStringList shown = rowsShown();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            QFile file(QString::fromStdString(paths.recent()));
+            return file.open(QIODevice::ReadOnly) && file.readAll().startsWith("Automovil\t");
+        },
+        5000));
+    w->readUserFilesAgain();
+    EXPECT_EQ(rowsShown(), shown) << "the window's own write";
+    EXPECT_EQ(ui->searchResults->currentIndex().row(), 2);
 }
 
 // The recent entries are written a moment after a copy, not during its click, and the
