@@ -137,7 +137,9 @@ TEST_F(UserDataTest, TwoZibsKeepEachOthersPinsAndCopies) {
     EXPECT_EQ(keptOf(again.favorites()), favorites);
 }
 
-// Many processes pinning at the same moment: every pin is kept.
+// Many processes pinning at the same moment: every pin is kept. A pin whose write gave up
+// waiting for the lock (a very slow disk) is written with the process's next write or at its
+// end, as the window's end writes; the exit status says whether that last write failed too.
 TEST_F(UserDataTest, PinsMadeAtOnceByManyProcessesAreAllKept) {
     constexpr int kProcesses = 6, kPins = 15;
     std::vector<pid_t> children;
@@ -146,12 +148,9 @@ TEST_F(UserDataTest, PinsMadeAtOnceByManyProcessesAreAllKept) {
         if (child == 0) {
             UserData data(m_paths, smallCatalogs());
             data.load();
-            bool written = true;
             for (int i = 0; i < kPins; ++i)
-                written &= data.toggleFavorite(
-                                   kept("k" + std::to_string(p) + "-" + std::to_string(i), "t"))
-                               .empty();
-            _exit(written ? 0 : 1);
+                data.toggleFavorite(kept("k" + std::to_string(p) + "-" + std::to_string(i), "t"));
+            _exit(data.saveRecent().empty() ? 0 : 1);
         }
         children.push_back(child);
     }
