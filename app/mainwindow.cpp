@@ -784,13 +784,20 @@ void MainWindow::minimise() {
     // With neither a tray nor a window manager the window would be lost: it stays.
     if (!m_desktop.canBringBack())
         return;
-    // Told while the window still shows: a reader that saw it go may no longer listen to it.
-    announce(m_desktop.trayShowsIcons()
-                 ? QStringLiteral("ZIB, en el área de notificación. Vuelve con Mostrar, en el menú "
-                                  "de su icono, o abriendo ZIB otra vez")
-                 : QStringLiteral("ZIB, minimizado. Vuelve desde la lista de ventanas, o abriendo "
-                                  "ZIB otra vez"));
+    const QString told =
+        m_desktop.trayShowsIcons()
+            ? QStringLiteral("ZIB, en el área de notificación. Vuelve con Mostrar, en el menú "
+                             "de su icono, o abriendo ZIB otra vez")
+            : QStringLiteral("ZIB, minimizado. Vuelve desde la lista de ventanas, o abriendo "
+                             "ZIB otra vez");
     putAway();
+    // Told once the window has gone: a reader cuts off what it is saying when the active
+    // window changes, which comes a few milliseconds after the hide. Brought back by then, it
+    // says nothing.
+    QTimer::singleShot(kAwayNoticeDelay, this, [this, told] {
+        if (isPutAway())
+            announce(told);
+    });
 }
 
 void MainWindow::putAway() {

@@ -17,6 +17,7 @@
 #include <QWidget>
 
 #include <array>
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -180,6 +181,8 @@ private:
     // Has a screen reader say what just changed, wherever the focus is.
     void announce(const QString &text);
     Startup &startup(); // made at the first start
+    // How long after the window goes away it says where it went.
+    static constexpr std::chrono::milliseconds kAwayNoticeDelay{300};
 
     platform::Desktop &m_desktop;
     // Whether the desktop keeps a window above the others: where it cannot, "On Top" shows

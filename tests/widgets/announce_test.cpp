@@ -62,6 +62,12 @@ TEST_F(Announcing, StartupAndEveryKeyThatChangesSomethingSayWhat) {
     for (const auto &step : steps) {
         const qsizetype before = said().size();
         press(step.key, step.modifiers);
+        if (step.key == Qt::Key_Escape) {
+            // Said after the hide, when a reader no longer cuts it off for the window's going.
+            EXPECT_EQ(said().size(), before) << said().join(" | ").toStdString();
+            EXPECT_FALSE(w.isVisible());
+            EXPECT_TRUE(QTest::qWaitFor([&] { return said().size() > before; }));
+        }
         ASSERT_EQ(said().size(), before + 1)
             << step.what << ": " << said().join(" | ").toStdString();
         EXPECT_EQ(said().last(), QString::fromUtf8(step.told)) << step.what;
@@ -74,6 +80,7 @@ TEST_F(Announcing, APageKeyOnThePageThatShowsAndADesktopWithoutTraySayNoMore) {
 
     api.trayShows = false; // the window manager iconifies it instead
     press(Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return said().size() > 1; }));
     EXPECT_EQ(said().last(), QStringLiteral("ZIB, minimizado. Vuelve desde la lista de ventanas, o "
                                             "abriendo ZIB otra vez"));
 }
