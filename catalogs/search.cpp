@@ -4,6 +4,7 @@
 #include "text/utf8text.h"
 
 #include <algorithm>
+#include <cassert>
 
 namespace zib::search {
 
@@ -60,18 +61,59 @@ std::size_t builtinRowCount(const Catalogs &catalogs, Entry::Kind catalog) {
 constexpr Entry::Kind kWindowOrder[] = {Entry::Kind::Emoticon, Entry::Kind::Picture,
                                         Entry::Kind::Acronym};
 
-// The first built-in row of catalog whose key (or, with byText, what it copies) folds to
-// query, or with userRows the first of the user's.
-const Entry *firstFolded(const Catalogs &catalogs, Entry::Kind catalog, std::string_view query,
-                         bool byText, bool userRows) {
-    const std::vector<Entry> &rows = entries(catalog, catalogs);
-    const std::size_t builtin = builtinRowCount(catalogs, catalog);
-    const std::size_t from = userRows ? builtin : 0;
-    const std::size_t to = userRows ? rows.size() : builtin;
-    for (std::size_t row = from; row < to; ++row)
-        if (foldedName(byText ? rows[row].copied : rows[row].key) == query)
-            return &rows[row];
-    return nullptr;
+// What catalog names of three things, one a catalog (a meaning is an acronym's row).
+template <typename Thing>
+const Thing &ofCatalog(Entry::Kind catalog, const Thing &emoticons, const Thing &pictures,
+                       const Thing &acronyms) {
+    switch (catalog) {
+    case Entry::Kind::Emoticon:
+        return emoticons;
+    case Entry::Kind::Picture:
+        return pictures;
+    case Entry::Kind::Acronym:
+    case Entry::Kind::Meaning:
+        break;
+    }
+    return acronyms;
+}
+
+const CatalogIndex &indexOf(Entry::Kind catalog, const Catalogs &catalogs) {
+    return ofCatalog(catalog, catalogs.emoticonIndex, catalogs.pictureIndex, catalogs.acronymIndex);
+}
+
+// The folded forms of texts past those in folded.
+template <typename TextOf>
+void foldTheRest(std::vector<std::string> &folded, std::size_t count, TextOf textOf) {
+    folded.reserve(count);
+    for (std::size_t row = folded.size(); row < count; ++row)
+        folded.push_back(foldedName(textOf(row)));
+}
+
+void indexCatalog(const std::vector<Entry> &rows, CatalogIndex &index, bool byTexts) {
+    foldTheRest(index.foldedKeys, rows.size(), [&](std::size_t row) { return rows[row].key; });
+    foldTheRest(index.foldedTexts, rows.size(), [&](std::size_t row) { return rows[row].copied; });
+    const auto folded = [](const std::vector<std::string> &texts) {
+        return [&texts](int row) { return std::string_view(texts[std::size_t(row)]); };
+    };
+    index.byFoldedKey = RowIndex::of(rows.size(), folded(index.foldedKeys));
+    if (!byTexts)
+        return;
+    index.byText = RowIndex::of(
+        rows.size(), [&rows](int row) { return std::string_view(rows[std::size_t(row)].copied); });
+    index.byFoldedText = RowIndex::of(rows.size(), folded(index.foldedTexts));
+}
+
+// The first row of catalog whose key (or, with byText, what it copies) folds to query and
+// that accept(row) takes, or -1.
+template <typename Accept>
+int firstFolded(const Catalogs &catalogs, Entry::Kind catalog, std::string_view query, bool byText,
+                Accept accept) {
+    const CatalogIndex &index = indexOf(catalog, catalogs);
+    const std::vector<std::string> &folded = byText ? index.foldedTexts : index.foldedKeys;
+    return (byText ? index.byFoldedText : index.byFoldedKey)
+        .firstWith(
+            query, [&folded](int row) { return std::string_view(folded[std::size_t(row)]); },
+            accept);
 }
 
 } // namespace
@@ -100,6 +142,7 @@ const Catalogs &builtinCatalogs() {
         tables.meaningOrder.assign(std::begin(kMeaningOrder), std::end(kMeaningOrder));
         tables.builtinEmoticonCount = tables.emoticons.size();
         tables.builtinAcronymCount = tables.acronyms.size();
+        indexCatalogs(tables);
         return tables;
     }();
     return catalogs;
@@ -109,17 +152,16 @@ Catalogs builtinTables() {
     return builtinCatalogs();
 }
 
+void indexCatalogs(Catalogs &catalogs) {
+    indexCatalog(catalogs.emoticons, catalogs.emoticonIndex, false);
+    indexCatalog(catalogs.pictures, catalogs.pictureIndex, false);
+    indexCatalog(catalogs.acronyms, catalogs.acronymIndex, true);
+    foldTheRest(catalogs.foldedPictureNames, catalogs.pictures.size(),
+                [](std::size_t cell) { return kPictures[cell].name; });
+}
+
 const std::vector<Entry> &entries(Entry::Kind catalog, const Catalogs &catalogs) {
-    switch (catalog) {
-    case Entry::Kind::Emoticon:
-        return catalogs.emoticons;
-    case Entry::Kind::Picture:
-        return catalogs.pictures;
-    case Entry::Kind::Acronym:
-    case Entry::Kind::Meaning:
-        break;
-    }
-    return catalogs.acronyms;
+    return ofCatalog(catalog, catalogs.emoticons, catalogs.pictures, catalogs.acronyms);
 }
 
 std::vector<Found> find(std::string_view query, Scope scope, const Catalogs &catalogs) {
@@ -132,26 +174,23 @@ std::vector<Found> find(std::string_view query, Scope scope, const Catalogs &cat
             (catalog == Entry::Kind::Picture && !scope.pictures) ||
             (catalog == Entry::Kind::Acronym && !scope.acronyms))
             continue;
-        for (const Entry &entry : entries(catalog, catalogs)) {
-            std::optional<Rank> best;
+        const std::vector<Entry> &rows = entries(catalog, catalogs);
+        const CatalogIndex &index = indexOf(catalog, catalogs);
+        const std::vector<std::string> &names =
+            catalog == Entry::Kind::Picture ? catalogs.foldedPictureNames : index.foldedKeys;
+        assert(names.size() == rows.size() && index.foldedTexts.size() == rows.size());
+        for (std::size_t row = 0; row < rows.size(); ++row) {
+            std::optional<Rank> best = rankOf(names[row], wanted);
             bool byMeaning = false;
-            const auto consider = [&](std::string_view field, bool meaning) {
-                const std::optional<Rank> rank = rankOf(foldedName(field), wanted);
+            if (catalog == Entry::Kind::Acronym || scope.codes) {
+                const std::optional<Rank> rank = rankOf(index.foldedTexts[row], wanted);
                 if (rank && (!best || *rank < *best)) {
                     best = rank;
-                    byMeaning = meaning;
+                    byMeaning = catalog == Entry::Kind::Acronym;
                 }
-            };
-            if (catalog == Entry::Kind::Picture)
-                consider(kPictures[entry.row].name, false);
-            else
-                consider(entry.key, false);
-            if (catalog == Entry::Kind::Acronym)
-                consider(entry.copied, true);
-            else if (scope.codes)
-                consider(entry.copied, false);
+            }
             if (best)
-                found.push_back({&entry, *best, byMeaning});
+                found.push_back({&rows[row], *best, byMeaning});
         }
     }
     // Stable: the window's order stays within each rank.
@@ -162,37 +201,57 @@ std::vector<Found> find(std::string_view query, Scope scope, const Catalogs &cat
 
 std::optional<std::string_view> copyText(std::string_view key, const Catalogs &catalogs) {
     // A line of --list or --lookup, or of the recent entries, where a meaning picked copies
-    // its acronym.
-    const auto isLine = [key](std::string_view first, std::string_view second) {
-        return key.size() == first.size() + 1 + second.size() &&
-               key.substr(0, first.size()) == first && key[first.size()] == '\t' &&
-               key.substr(first.size() + 1) == second;
-    };
-    for (const Entry::Kind catalog : kWindowOrder)
-        for (const Entry &entry : entries(catalog, catalogs)) {
-            if (isLine(entry.key, entry.copied))
-                return entry.copied;
-            if (catalog == Entry::Kind::Acronym && isLine(entry.copied, entry.key))
-                return entry.key;
+    // its acronym: no key or text holds a tab, so the line parts at its first.
+    if (const std::size_t tab = key.find('\t'); tab != std::string_view::npos) {
+        const std::string_view first = key.substr(0, tab);
+        const std::string_view second = key.substr(tab + 1);
+        const auto rowWith = [&](Entry::Kind catalog, std::string_view rowKey,
+                                 std::string_view rowCopied) -> const Entry * {
+            const int row = firstRowWithKey(catalog, rowKey, rowCopied, catalogs);
+            return row < 0 ? nullptr : &entries(catalog, catalogs)[std::size_t(row)];
+        };
+        for (const Entry::Kind catalog : kWindowOrder) {
+            if (const Entry *entry = rowWith(catalog, first, second))
+                return entry->copied;
+            if (catalog != Entry::Kind::Acronym)
+                continue;
+            if (const Entry *entry = rowWith(catalog, second, first))
+                return entry->key;
         }
+    }
     const std::string query = foldedName(key);
     if (query.empty())
         return std::nullopt;
     for (const bool userRows : {false, true}) {
+        const auto fromRows = [&](Entry::Kind catalog, bool byText) -> const Entry * {
+            const std::size_t builtin = builtinRowCount(catalogs, catalog);
+            const int row = firstFolded(catalogs, catalog, query, byText, [&](int at) {
+                return (std::size_t(at) >= builtin) == userRows;
+            });
+            return row < 0 ? nullptr : &entries(catalog, catalogs)[std::size_t(row)];
+        };
         for (const Entry::Kind catalog : kWindowOrder)
-            if (const Entry *entry = firstFolded(catalogs, catalog, query, false, userRows))
+            if (const Entry *entry = fromRows(catalog, false))
                 return entry->copied;
-        if (const Entry *entry = firstFolded(catalogs, Entry::Kind::Acronym, query, true, userRows))
+        if (const Entry *entry = fromRows(Entry::Kind::Acronym, true))
             return entry->key;
     }
     return std::nullopt;
 }
 
 int firstRowWithMeaning(std::string_view meaning, const Catalogs &catalogs) {
-    const auto &rows = catalogs.acronyms;
-    const auto found = std::find_if(rows.begin(), rows.end(),
-                                    [&](const Entry &row) { return row.copied == meaning; });
-    return found == rows.end() ? -1 : int(found - rows.begin());
+    const std::vector<Entry> &rows = catalogs.acronyms;
+    return catalogs.acronymIndex.byText.firstWith(
+        meaning, [&rows](int row) { return std::string_view(rows[std::size_t(row)].copied); });
+}
+
+int firstRowWithKey(Entry::Kind catalog, std::string_view key, std::string_view copied,
+                    const Catalogs &catalogs) {
+    const std::vector<Entry> &rows = entries(catalog, catalogs);
+    return firstFolded(catalogs, catalog, foldedName(key), false, [&](int at) {
+        const Entry &entry = rows[std::size_t(at)];
+        return entry.key == key && entry.copied == copied;
+    });
 }
 
 } // namespace zib::search

@@ -24,6 +24,11 @@ const Catalogs &builtinCatalogs();
 // A copy of them, for the user's rows to be merged with (mergeCatalogs).
 Catalogs builtinTables();
 
+// Makes what the index of catalogs lacks, which find, copyText, firstRowWithMeaning and
+// recalledEntry read: the folded fields of the rows past those folded already (a merge keeps
+// the built-in rows' and folds the user's keys once), then the rows by their folded fields.
+void indexCatalogs(Catalogs &catalogs);
+
 // Every entry of a catalog (Emoticon, Picture or Acronym) in the window's order: the
 // built-in rows, then the user's.
 const std::vector<Entry> &entries(Entry::Kind catalog,
@@ -64,7 +69,11 @@ std::optional<std::string_view> copyText(std::string_view key,
                                          const Catalogs &catalogs = builtinCatalogs());
 
 // The first acronym row whose meaning is exactly meaning (UTF-8), or -1: a meaning shared by
-// several rows copies the acronym of the first.
+// several rows copies the acronym of the first. Constant time.
 int firstRowWithMeaning(std::string_view meaning, const Catalogs &catalogs = builtinCatalogs());
+
+// The first row of catalog picked by key that copies copied, or -1. Constant time.
+int firstRowWithKey(Entry::Kind catalog, std::string_view key, std::string_view copied,
+                    const Catalogs &catalogs = builtinCatalogs());
 
 } // namespace zib::search

@@ -25,20 +25,15 @@ Entry entryFor(Entry::Kind kind, int row, const Catalogs &catalogs) {
 }
 
 Entry recalledEntry(const Entry &kept, const Catalogs &catalogs) {
-    const auto rowOf = [&kept](const std::vector<Entry> &rows, bool reversed) {
-        for (const Entry &row : rows)
-            if (reversed ? (row.copied == kept.key && row.key == kept.copied)
-                         : sameKeyAndCopied(row, kept))
-                return row.row;
-        return -1;
+    const auto rowWith = [&catalogs](Entry::Kind catalog, const std::string &key,
+                                     const std::string &copied) {
+        return search::firstRowWithKey(catalog, key, copied, catalogs);
     };
-    if (const int row = rowOf(catalogs.emoticons, false); row >= 0)
-        return entryFor(Entry::Kind::Emoticon, row, catalogs);
-    if (const int row = rowOf(catalogs.pictures, false); row >= 0)
-        return entryFor(Entry::Kind::Picture, row, catalogs);
-    if (const int row = rowOf(catalogs.acronyms, false); row >= 0)
-        return entryFor(Entry::Kind::Acronym, row, catalogs);
-    if (const int row = rowOf(catalogs.acronyms, true); row >= 0)
+    for (const Entry::Kind catalog :
+         {Entry::Kind::Emoticon, Entry::Kind::Picture, Entry::Kind::Acronym})
+        if (const int row = rowWith(catalog, kept.key, kept.copied); row >= 0)
+            return entryFor(catalog, row, catalogs);
+    if (const int row = rowWith(Entry::Kind::Acronym, kept.copied, kept.key); row >= 0)
         return entryFor(Entry::Kind::Meaning, row, catalogs);
     return makeEntry(Entry::Kind::Emoticon, -1, false, kept.key, kept.copied);
 }

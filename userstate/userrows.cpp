@@ -1,5 +1,6 @@
 #include "userstate/userrows.h"
 
+#include "catalogs/search.h"
 #include "text/meaningorder.h"
 #include "text/utf8text.h"
 #include "userstate/userfiles.h"
@@ -52,32 +53,34 @@ std::string where(const std::string &path, int line) {
     return "zib: " + path + ":" + std::to_string(line) + ": ";
 }
 
-// Appends the table's rows whose keys are not taken yet to rows; taken holds every key so
-// far, folded, with the user line it came from (0 for a built-in row).
+// Appends the table's rows whose keys are not taken yet to rows, and their folded keys to
+// foldedKeys, which holds those of rows already.
 void appendNewRows(const UserTable &table, std::vector<Entry> &rows,
-                   std::unordered_map<std::string, int> &taken, Problems &problems) {
+                   std::vector<std::string> &foldedKeys, Problems &problems) {
     const char *what = table.kind == Entry::Kind::Emoticon ? "emoticon" : "acronym";
+    // Every key so far, folded, with the user line it came from (0 for a built-in row); the
+    // views are into foldedKeys, which is not moved while they live.
+    foldedKeys.reserve(rows.size() + table.rows.size());
+    std::unordered_map<std::string_view, int> taken;
+    taken.reserve(foldedKeys.capacity());
+    for (const std::string &key : foldedKeys)
+        taken.emplace(key, 0);
     for (std::size_t i = 0; i < table.rows.size(); ++i) {
         const Entry &row = table.rows[i];
-        const auto [at, isNew] = taken.emplace(foldedName(row.key), table.lines[i]);
-        if (isNew) {
-            rows.push_back(row);
-            rows.back().row = int(rows.size() - 1);
+        std::string folded = foldedName(row.key);
+        if (const auto at = taken.find(folded); at != taken.end()) {
+            const std::string earlier = at->second == 0
+                                            ? std::string("a built-in ") + what
+                                            : "already on line " + std::to_string(at->second);
+            problems.push_back(where(table.path, table.lines[i]) + "\"" + row.key + "\" is " +
+                               earlier + "; the line is skipped");
             continue;
         }
-        const std::string earlier = at->second == 0
-                                        ? std::string("a built-in ") + what
-                                        : "already on line " + std::to_string(at->second);
-        problems.push_back(where(table.path, table.lines[i]) + "\"" + row.key + "\" is " + earlier +
-                           "; the line is skipped");
+        foldedKeys.push_back(std::move(folded));
+        taken.emplace(foldedKeys.back(), table.lines[i]);
+        rows.push_back(row);
+        rows.back().row = int(rows.size() - 1);
     }
-}
-
-std::unordered_map<std::string, int> keysOf(const std::vector<Entry> &rows) {
-    std::unordered_map<std::string, int> keys;
-    for (const Entry &row : rows)
-        keys.emplace(foldedName(row.key), 0);
-    return keys;
 }
 
 } // namespace
@@ -130,17 +133,34 @@ UserTable readUserTable(Entry::Kind kind, const std::string &path, Problems &pro
 }
 
 Catalogs mergeCatalogs(const Catalogs &builtin, const UserTable &userEmoticons,
-                       const UserTable &userAcronyms, Problems &problems) {
+                       const UserTable &userAcronyms, Problems &problems, MergeDepth depth) {
     Catalogs merged;
     merged.emoticons = builtin.emoticons;
     merged.pictures = builtin.pictures;
     merged.acronyms = builtin.acronyms;
     merged.builtinEmoticonCount = builtin.emoticons.size();
     merged.builtinAcronymCount = builtin.acronyms.size();
-    auto emoticonNames = keysOf(builtin.emoticons);
-    appendNewRows(userEmoticons, merged.emoticons, emoticonNames, problems);
-    auto acronyms = keysOf(builtin.acronyms);
-    appendNewRows(userAcronyms, merged.acronyms, acronyms, problems);
+    // The built-in rows' folded fields as they are; the user's keys folded once, here.
+    merged.emoticonIndex.foldedKeys = builtin.emoticonIndex.foldedKeys;
+    merged.acronymIndex.foldedKeys = builtin.acronymIndex.foldedKeys;
+    for (auto [rows, index] : {std::pair(&builtin.emoticons, &merged.emoticonIndex),
+                               std::pair(&builtin.acronyms, &merged.acronymIndex)})
+        for (std::size_t row = index->foldedKeys.size(); row < rows->size(); ++row)
+            index->foldedKeys.push_back(foldedName((*rows)[row].key));
+    appendNewRows(userEmoticons, merged.emoticons, merged.emoticonIndex.foldedKeys, problems);
+    appendNewRows(userAcronyms, merged.acronyms, merged.acronymIndex.foldedKeys, problems);
+    if (depth == MergeDepth::Rows) {
+        merged.emoticonIndex = {};
+        merged.acronymIndex = {};
+        return merged;
+    }
+    merged.emoticonIndex.foldedTexts = builtin.emoticonIndex.foldedTexts;
+    merged.acronymIndex.foldedTexts = builtin.acronymIndex.foldedTexts;
+    merged.pictureIndex = builtin.pictureIndex;
+    merged.foldedPictureNames = builtin.foldedPictureNames;
+    search::indexCatalogs(merged);
+    if (depth == MergeDepth::Indexed)
+        return merged;
 
     std::vector<MeaningKey> keys;
     keys.reserve(merged.acronyms.size());

@@ -32,12 +32,18 @@ UserTable parseUserTable(Entry::Kind kind, const std::string &path, std::string_
 // The same read from path; a missing file is an empty table and no problem.
 UserTable readUserTable(Entry::Kind kind, const std::string &path, Problems &problems);
 
+// How much of the catalogs a merge makes: the rows alone (what --list prints), the rows
+// and their index (what the search and --copy read, search.h), or all that and the
+// meanings' order too (what the window shows).
+enum class MergeDepth { Rows, Indexed, Whole };
+
 // The catalogs the program shows: the built-in rows first, unchanged, then the user's. A
 // user row whose name or acronym is already taken (by a built-in row or an earlier user
 // row, case and accents aside) is left out with a problem. The meanings list holds every
 // acronym row in alphabetical order, the user's sorted in among the built-in ones; equal
 // meanings stand in row order, so a built-in row comes before a user row with its meaning.
 Catalogs mergeCatalogs(const Catalogs &builtin, const UserTable &userEmoticons,
-                       const UserTable &userAcronyms, Problems &problems);
+                       const UserTable &userAcronyms, Problems &problems,
+                       MergeDepth depth = MergeDepth::Whole);
 
 } // namespace zib

@@ -1,3 +1,5 @@
+#include "catalogs/search.h"
+#include "catalogs/searchresults.h"
 #include "kept_entries.h"
 #include "test_folder.h"
 #include "userstate/userdata.h"
@@ -87,6 +89,29 @@ TEST_F(UserDataTest, ReadsAgainTheFilesThatChangeWhileItRuns) {
     EXPECT_EQ(data.reloadChanged(changed), Problems{});
     EXPECT_EQ(changed, UserData::CatalogRows);
     EXPECT_EQ(data.catalogs().emoticons.size(), 2u);
+}
+
+// Rows read again are found by what they hold now: a meaning that moved to another acronym,
+// one that went away.
+TEST_F(UserDataTest, RowsReadAgainAreFoundByWhatTheyHoldNow) {
+    write(m_paths.acronyms(), "TQM\tTe quiero mucho\nXD\tMe parto de risa\n");
+    UserData data(m_paths, smallCatalogs());
+    EXPECT_EQ(data.load(), Problems{});
+    EXPECT_EQ(search::copyText("te quiero mucho", data.catalogs()), "TQM");
+    EXPECT_EQ(search::firstRowWithMeaning("Me parto de risa", data.catalogs()), 3);
+
+    write(m_paths.acronyms(), "XD\tTe quiero mucho\n");
+    int changed = 0;
+    EXPECT_EQ(data.reloadChanged(changed), Problems{});
+    ASSERT_EQ(changed, UserData::CatalogRows);
+    const Catalogs &catalogs = data.catalogs();
+    EXPECT_EQ(search::firstRowWithMeaning("Te quiero mucho", catalogs), 2);
+    EXPECT_EQ(search::firstRowWithMeaning("Me parto de risa", catalogs), -1);
+    EXPECT_EQ(search::copyText("te quiero mucho", catalogs), "XD");
+    EXPECT_EQ(search::copyText("tqm", catalogs), std::nullopt);
+    EXPECT_TRUE(search::find("parto", {}, catalogs).empty());
+    EXPECT_EQ(recalledEntry(kept("Te quiero mucho", "XD"), catalogs).row, 2);
+    EXPECT_EQ(recalledEntry(kept("TQM", "Te quiero mucho"), catalogs).row, -1);
 }
 
 // Another zib (on another display) writes the recent entries while a copy here waits to be

@@ -268,3 +268,53 @@ TEST(MergedCatalogs, EntriesSayWhatTheyCopyAndWhoseRowTheyAre) {
         EXPECT_EQ(entry.usersOwn, c.usersOwn) << c.spoken;
     }
 }
+
+// The indexes of a merge against a scan of its rows: meanings shared by several rows (built-in
+// and user rows alike, and one that folds alike but is not the same text), a user row with a
+// built-in meaning, a user emoticon with a built-in acronym's key.
+TEST(MergedCatalogs, TheirIndexesFindWhatAScanOfTheRowsFinds) {
+    Problems problems;
+    const Catalogs catalogs = mergeCatalogs(
+        builtin(), table(Entry::Kind::Emoticon, "e.tsv", "ASAP\t(asap)\nGato\t^._.^\n"),
+        table(Entry::Kind::Acronym, "a.tsv",
+              "ZZA\tLo antes posible\nZZB\tFrase compartida\nZZC\tFrase compartida\n"
+              "ZZD\tfrase compartida\nzza\tOtra frase\n"),
+        problems);
+    ASSERT_EQ(problems.size(), 1u) << "zza is taken";
+    const int zzb = int(catalogs.builtinAcronymCount) + 1;
+
+    const auto &acronyms = catalogs.acronyms;
+    for (const Entry &row : acronyms) {
+        const auto first = std::find_if(acronyms.begin(), acronyms.end(),
+                                        [&](const Entry &a) { return a.copied == row.copied; });
+        EXPECT_EQ(search::firstRowWithMeaning(row.copied, catalogs), int(first - acronyms.begin()))
+            << row.copied;
+    }
+    EXPECT_EQ(search::firstRowWithMeaning("Otra frase", catalogs), -1) << "a row left out";
+    for (const Entry::Kind kind :
+         {Entry::Kind::Emoticon, Entry::Kind::Picture, Entry::Kind::Acronym})
+        for (const Entry &row : search::entries(kind, catalogs)) {
+            const Entry recalled = recalledEntry(kept(row.key, row.copied), catalogs);
+            EXPECT_EQ(recalled.kind, kind) << row.key;
+            EXPECT_EQ(recalled.row, row.row) << row.key;
+        }
+    const Entry meaning = recalledEntry(kept("Frase compartida", "ZZC"), catalogs);
+    EXPECT_EQ(meaning.kind, Entry::Kind::Meaning);
+    EXPECT_EQ(meaning.row, zzb) << "a meaning copies the acronym of its first row";
+
+    const struct {
+        std::string key;
+        std::optional<std::string_view> text;
+    } copies[] = {
+        {"frase compartida", "ZZB"},      {"Frase compartida\tZZC", "ZZC"},
+        {"frase compartida\tZZD", "ZZD"}, {"Frase compartida\tZZD", std::nullopt},
+        {"lo antes posible", "ASAP"},     {"ZZA", "Lo antes posible"},
+        {"otra frase", std::nullopt},     {"zzb\tFrase compartida", std::nullopt},
+    };
+    for (const auto &c : copies)
+        EXPECT_EQ(search::copyText(c.key, catalogs), c.text) << c.key;
+    std::vector<int> shared;
+    for (const search::Found &found : search::find("frase compartida", {}, catalogs))
+        shared.push_back(found.entry->row);
+    EXPECT_EQ(shared, (std::vector<int>{zzb, zzb + 1, zzb + 2}));
+}
