@@ -69,20 +69,34 @@ std::optional<HandOff> parseHandOff(std::string_view input) {
     if (input.size() > kMaxInput)
         return std::nullopt;
     const std::size_t newline = input.find('\n');
-    if (newline == std::string_view::npos || newline == 0 || newline > 10)
+    if (newline == std::string_view::npos)
+        return std::nullopt;
+    std::string_view first = input.substr(0, newline);
+    Payload payload = Payload::Text;
+    if (const std::size_t blank = first.find(' '); blank != std::string_view::npos) {
+        if (first.substr(blank + 1) != kPngType)
+            return std::nullopt;
+        payload = Payload::Png;
+        first = first.substr(0, blank);
+    }
+    if (first.empty() || first.size() > 10)
         return std::nullopt;
     std::uint64_t owner = 0;
-    for (const char c : input.substr(0, newline)) {
+    for (const char c : first) {
         if (c < '0' || c > '9')
             return std::nullopt;
         owner = owner * 10 + std::uint64_t(c - '0');
     }
     if (owner > UINT32_MAX)
         return std::nullopt;
-    const std::string_view text = input.substr(newline + 1);
-    if (text.empty() || !isUtf8(text))
+    const std::string_view data = input.substr(newline + 1);
+    const bool wellFormed = payload == Payload::Png
+                                ? data.size() > kPngSignature.size() &&
+                                      data.substr(0, kPngSignature.size()) == kPngSignature
+                                : !data.empty() && isUtf8(data);
+    if (!wellFormed)
         return std::nullopt;
-    return HandOff{std::uint32_t(owner), std::string(text)};
+    return HandOff{std::uint32_t(owner), std::string(data), false, payload};
 }
 
 } // namespace zib::clipkeeper

@@ -50,7 +50,7 @@ using Wayland = zib::clipkeeper::WaylandSide;
 #else
 // Built without libwayland-client: the keeper serves X alone.
 struct Wayland {
-    Wayland(std::string, std::optional<std::string>, std::string, bool) {}
+    Wayland(std::string, zib::clipkeeper::Payload, std::string, bool) {}
     static std::string missing() { return "this keeper was built without Wayland"; }
     std::optional<std::string> connect() { return missing(); }
     bool offersControl() const { return true; }
@@ -249,7 +249,7 @@ bool takeThroughBridge(XSide &x, Wayland &wayland, const zib::clipkeeper::HandOf
     while (handOff.owner != 0 && x.clipboardOwner() == handOff.owner && Clock::now() < deadline)
         std::this_thread::sleep_for(5ms);
     report.x =
-        x.readsBack(handOff.text, deadline, serveWayland)
+        x.readsBack(deadline, serveWayland)
             ? SideReport{SideState::Held, {}}
             : SideReport{SideState::Failed,
                          "the compositor's XWayland bridge did not give X programs the text"};
@@ -278,8 +278,7 @@ int main(int argc, char **argv) {
     std::optional<Wayland> wayland;
     std::optional<std::string> waylandFailure;
     if (waylandNamed) {
-        wayland.emplace(handOff->text, zib::clipkeeper::latin1FromUtf8(handOff->text), mark,
-                        windowless);
+        wayland.emplace(handOff->data, handOff->payload, mark, windowless);
         waylandFailure = wayland->connect();
     }
 
@@ -287,7 +286,7 @@ int main(int argc, char **argv) {
     bool xConnected = false;
     const char *display = std::getenv("DISPLAY");
     if (display && *display) {
-        x.emplace(handOff->text);
+        x.emplace(handOff->data, handOff->payload);
         xConnected = x->connect();
         if (xConnected && waylandNamed)
             x->setMark(mark);
@@ -304,6 +303,11 @@ int main(int argc, char **argv) {
         xConnected && wayland && !waylandFailure && !wayland->offersControl() && !windowless;
     bool servesX = false;
     const auto takeX = [&] {
+        if (!x->fitsOneRequest()) {
+            report.x = {SideState::Failed, "the copy is larger than one request to the X server "
+                                           "carries, and the keeper does not send it in parts"};
+            return;
+        }
         servesX = x->takeOver(handOff->owner);
         report.x = {servesX ? SideState::Held : SideState::Refused, {}};
     };

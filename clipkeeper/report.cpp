@@ -278,8 +278,8 @@ Launch launchKeeper(const std::string &program, const HandOff &handOff,
     sigemptyset(&ignore.sa_mask);
     sigaction(SIGPIPE, &ignore, &previous);
     fcntl(inWrite.get(), F_SETFL, fcntl(inWrite.get(), F_GETFL) | O_NONBLOCK);
-    const bool sent =
-        writeBefore(inWrite.get(), formatHandOff(handOff.owner, handOff.text), deadline);
+    const bool sent = writeBefore(
+        inWrite.get(), formatHandOff(handOff.owner, handOff.data, handOff.payload), deadline);
     inWrite.reset(); // the end of input closes the hand-off
     sigaction(SIGPIPE, &previous, nullptr);
 

@@ -33,10 +33,10 @@ template <typename T> T *bind(wl_registry *registry, uint32_t name, const wl_int
 
 } // namespace
 
-WaylandSide::WaylandSide(std::string utf8, std::optional<std::string> latin1, std::string mark,
-                         bool windowless)
-    : m_utf8(std::move(utf8)), m_latin1(std::move(latin1)), m_marker(std::move(mark)),
-      m_windowless(windowless) {}
+WaylandSide::WaylandSide(std::string data, Payload payload, std::string mark, bool windowless)
+    : m_data(std::move(data)), m_payload(payload),
+      m_latin1(payload == Payload::Text ? latin1FromUtf8(m_data) : std::nullopt),
+      m_marker(std::move(mark)), m_windowless(windowless) {}
 
 WaylandSide::~WaylandSide() {
     if (m_reading)
@@ -236,15 +236,19 @@ void WaylandSide::focusWindowConfigured(uint32_t serial) {
 }
 
 template <typename Put> void WaylandSide::offerTypes(Put put) {
-    for (const char *type : kTextTypes)
-        put(type);
-    if (m_latin1)
-        put("STRING");
+    if (m_payload == Payload::Png) {
+        put(kPngType); // the picture alone, never a text with it
+    } else {
+        for (const char *type : kTextTypes)
+            put(type);
+        if (m_latin1)
+            put("STRING");
+    }
     put(m_marker.c_str());
 }
 
 wayland::SourceHandlers WaylandSide::sourceHandlers(std::function<void()> cancelled) {
-    return {[this](const char *mimeType, int fd) { sendText(mimeType, fd); }, std::move(cancelled)};
+    return {[this](const char *mimeType, int fd) { sendData(mimeType, fd); }, std::move(cancelled)};
 }
 
 void WaylandSide::offerSource() {
@@ -292,11 +296,11 @@ void WaylandSide::dropOffer(wl_proxy *offer) {
     wayland::ControlOffer unknown(offer, m_marker);
 }
 
-void WaylandSide::sendText(const char *mimeType, int fd) {
+void WaylandSide::sendData(const char *mimeType, int fd) {
     const std::string_view type(mimeType ? mimeType : "");
-    const std::string *bytes = &m_utf8;
-    if (type == m_marker) {
-        close(fd); // a mark, no data
+    const std::string *bytes = &m_data;
+    if (type == m_marker || (m_payload == Payload::Png && type != kPngType)) {
+        close(fd); // a mark, or a type the picture is not offered as: no data
         return;
     }
     if (type == "STRING") {

@@ -7,6 +7,7 @@
 // maps a window of one clear pixel, sets the selection once the keyboard's focus comes to it,
 // and closes it. The compositor keeps serving the selection from the keeper afterwards.
 
+#include "clipkeeper/handoff.h"
 #include "clipkeeper/waylandobjects.h"
 
 #include <chrono>
@@ -19,11 +20,11 @@ namespace zib::clipkeeper {
 
 class WaylandSide {
 public:
-    // Serves `utf8` as text; STRING only when `latin1` holds it. `mark` is a type no other
-    // program offers; a selection that carries it is the keeper's own text coming back.
-    // `windowless`: the clipboard control alone, never a window of the keeper's.
-    WaylandSide(std::string utf8, std::optional<std::string> latin1, std::string mark,
-                bool windowless);
+    // Serves `data`: a UTF-8 text under the text types (STRING only where Latin-1 holds it),
+    // or a PNG picture as image/png alone. `mark` is a type no other program offers; a
+    // selection that carries it is the keeper's own copy coming back. `windowless`: the
+    // clipboard control alone, never a window of the keeper's.
+    WaylandSide(std::string data, Payload payload, std::string mark, bool windowless);
     ~WaylandSide();
     WaylandSide(const WaylandSide &) = delete;
     WaylandSide &operator=(const WaylandSide &) = delete;
@@ -76,14 +77,15 @@ private:
     void offerSource();
     template <typename Put> void offerTypes(Put put);
     wayland::SourceHandlers sourceHandlers(std::function<void()> cancelled);
-    void sendText(const char *mimeType, int fd);
+    void sendData(const char *mimeType, int fd);
     void selection(wl_proxy *offer);
     void dropOffer(wl_proxy *offer);
     void end();
 
-    std::string m_utf8;
-    std::optional<std::string> m_latin1;
-    std::string m_marker; // a type no other program offers: this keeper's own
+    std::string m_data; // UTF-8 text, or a PNG file
+    Payload m_payload;
+    std::optional<std::string> m_latin1; // a text's, where it has one
+    std::string m_marker;                // a type no other program offers: this keeper's own
     bool m_windowless;
     int m_retakes = 0;
     std::chrono::steady_clock::time_point m_lastTaken;

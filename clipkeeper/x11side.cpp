@@ -1,7 +1,5 @@
 #include "clipkeeper/x11side.h"
 
-#include "clipkeeper/handoff.h"
-
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -32,7 +30,9 @@ bool notBefore(xcb_timestamp_t time, xcb_timestamp_t reference) {
 
 } // namespace
 
-XSide::XSide(std::string text) : m_utf8(std::move(text)), m_latin1(latin1FromUtf8(m_utf8)) {}
+XSide::XSide(std::string data, Payload payload)
+    : m_data(std::move(data)), m_payload(payload),
+      m_latin1(payload == Payload::Text ? latin1FromUtf8(m_data) : std::nullopt) {}
 
 void XSide::setMark(const std::string &name) {
     m_mark = xcbutil::internAtom(m_connection.get(), name.c_str());
@@ -68,11 +68,11 @@ bool XSide::connect() {
         m_connection.get(),
         {"CLIPBOARD", "CLIPBOARD_MANAGER", "SAVE_TARGETS", "TARGETS", "TIMESTAMP", "MULTIPLE",
          "ATOM_PAIR", "UTF8_STRING", "TEXT", "text/plain", "text/plain;charset=utf-8",
-         "ZIB_CLIPKEEPER_SAVE", "ZIB_CLIPKEEPER_TIME", "ZIB_CLIPKEEPER_CHECK"});
-    xcb_atom_t *const into[] = {&m_clipboard,    &m_manager,      &m_saveTargets, &m_targets,
-                                &m_timestamp,    &m_multiple,     &m_atomPair,    &m_utf8String,
-                                &m_text,         &m_mimeText,     &m_mimeUtf8,    &m_saveProperty,
-                                &m_timeProperty, &m_checkProperty};
+         "ZIB_CLIPKEEPER_SAVE", "ZIB_CLIPKEEPER_TIME", "ZIB_CLIPKEEPER_CHECK", kPngType});
+    xcb_atom_t *const into[] = {&m_clipboard,    &m_manager,       &m_saveTargets, &m_targets,
+                                &m_timestamp,    &m_multiple,      &m_atomPair,    &m_utf8String,
+                                &m_text,         &m_mimeText,      &m_mimeUtf8,    &m_saveProperty,
+                                &m_timeProperty, &m_checkProperty, &m_png};
     for (std::size_t i = 0; i < atoms.size(); ++i)
         *into[i] = atoms[i];
     if (m_clipboard == XCB_NONE || m_saveProperty == XCB_NONE || m_timeProperty == XCB_NONE)
@@ -157,7 +157,9 @@ bool XSide::takeOver(xcb_window_t owner) {
     return owned;
 }
 
-std::vector<xcb_atom_t> XSide::textTargets() const {
+std::vector<xcb_atom_t> XSide::dataTargets() const {
+    if (m_payload == Payload::Png)
+        return {m_png};
     std::vector<xcb_atom_t> targets{m_utf8String, m_mimeText, m_mimeUtf8, m_text};
     if (m_latin1)
         targets.push_back(XCB_ATOM_STRING);
@@ -166,7 +168,7 @@ std::vector<xcb_atom_t> XSide::textTargets() const {
 
 void XSide::askManagerToSave() {
     // The property names the targets to save, so the manager needs no TARGETS round trip.
-    const std::vector<xcb_atom_t> targets = textTargets();
+    const std::vector<xcb_atom_t> targets = dataTargets();
     xcb_change_property(m_connection.get(), XCB_PROP_MODE_REPLACE, m_window, m_saveProperty,
                         XCB_ATOM_ATOM, 32, uint32_t(targets.size()), targets.data());
     xcb_convert_selection(m_connection.get(), m_window, m_manager, m_saveTargets, m_saveProperty,
@@ -188,10 +190,9 @@ xcb_window_t XSide::clipboardOwner() {
     return r ? r->owner : xcb_window_t(XCB_NONE);
 }
 
-bool XSide::readsBack(const std::string &text, Clock::time_point deadline,
-                      const Serve &serveMeanwhile) {
-    xcb_convert_selection(m_connection.get(), m_window, m_clipboard, m_utf8String, m_checkProperty,
-                          XCB_CURRENT_TIME);
+bool XSide::readsBack(Clock::time_point deadline, const Serve &serveMeanwhile) {
+    xcb_convert_selection(m_connection.get(), m_window, m_clipboard, dataTargets().front(),
+                          m_checkProperty, XCB_CURRENT_TIME);
     for (;;) {
         if (xcb_flush(m_connection.get()) <= 0)
             return false;
@@ -211,7 +212,7 @@ bool XSide::readsBack(const std::string &text, Clock::time_point deadline,
                 nullptr));
             return value && value->format == 8 &&
                    std::string(static_cast<const char *>(xcb_get_property_value(value.get())),
-                               std::size_t(xcb_get_property_value_length(value.get()))) == text;
+                               std::size_t(xcb_get_property_value_length(value.get()))) == m_data;
         }
         if (xcb_connection_has_error(m_connection.get()) || Clock::now() >= deadline)
             return false;
@@ -325,7 +326,7 @@ void XSide::answer(const xcb_selection_request_event_t &request) {
                                     done ? property : xcb_atom_t(XCB_NONE));
 }
 
-bool XSide::putText(xcb_window_t requestor, xcb_atom_t property, xcb_atom_t type,
+bool XSide::putData(xcb_window_t requestor, xcb_atom_t property, xcb_atom_t type,
                     const std::string &bytes) {
     if (bytes.size() > m_maxBytes)
         return false;
@@ -339,8 +340,8 @@ bool XSide::convert(xcb_window_t requestor, xcb_atom_t target, xcb_atom_t proper
         return false;
     if (target == m_targets) {
         std::vector<xcb_atom_t> targets{m_targets, m_timestamp, m_multiple};
-        const std::vector<xcb_atom_t> text = textTargets();
-        targets.insert(targets.end(), text.begin(), text.end());
+        const std::vector<xcb_atom_t> data = dataTargets();
+        targets.insert(targets.end(), data.begin(), data.end());
         if (m_mark != XCB_NONE)
             targets.push_back(m_mark);
         xcb_change_property(m_connection.get(), XCB_PROP_MODE_REPLACE, requestor, property,
@@ -352,13 +353,15 @@ bool XSide::convert(xcb_window_t requestor, xcb_atom_t target, xcb_atom_t proper
                             XCB_ATOM_INTEGER, 32, 1, &m_ownedSince);
         return true;
     }
+    if (m_payload == Payload::Png) // the picture alone, never a text with it
+        return target == m_png && putData(requestor, property, m_png, m_data);
     if (target == m_utf8String || target == m_mimeText || target == m_mimeUtf8)
-        return putText(requestor, property, target, m_utf8);
+        return putData(requestor, property, target, m_data);
     if (target == XCB_ATOM_STRING)
-        return m_latin1 && putText(requestor, property, XCB_ATOM_STRING, *m_latin1);
+        return m_latin1 && putData(requestor, property, XCB_ATOM_STRING, *m_latin1);
     if (target == m_text) // the owner picks the encoding and names it as the type
-        return m_latin1 ? putText(requestor, property, XCB_ATOM_STRING, *m_latin1)
-                        : putText(requestor, property, m_utf8String, m_utf8);
+        return m_latin1 ? putData(requestor, property, XCB_ATOM_STRING, *m_latin1)
+                        : putData(requestor, property, m_utf8String, m_data);
     return false;
 }
 

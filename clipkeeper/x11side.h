@@ -2,9 +2,10 @@
 
 // The keeper's X side: CLIPBOARD served from a window of its own, over xcb. It takes the
 // clipboard over from zib's window (or outright), asks a running clipboard manager to save
-// the text, and answers TARGETS, TIMESTAMP, MULTIPLE and the text targets until another
-// client owns CLIPBOARD.
+// the copy, and answers TARGETS, TIMESTAMP, MULTIPLE and the text targets (or image/png alone
+// for a picture) until another client owns CLIPBOARD.
 
+#include "clipkeeper/handoff.h"
 #include "xcbutil/xcb.h"
 
 #include <chrono>
@@ -20,11 +21,14 @@ class XSide {
 public:
     using Clock = std::chrono::steady_clock;
 
-    explicit XSide(std::string text);
+    XSide(std::string data, Payload payload);
     XSide(const XSide &) = delete;
     XSide &operator=(const XSide &) = delete;
 
     bool connect();
+    // False when the copy is larger than one request to this server carries: the keeper
+    // sends no reply in parts.
+    bool fitsOneRequest() const { return m_data.size() <= m_maxBytes; }
     // Offers the target `name` too, with no data: the keeper's mark (see WaylandSide).
     void setMark(const std::string &name);
     // Takes CLIPBOARD, only while `owner` still holds it; outright when owner is 0.
@@ -41,11 +45,10 @@ public:
     bool xWindowFocused();
     // The window that owns CLIPBOARD now, none when nobody does.
     xcb_window_t clipboardOwner();
-    // True once CLIPBOARD, read as an X program reads it, holds `text`; false when its owner
-    // refuses, or at the deadline. `serveMeanwhile` runs a turn of whatever serves the text.
+    // True once CLIPBOARD, read as an X program reads it, holds the keeper's copy; false when
+    // its owner refuses, or at the deadline. `serveMeanwhile` runs a turn of whatever serves it.
     using Serve = std::function<void(int xFd, Clock::time_point deadline)>;
-    bool readsBack(const std::string &text, Clock::time_point deadline,
-                   const Serve &serveMeanwhile);
+    bool readsBack(Clock::time_point deadline, const Serve &serveMeanwhile);
 
     // One turn of a poll loop: serveQueued(), poll on fd() for reading, dispatch(); the turn
     // ends no later than deadline().
@@ -67,17 +70,19 @@ private:
     void answer(const xcb_selection_request_event_t &request);
     bool convert(xcb_window_t requestor, xcb_atom_t target, xcb_atom_t property);
     bool convertMultiple(xcb_window_t requestor, xcb_atom_t property);
-    bool putText(xcb_window_t requestor, xcb_atom_t property, xcb_atom_t type,
+    bool putData(xcb_window_t requestor, xcb_atom_t property, xcb_atom_t type,
                  const std::string &bytes);
-    std::vector<xcb_atom_t> textTargets() const;
+    // The targets that carry the copy itself: the text's, or image/png.
+    std::vector<xcb_atom_t> dataTargets() const;
 
     xcbutil::Connection m_connection;
     xcb_window_t m_window = XCB_NONE;
     xcb_timestamp_t m_ownedSince = XCB_CURRENT_TIME;
     std::optional<xcb_timestamp_t> m_firstTime; // of the window's first property change
     std::size_t m_maxBytes = 0;
-    std::string m_utf8;
-    std::optional<std::string> m_latin1;
+    std::string m_data; // UTF-8 text, or a PNG file
+    Payload m_payload;
+    std::optional<std::string> m_latin1; // a text's, where it has one
     bool m_holds = false;
     xcb_window_t m_handedFrom = XCB_NONE;
     bool m_owner = false;  // CLIPBOARD is still the keeper's own
@@ -88,7 +93,8 @@ private:
                m_targets = XCB_NONE, m_timestamp = XCB_NONE, m_multiple = XCB_NONE,
                m_atomPair = XCB_NONE, m_utf8String = XCB_NONE, m_text = XCB_NONE,
                m_mimeText = XCB_NONE, m_mimeUtf8 = XCB_NONE, m_saveProperty = XCB_NONE,
-               m_timeProperty = XCB_NONE, m_checkProperty = XCB_NONE, m_mark = XCB_NONE;
+               m_timeProperty = XCB_NONE, m_checkProperty = XCB_NONE, m_mark = XCB_NONE,
+               m_png = XCB_NONE;
 };
 
 } // namespace zib::clipkeeper

@@ -36,14 +36,29 @@ TEST(HandOffFormat, ReadsTheOwnerLineAndTheTextToTheEnd) {
     const auto h = parseHandOff("4194305\n\xC2\xBFQu\xC3\xA9 pasa?\nsegunda l\xC3\xADnea");
     ASSERT_TRUE(h);
     EXPECT_EQ(h->owner, 4194305u);
-    EXPECT_EQ(h->text, "\xC2\xBFQu\xC3\xA9 pasa?\nsegunda l\xC3\xADnea"); // newlines kept
+    EXPECT_EQ(h->data, "\xC2\xBFQu\xC3\xA9 pasa?\nsegunda l\xC3\xADnea"); // newlines kept
+    EXPECT_EQ(h->payload, zib::clipkeeper::Payload::Text);
 
     for (const std::uint32_t owner : {0xFFFFFFFFu, 0u}) { // 0: no window, take it outright
         const auto back = parseHandOff(zib::clipkeeper::formatHandOff(owner, ":-)"));
         ASSERT_TRUE(back) << owner;
         EXPECT_EQ(back->owner, owner);
-        EXPECT_EQ(back->text, ":-)");
+        EXPECT_EQ(back->data, ":-)");
     }
+}
+
+// A picture's bytes, newlines, nulls and bytes that are no UTF-8 among them, come back whole.
+TEST(HandOffFormat, CarriesAPictureAsPngBytes) {
+    using zib::clipkeeper::Payload;
+    const std::string png =
+        std::string(zib::clipkeeper::kPngSignature) + std::string("\0\0\0\rIHDR\n\xFF\xFE", 11);
+    const std::string input = zib::clipkeeper::formatHandOff(4194305, png, Payload::Png);
+    EXPECT_EQ(input.substr(0, input.find('\n')), "4194305 image/png");
+    const auto back = parseHandOff(input);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->owner, 4194305u);
+    EXPECT_EQ(back->payload, Payload::Png);
+    EXPECT_EQ(back->data, png);
 }
 
 TEST(HandOffFormat, RefusesMalformedInput) {
@@ -62,6 +77,11 @@ TEST(HandOffFormat, RefusesMalformedInput) {
         {"blank before the number", " 4194305\n:-)"},
         {"text not UTF-8", "4194305\n\xF1"},
         {"too long", "4194305\n" + std::string(zib::clipkeeper::kMaxInput, 'a')},
+        {"a type of no picture", "4194305 image/gif\nGIF89a"},
+        {"a picture's type with no owner", " image/png\n\x89PNG\r\n\x1a\n1"},
+        {"a picture that is no PNG", "4194305 image/png\n:-)"},
+        {"a PNG's signature alone", "4194305 image/png\n\x89PNG\r\n\x1a\n"},
+        {"two blanks", "4194305  image/png\n\x89PNG\r\n\x1a\n1"},
     };
     for (const auto &c : cases)
         EXPECT_FALSE(parseHandOff(c.input)) << c.why;
@@ -211,7 +231,7 @@ TEST_F(KeeperStart, HandsTheTextOnStandardInputAndReadsTheReport) {
         const auto h = parseHandOff(std::string(input.constData(), size_t(input.size())));
         ASSERT_TRUE(h) << input.constData();
         EXPECT_EQ(h->owner, 4194305u);
-        EXPECT_EQ(h->text, text);
+        EXPECT_EQ(h->data, text);
     }
 }
 
