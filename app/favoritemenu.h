@@ -10,22 +10,26 @@ class QWidget;
 namespace zib {
 
 // The menu an entry opens on the right button or the menu key ("favoriteMenu", a child of its
-// owner): one item that pins it among the favourites or unpins it.
+// owner): an item that pins it among the favourites or unpins it, and on a picture
+// "Copiar la imagen" ("copyImageAction", Ctrl+Shift+C), which copies the picture itself.
 class FavoriteMenu : public QObject {
     Q_OBJECT
 
 public:
     explicit FavoriteMenu(QWidget *owner);
 
-    // Opens at globalPosition and returns at once; toggled follows when the item is chosen.
-    void popUp(bool pinned, const QPoint &globalPosition);
+    // Opens at globalPosition and returns at once; toggled or imageChosen follows when an
+    // item is chosen. `picture`: the entry is a picture, and the menu offers its image.
+    void popUp(bool pinned, const QPoint &globalPosition, bool picture = false);
 
 signals:
     void toggled();
+    void imageChosen();
 
 private:
     QMenu *m_menu;
     QAction *m_toggle;
+    QAction *m_copyImage;
 };
 
 } // namespace zib

@@ -11,6 +11,7 @@
 #include "catalogs/tables.h"
 #include "paint/gradient.h"
 #include "paint/titlestrip.h"
+#include "paint/wholepixels.h"
 #include "platform/autostart.h"
 #include "platform/errors.h"
 #include "userstate/userdata.h"
@@ -172,6 +173,19 @@ QPixmap blockPicture(const QImage &image, qreal ratio) {
         image.scaled(image.size() * ratio, Qt::IgnoreAspectRatio, Qt::FastTransformation));
     pixmap.setDevicePixelRatio(ratio);
     return pixmap;
+}
+
+// The palette's picture of a row of its catalog.
+QString paletteResource(int row) {
+    return QStringLiteral(":/palette/%1").arg(row, 2, 10, QChar('0'));
+}
+
+// The longest side of a copied picture: a chat shows it at its own size, about a line's
+// height or two, each of its pixels a block of six (the 19-pixel pictures become 114).
+constexpr int kCopiedPictureSide = 128;
+
+bool isCopyImageKey(const QKeyEvent &key) {
+    return key.key() == Qt::Key_C && key.modifiers() == (Qt::ControlModifier | Qt::ShiftModifier);
 }
 
 QLabel *pictureLabel(QLabel *label, const QString &picture, QPoint at) {
@@ -384,8 +398,7 @@ void MainWindow::buildPalette() {
         const QModelIndex entry = m_pictures->index(n);
         auto *cell = new widgets::FlatButton(paletteBox->content());
         cell->setObjectName(QStringLiteral("paletteCell%1").arg(n));
-        const QImage picture(
-            QStringLiteral(":/palette/%1").arg(m_pictures->entryAt(n)->row, 2, 10, QChar('0')));
+        const QImage picture(paletteResource(m_pictures->entryAt(n)->row));
         cell->setPicture(blockPicture(picture, cell->devicePixelRatioF()));
         cell->setGeometry(QRect(layout::paletteCell(n), picture.size()));
         connect(cell, &widgets::FlatButton::clicked, this,
@@ -420,6 +433,7 @@ void MainWindow::buildSearch() {
             emoticonList->setFocus(Qt::OtherFocusReason);
     });
     connect(favoriteMenu, &FavoriteMenu::toggled, this, &MainWindow::toggleMenuEntry);
+    connect(favoriteMenu, &FavoriteMenu::imageChosen, this, [this] { copyPicture(m_menuEntry); });
 
     // The entries' own menus: a right press on a row picks it (and copies it) first.
     for (widgets::ListView *list : {emoticonList, acronymList, meaningList}) {
@@ -725,6 +739,10 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event) {
         return QWidget::eventFilter(watched, event);
     const auto *key = static_cast<QKeyEvent *>(event);
     const int cell = m_paletteFocus;
+    if (watched == paletteCells[size_t(cell)] && isCopyImageKey(*key)) {
+        copyPicture(*m_pictures->entryAt(cell));
+        return true;
+    }
     if (watched != paletteCells[size_t(cell)] || key->modifiers() & ~Qt::KeypadModifier)
         return false;
     constexpr int columns = layout::kCellColumns;
@@ -875,13 +893,31 @@ void MainWindow::copyEntryOf(const EntryModel *model, int row) {
 void MainWindow::copyEntry(const Entry &result) {
     const bool isCode = result.kind == Entry::Kind::Emoticon || result.kind == Entry::Kind::Picture;
     showAndCopy(QString::fromStdString(result.copied), isCode ? kCodePoints : kAcronymPoints);
-    m_lastCopied = result;
+    rememberCopy(result);
+}
+
+void MainWindow::rememberCopy(const Entry &entry) {
+    m_lastCopied = entry;
     if (!m_recordCopies)
         return;
-    m_userData.recordCopy(result);
+    m_userData.recordCopy(entry);
     // One write for a run of clicks; the file is written and synced while nothing happens.
     if (!m_recentSaving->isActive())
         m_recentSaving->start();
+}
+
+void MainWindow::copyPicture(const Entry &picture) {
+    if (picture.kind != Entry::Kind::Picture || picture.row < 0 || picture.row >= kPaletteCells)
+        return;
+    const QImage image(paletteResource(picture.row));
+    const QString told = QStringLiteral("Imagen de ") + QString::fromStdString(picture.spoken);
+    setPointSize(preview, kAcronymPoints); // a line of words, as the acronym page's
+    preview->setText(told);
+    m_desktop.clipboard().setImage(paint::enlargedByWholePixels(image, kCopiedPictureSide));
+    announce(QStringLiteral("Copiado: ") + told);
+    // The recent entries keep lines of text: the picture is kept as its entry, which copies
+    // its code when chosen again.
+    rememberCopy(picture);
 }
 
 void MainWindow::openSearch() {
@@ -942,7 +978,8 @@ void MainWindow::offerFavoriteMenu(const EntryModel *model, int row, const QPoin
     if (!entry)
         return;
     m_menuEntry = *entry;
-    favoriteMenu->popUp(model->index(row).data(EntryModel::FavoriteRole).toBool(), globalPosition);
+    favoriteMenu->popUp(model->index(row).data(EntryModel::FavoriteRole).toBool(), globalPosition,
+                        entry->kind == Entry::Kind::Picture);
 }
 
 void MainWindow::offerMenuOfList(widgets::ListView *list, const QPoint &at) {

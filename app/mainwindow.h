@@ -158,6 +158,11 @@ private:
     void showAndCopy(const QString &text, double points);
     // Shows and copies what a click on the entry copies, and remembers it.
     void copyEntry(const Entry &entry);
+    // Copies the picture itself, enlarged by whole pixels, as an image alone; the preview
+    // says which, and the entry is remembered as a click on it would be. Typed nowhere.
+    void copyPicture(const Entry &picture);
+    // The entry last copied, for Ctrl+D, and among the recent entries once startup is over.
+    void rememberCopy(const Entry &entry);
     void copyEntryOf(const EntryModel *model, int row); // nothing outside its rows
     void listResults(const QString &query);
     // Lists the open search's results again, the entry selected still selected where it is

@@ -3,6 +3,7 @@
 #include "clipkeeper/report.h"
 #include "platform/x11/windowmanager.h"
 
+#include <QBuffer>
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -13,6 +14,7 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <cstdio>
 #include <string>
 
 namespace zib::platform {
@@ -23,9 +25,21 @@ namespace {
 // trips; where it must wait for the focus of a window of its own, it gives up after 3 s.
 constexpr auto kKeeperWait = std::chrono::milliseconds(5000);
 
-QString &copiedText() {
-    static QString text;
-    return text;
+// A copy as it goes on the clipboard: a text, or a picture's PNG bytes alone.
+struct Copy {
+    QString text;
+    QByteArray png; // a picture when not empty
+    bool isPicture() const { return !png.isEmpty(); }
+    bool isEmpty() const { return text.isEmpty() && png.isEmpty(); }
+    bool operator==(const Copy &other) const { return text == other.text && png == other.png; }
+    bool operator!=(const Copy &other) const { return !(*this == other); }
+};
+
+const QString kPngType = QStringLiteral("image/png");
+
+Copy &lastCopy() {
+    static Copy copy;
+    return copy;
 }
 
 // The session the clipboard was made in, for the hand-off at the end.
@@ -42,23 +56,39 @@ constexpr qint64 kCancelledWithinMs = 500;
 QElapsedTimer sinceNativeCopy;
 
 void watchForCancelledCopies();
-void checkBridgeLater(const QString &text, int attempt);
-void copyToSession(const QString &text);
+void checkBridgeLater(const Copy &copy, int attempt);
+void copyToSession(const Copy &copy);
 
 // Under XWayland the compositor's bridge mirrors each side's copy onto the other, and KWin's
 // at times drops one: X programs then find a clipboard that offers nothing at all, or one
-// that offers again the text copied before. Another program's copy offers text of its own.
-QString previousText;
+// that offers again the copy made before. Another program's copy offers one of its own.
+Copy previousCopy;
 constexpr int kBridgeChecks = 3;
 constexpr int kBridgeCheckDelaysMs[kBridgeChecks] = {1000, 2000, 3000};
 quint64 copyGeneration = 0;
 
-void putOnClipboard(const QString &text) {
-    // Qt offers text/plain as UTF8_STRING, STRING and TEXT too; the keeper offers the same.
+QMimeData *mimeDataOf(const Copy &copy) {
     auto *data = new QMimeData;
-    data->setText(text);
-    data->setData(QStringLiteral("text/plain;charset=utf-8"), text.toUtf8());
-    QGuiApplication::clipboard()->setMimeData(data, QClipboard::Clipboard);
+    if (copy.isPicture()) {
+        // Under its own type alone: setImageData would offer every format Qt writes.
+        data->setData(kPngType, copy.png);
+        return data;
+    }
+    // Qt offers text/plain as UTF8_STRING, STRING and TEXT too; the keeper offers the same.
+    data->setText(copy.text);
+    data->setData(QStringLiteral("text/plain;charset=utf-8"), copy.text.toUtf8());
+    return data;
+}
+
+// What another program's paste of the copy's kind would get from the clipboard now.
+Copy offeredNow(const QMimeData *offered, const Copy &like) {
+    if (!offered)
+        return {};
+    return like.isPicture() ? Copy{{}, offered->data(kPngType)} : Copy{offered->text(), {}};
+}
+
+void putOnClipboard(const Copy &copy) {
+    QGuiApplication::clipboard()->setMimeData(mimeDataOf(copy), QClipboard::Clipboard);
     if (session == SessionKind::NativeWayland) {
         sinceNativeCopy.start();
         watchForCancelledCopies();
@@ -69,11 +99,11 @@ void putWaitingText() {
     if (!waitingForFocus)
         return;
     waitingForFocus = false;
-    const QString &text = copiedText();
-    // Under XWayland only while the text is still ours: another program may have copied.
-    if (!text.isEmpty() &&
+    const Copy &copy = lastCopy();
+    // Under XWayland only while the copy is still ours: another program may have copied.
+    if (!copy.isEmpty() &&
         (session == SessionKind::NativeWayland || QGuiApplication::clipboard()->ownsClipboard()))
-        putOnClipboard(text);
+        putOnClipboard(copy);
 }
 
 // The window's activation: the focus coming to it, or the first key or button on it, which
@@ -118,7 +148,7 @@ void watchForCancelledCopies() {
     connected = true;
     QObject::connect(
         QGuiApplication::clipboard(), &QClipboard::changed, qGuiApp, [](QClipboard::Mode mode) {
-            if (mode == QClipboard::Clipboard && !copiedText().isEmpty() &&
+            if (mode == QClipboard::Clipboard && !lastCopy().isEmpty() &&
                 !QGuiApplication::clipboard()->ownsClipboard() && sinceNativeCopy.isValid() &&
                 sinceNativeCopy.elapsed() < kCancelledWithinMs)
                 putAgainOnFocus();
@@ -127,7 +157,7 @@ void watchForCancelledCopies() {
 
 // `windowless`: where the keeper would need a window of its own for the Wayland side, it leaves
 // that side to the program's window, which the copy then waits for.
-HandOff startKeeper(const QString &text, bool windowless) {
+HandOff startKeeper(const Copy &copy, bool windowless) {
     // Natively on Wayland no window is named: the keeper sets the compositor's selection.
     quint32 owner = 0;
     if (session != SessionKind::NativeWayland) {
@@ -137,10 +167,13 @@ HandOff startKeeper(const QString &text, bool windowless) {
     }
     // A copy while the program runs on reaps the started keeper; the hand-off at the end
     // leaves it to init and ends without waiting for it.
+    const QByteArray data = copy.isPicture() ? copy.png : copy.text.toUtf8();
     const clipkeeper::Launch launch = clipkeeper::launchKeeper(
         clipkeeper::keeperBesideExecutable(),
-        clipkeeper::HandOff{owner, text.toUtf8().toStdString(), windowless}, kKeeperWait,
-        windowless ? clipkeeper::Caller::RunsOn : clipkeeper::Caller::Ending);
+        clipkeeper::HandOff{owner, data.toStdString(), windowless,
+                            copy.isPicture() ? clipkeeper::Payload::Png
+                                             : clipkeeper::Payload::Text},
+        kKeeperWait, windowless ? clipkeeper::Caller::RunsOn : clipkeeper::Caller::Ending);
     if (!launch.started)
         return HandOff::NoKeeper;
     if (!launch.report)
@@ -158,77 +191,91 @@ QtClipboard::QtClipboard(SessionKind kind) {
 
 namespace {
 
-void copyAgain(const QString &text, int attempt) {
+void copyAgain(const Copy &copy, int attempt) {
     ++copyGeneration;
-    checkBridgeLater(text, attempt + 1);
-    copyToSession(text);
+    checkBridgeLater(copy, attempt + 1);
+    copyToSession(copy);
 }
 
 // Reads the X clipboard as another X program would, and makes the copy again where the
 // bridge lost it.
-void checkBridge(const QString &text, int attempt, quint64 generation) {
-    if (generation != copyGeneration || copiedText() != text)
+void checkBridge(const Copy &copy, int attempt, quint64 generation) {
+    if (generation != copyGeneration || lastCopy() != copy)
         return; // copied again since
     QClipboard *clipboard = QGuiApplication::clipboard();
     if (clipboard->ownsClipboard()) {
         // Qt ignores a loss stamped with its own time, as KWin's bridge stamps a claim of X's
         // side for the Wayland selection: the server's owner tells.
         if (x11::ownClipboardWindow() == 0)
-            copyAgain(text, attempt);
+            copyAgain(copy, attempt);
         else
-            checkBridgeLater(text, attempt + 1);
+            checkBridgeLater(copy, attempt + 1);
         return;
     }
     const QMimeData *offered = clipboard->mimeData(QClipboard::Clipboard);
     const bool empty = !offered || offered->formats().isEmpty();
-    const QString shown = offered ? offered->text() : QString();
-    if (shown == text) {
-        checkBridgeLater(text, attempt + 1);
+    if (offeredNow(offered, copy) == copy) {
+        checkBridgeLater(copy, attempt + 1);
         return;
     }
-    if (empty || (!previousText.isEmpty() && shown == previousText))
-        copyAgain(text, attempt);
+    if (empty || (!previousCopy.isEmpty() && offeredNow(offered, previousCopy) == previousCopy))
+        copyAgain(copy, attempt);
 }
 
-void checkBridgeLater(const QString &text, int attempt) {
+void checkBridgeLater(const Copy &copy, int attempt) {
     if (session != SessionKind::XWayland || attempt >= kBridgeChecks)
         return;
     const quint64 generation = copyGeneration;
     QTimer::singleShot(kBridgeCheckDelaysMs[attempt], qGuiApp,
-                       [text, attempt, generation] { checkBridge(text, attempt, generation); });
+                       [copy, attempt, generation] { checkBridge(copy, attempt, generation); });
 }
 
 // Natively a copy without the focus has no input serial, and the compositor ignores it.
-void copyToSession(const QString &text) {
+void copyToSession(const Copy &copy) {
     waitingForFocus = false;
     const bool focused = QGuiApplication::focusWindow() != nullptr;
     if (session != SessionKind::NativeWayland || focused)
-        putOnClipboard(text);
+        putOnClipboard(copy);
     if (focused || session == SessionKind::X11)
         return;
     // The keeper sets the Wayland side through the compositor's clipboard control, and under
     // XWayland takes the X side over, until the program copies again. Where there is no such
     // control, the copy waits for the focus: a window of the keeper's would take it first.
-    if (startKeeper(text, true) != HandOff::Kept)
+    if (startKeeper(copy, true) != HandOff::Kept)
         putAgainOnFocus();
+}
+
+void copyAndKeep(const Copy &copy) {
+    if (copy != lastCopy())
+        previousCopy = lastCopy();
+    lastCopy() = copy;
+    ++copyGeneration;
+    checkBridgeLater(copy, 0);
+    copyToSession(copy);
 }
 
 } // namespace
 
 void QtClipboard::setText(const QString &text) {
-    if (text != copiedText())
-        previousText = copiedText();
-    copiedText() = text;
-    ++copyGeneration;
-    checkBridgeLater(text, 0);
-    copyToSession(text);
+    copyAndKeep(Copy{text, {}});
+}
+
+void QtClipboard::setImage(const QImage &picture) {
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    if (picture.isNull() || !picture.save(&buffer, "PNG") || png.isEmpty()) {
+        std::fprintf(stderr, "zib: the picture could not be made a PNG; nothing copied\n");
+        return;
+    }
+    copyAndKeep(Copy{{}, png});
 }
 
 HandOff handOffClipboard() {
-    const QString &text = copiedText();
-    if (!qGuiApp || text.isEmpty() || !QGuiApplication::clipboard()->ownsClipboard())
+    const Copy &copy = lastCopy();
+    if (!qGuiApp || copy.isEmpty() || !QGuiApplication::clipboard()->ownsClipboard())
         return HandOff::NotOwned;
-    return startKeeper(text, false);
+    return startKeeper(copy, false);
 }
 
 } // namespace zib::platform

@@ -8,7 +8,8 @@
 namespace zib::platform {
 
 // The system clipboard through Qt: the CLIPBOARD selection on X11, the seat's selection on
-// Wayland. The last text put there is kept for the hand-off at the end of the program.
+// Wayland. The last copy put there, a text or a picture, is kept for the hand-off at the end
+// of the program.
 // A compositor takes a selection only from a client that has the focus: natively a text put
 // there before the first activation waits for it, and under XWayland a text put there while
 // no window of the program has the focus is put there again once one has it, so that
@@ -21,6 +22,9 @@ public:
     // the hand-off at the end runs in.
     explicit QtClipboard(SessionKind session = sessionKind());
     void setText(const QString &text) override;
+    // As PNG, under image/png alone; a picture that cannot be encoded leaves the clipboard as
+    // it was and says so on stderr.
+    void setImage(const QImage &picture) override;
 };
 
 // What became of the copied text when the program ended.
@@ -31,8 +35,8 @@ enum class HandOff {
     Kept,     // the keeper serves the text on every clipboard of the session
 };
 
-// At the end of the program: when the clipboard still holds the text the program last put
-// there, hands it to zib-clipkeeper from the executable's own directory, so it stays
+// At the end of the program: when the clipboard still holds the text or picture the program
+// last put there, hands it to zib-clipkeeper from the executable's own directory, so it stays
 // pasteable on the X side and the Wayland side alike.
 HandOff handOffClipboard();
 

@@ -8,6 +8,7 @@
 #include "platform/insertion.h"
 
 #include <QIcon>
+#include <QImage>
 #include <QString>
 
 #include <chrono>
@@ -33,6 +34,8 @@ class IClipboard {
 public:
     virtual ~IClipboard() = default;
     virtual void setText(const QString &text) = 0; // puts plain text in the default format
+    // Puts the picture alone, as image/png: no text is offered with it.
+    virtual void setImage(const QImage &picture) = 0;
 };
 
 // Monotonic time and single-shot timers on it; tests pass a clock they drive.

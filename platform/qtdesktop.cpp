@@ -21,6 +21,7 @@
 #include <QWindow>
 
 #include <cstdlib>
+#include <utility>
 
 namespace zib::platform {
 
@@ -49,13 +50,35 @@ void QtClock::callAfter(std::chrono::milliseconds delay, QObject *receiver,
 
 // ---- QtDesktop
 
+QtDesktop::QueuedClipboard::QueuedClipboard(InsertionQueue &queue, IClipboard &clipboard)
+    : m_queue(queue), m_clipboard(clipboard) {
+    // The queue sets a text it held back before it says it is done: a picture copied later
+    // comes after it.
+    QObject::connect(&m_queue, &InsertionQueue::finished, &m_queue, [this] {
+        if (!m_waitingPicture.isNull())
+            m_clipboard.setImage(std::exchange(m_waitingPicture, QImage()));
+    });
+}
+
+void QtDesktop::QueuedClipboard::setText(const QString &text) {
+    m_waitingPicture = QImage();
+    m_queue.setClipboardText(text);
+}
+
+void QtDesktop::QueuedClipboard::setImage(const QImage &picture) {
+    if (m_queue.busy())
+        m_waitingPicture = picture;
+    else
+        m_clipboard.setImage(picture);
+}
+
 QtDesktop::QtDesktop(Clock *clock, Announcer *announcer)
     : m_ownClock(clock ? nullptr : std::make_unique<QtClock>()),
       m_clock(clock ? clock : m_ownClock.get()),
       m_announcer(announcer ? announcer : &m_accessibleAnnouncer), m_session(sessionKind()),
       m_clipboard(m_session),
       m_insertions([this](const QString &text) { m_clipboard.setText(text); }),
-      m_queuedClipboard(m_insertions), m_cover(new TrayIconCover(this)) {
+      m_queuedClipboard(m_insertions, m_clipboard), m_cover(new TrayIconCover(this)) {
     // An icon that a panel covers whole is a tray gone for the user.
     connect(m_cover, &TrayIconCover::coveredChanged, this, &QtDesktop::trayChanged);
     // Qt's X11 platform says when a tray comes or goes (it docks its icons again itself);

@@ -87,14 +87,18 @@ private:
     Announcer *m_announcer;
     SessionKind m_session; // found once, before the clipboard that needs it
     QtClipboard m_clipboard;
-    // A copy waits for the insertions under way (platform/insertion.h).
+    // A copy waits for the insertions under way (platform/insertion.h); a picture too, set
+    // once the queue is done, unless a text copied after it takes its place.
     class QueuedClipboard : public IClipboard {
     public:
-        explicit QueuedClipboard(InsertionQueue &queue) : m_queue(queue) {}
-        void setText(const QString &text) override { m_queue.setClipboardText(text); }
+        QueuedClipboard(InsertionQueue &queue, IClipboard &clipboard);
+        void setText(const QString &text) override;
+        void setImage(const QImage &picture) override;
 
     private:
         InsertionQueue &m_queue;
+        IClipboard &m_clipboard;
+        QImage m_waitingPicture;
     };
     InsertionQueue m_insertions;
     QueuedClipboard m_queuedClipboard;

@@ -59,8 +59,11 @@ private:
 
 class RecordingClipboard : public platform::IClipboard {
 public:
-    QStringList calls; // "set TEXT"
+    QStringList calls; // "set TEXT", "image WIDTHxHEIGHT"
     void setText(const QString &text) override { calls << QStringLiteral("set ") + text; }
+    void setImage(const QImage &picture) override {
+        calls << QStringLiteral("image %1x%2").arg(picture.width()).arg(picture.height());
+    }
 };
 
 // What the window had a screen reader told, in order.

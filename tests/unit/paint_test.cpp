@@ -1,8 +1,10 @@
-// The painters' arithmetic: the bands of the gradient, in colour and rows, and the rows of
-// the title strip, against the strip drawn line by line as it used to be.
+// The painters' arithmetic: the bands of the gradient, in colour and rows, the rows of the
+// title strip, against the strip drawn line by line as it used to be, and pictures enlarged
+// by whole pixels.
 
 #include "paint/gradient.h"
 #include "paint/titlestrip.h"
+#include "paint/wholepixels.h"
 
 #include <QImage>
 
@@ -179,6 +181,37 @@ TEST(TitleStrip, RedFallsFrom255To76WithTiesToEven) {
     const std::vector<QRgb> rows = paint::stripRows(24, Qt::red);
     EXPECT_EQ(rows.front(), paint::stripLineColour(5));
     EXPECT_EQ(rows.back(), paint::stripLineColour(250));
+}
+
+TEST(WholePixels, TheLargestFactorThatKeepsBothSidesWithinTheLongest) {
+    const struct {
+        QSize size;
+        int factor;
+    } cases[] = {
+        {{19, 19}, 6}, // 114 pixels
+        {{17, 19}, 6}, // the taller side counts
+        {{19, 17}, 6}, {{64, 64}, 2}, {{65, 1}, 1}, {{128, 128}, 1}, {{300, 20}, 1}, // never shrunk
+        {{1, 1}, 128}, {{0, 0}, 1},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(paint::wholeFactor(c.size, 128), c.factor)
+            << c.size.width() << "x" << c.size.height();
+}
+
+TEST(WholePixels, EachPixelBecomesASquareBlockOfItsOwnColourTransparencyKept) {
+    QImage picture(3, 2, QImage::Format_Indexed8);
+    picture.setColorTable({qRgb(255, 0, 0), qRgb(0, 0, 255), qRgba(0, 0, 0, 0)});
+    const int indices[2][3] = {{0, 1, 2}, {2, 0, 1}};
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x)
+            picture.setPixel(x, y, uint(indices[y][x]));
+    const QImage big = paint::enlargedByWholePixels(picture, 10); // factor 3
+    ASSERT_EQ(big.size(), QSize(9, 6));
+    EXPECT_EQ(big.format(), QImage::Format_ARGB32);
+    for (int y = 0; y < big.height(); ++y)
+        for (int x = 0; x < big.width(); ++x)
+            ASSERT_EQ(big.pixel(x, y), picture.pixel(x / 3, y / 3)) << x << "," << y;
+    EXPECT_EQ(qAlpha(big.pixel(8, 0)), 0);
 }
 
 } // namespace

@@ -142,19 +142,26 @@ TEST_F(SearchPanelTest, EscapeClosesAndOpeningAgainStartsEmpty) {
     EXPECT_EQ(queries.count(), 1);
 }
 
-TEST(FavoriteMenuTest, NamesWhatItsItemDoesAndRunsItFromTheKeyboard) {
+TEST(FavoriteMenuTest, NamesWhatItsItemsDoAndRunsThemFromTheKeyboard) {
     QWidget owner;
     owner.show();
     FavoriteMenu favorite(&owner);
     QMenu *const menu = owner.findChild<QMenu *>(QStringLiteral("favoriteMenu"));
     ASSERT_NE(menu, nullptr);
     QSignalSpy toggled(&favorite, &FavoriteMenu::toggled);
+    QSignalSpy imageChosen(&favorite, &FavoriteMenu::imageChosen);
+    const auto shownItems = [menu] {
+        QStringList items;
+        for (const QAction *action : menu->actions())
+            if (action->isVisible())
+                items << action->text();
+        return items;
+    };
     for (const bool pinned : {false, true}) {
         favorite.popUp(pinned, owner.mapToGlobal(QPoint(10, 10)));
         ASSERT_TRUE(menu->isVisible());
-        ASSERT_EQ(menu->actions().size(), 1);
-        EXPECT_EQ(menu->actions()[0]->text(),
-                  pinned ? QString("Quitar de favoritos") : QString("Añadir a favoritos"));
+        EXPECT_EQ(shownItems(), QStringList{pinned ? QString("Quitar de favoritos")
+                                                   : QString("Añadir a favoritos")});
         QTest::keyClick(menu, Qt::Key_Return);
         EXPECT_FALSE(menu->isVisible());
     }
@@ -162,6 +169,15 @@ TEST(FavoriteMenuTest, NamesWhatItsItemDoesAndRunsItFromTheKeyboard) {
     favorite.popUp(false, owner.mapToGlobal(QPoint(10, 10)));
     QTest::keyClick(menu, Qt::Key_Escape);
     EXPECT_EQ(toggled.count(), 2) << "Escape closes the menu and pins nothing";
+
+    // A picture's menu offers its image too, below the pin.
+    favorite.popUp(false, owner.mapToGlobal(QPoint(10, 10)), true);
+    EXPECT_EQ(shownItems(),
+              (QStringList{QString("Añadir a favoritos"), QString("Copiar la imagen")}));
+    QTest::keyClick(menu, Qt::Key_Down);
+    QTest::keyClick(menu, Qt::Key_Return);
+    EXPECT_EQ(imageChosen.count(), 1);
+    EXPECT_EQ(toggled.count(), 2) << "the pin's item did not run";
 }
 
 } // namespace
