@@ -4,12 +4,14 @@
 // clipboard that another program holds.
 
 #include "clipkeeper/report.h"
+#include "copied_picture.h"
 #include "xsession.h"
 #include "zib_app.h"
 
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 
 #include <gtest/gtest.h>
 
@@ -134,6 +136,18 @@ protected:
                       5s);
     }
 
+    // The targets CLIPBOARD's owner offers, sorted and joined by blanks; Qt's SAVE_TARGETS
+    // for a manager left out.
+    std::string offeredTargets() {
+        const CommandResult r = convert(QStringLiteral("TARGETS"));
+        EXPECT_TRUE(r.status.success()) << r.err.constData();
+        QStringList offered =
+            QString::fromLatin1(r.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        offered.removeAll(QStringLiteral("SAVE_TARGETS"));
+        offered.sort();
+        return offered.join(QLatin1Char(' ')).toStdString();
+    }
+
     std::unique_ptr<XSession> x;
     Process *zib = nullptr;
     WindowId window = 0;
@@ -235,15 +249,7 @@ TEST_F(ClipboardHandOff, AManagerThatSaysSavedButKeepsNothingLeavesTheKeeperServ
 
 // What a program pasting sees offered: the same targets from zib and from the keeper.
 TEST_F(ClipboardHandOff, ZibAndTheKeeperOfferTheSameTargets) {
-    const auto targets = [&] {
-        const CommandResult r = convert(QStringLiteral("TARGETS"));
-        EXPECT_TRUE(r.status.success()) << r.err.constData();
-        QStringList offered =
-            QString::fromLatin1(r.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        offered.removeAll(QStringLiteral("SAVE_TARGETS")); // Qt's own call for a manager
-        offered.sort();
-        return offered.join(QLatin1Char(' ')).toStdString();
-    };
+    const auto targets = [&] { return offeredTargets(); };
     QStringList expected = {"TARGETS", "TIMESTAMP", "MULTIPLE",   "UTF8_STRING",
                             "STRING",  "TEXT",      "text/plain", "text/plain;charset=utf-8"};
     expected.sort();
@@ -260,6 +266,41 @@ TEST_F(ClipboardHandOff, ZibAndTheKeeperOfferTheSameTargets) {
     EXPECT_EQ(targets(), all) << "from the keeper";
     const CommandResult kept = convert(QStringLiteral("text/plain"));
     EXPECT_EQ(kept.out.toStdString(), "(L)");
+}
+
+// "Copiar la imagen" in a picture's menu: the picture alone, as image/png, from zib and then
+// from the keeper.
+TEST_F(ClipboardHandOff, ThePictureCopiedAsAnImageIsOfferedAloneAndKeptAfterZibEnds) {
+    const QImage heart(QStringLiteral(ZIB_PALETTE_DIR "/22.gif"));
+    ASSERT_FALSE(heart.isNull());
+    const std::string alone = "MULTIPLE TARGETS TIMESTAMP image/png";
+    const auto pastesTheHeart = [&]() -> ::testing::AssertionResult {
+        const CommandResult r = convert(QStringLiteral("image/png"));
+        if (!r.status.success())
+            return ::testing::AssertionFailure() << "xclip: " << r.err.constData();
+        return pictures::isWholePixelEnlargement(QImage::fromData(r.out, "PNG"), heart);
+    };
+
+    zib = &startZib(*x);
+    ASSERT_NO_FATAL_FAILURE(waitForStartup());
+    x->click(window, clientToWindow(paletteCell(22)), 3);
+    std::vector<WindowId> menus;
+    ASSERT_TRUE(waitFor([&] { return (menus = popupWindows(*x, *zib)).size() == 1; }))
+        << menus.size() << " pop-ups";
+    const auto menu = x->windowInfo(menus.front());
+    ASSERT_TRUE(menu);
+    // The second of its two items.
+    x->click(menus.front(), QPoint(30, menu->geometry.height() * 3 / 4));
+    ASSERT_TRUE(waitFor([&] { return offeredTargets() == alone; })) << offeredTargets();
+    EXPECT_TRUE(pastesTheHeart()) << "from zib";
+    EXPECT_NE(convert(QStringLiteral("UTF8_STRING")).out.toStdString(), "(L)");
+
+    ASSERT_NO_FATAL_FAILURE(closeThroughTheGoodbyeBox());
+    ASSERT_EQ(keepers(*x).size(), 1u);
+    EXPECT_EQ(offeredTargets(), alone) << "from the keeper";
+    EXPECT_TRUE(pastesTheHeart()) << "from the keeper";
+    EXPECT_FALSE(convert(QStringLiteral("UTF8_STRING")).status.success())
+        << "the keeper gave a text for the picture";
 }
 
 TEST_F(ClipboardHandOff, NoKeeperStartsWhenAnotherProgramCopiedLast) {

@@ -3,6 +3,7 @@
 // the tray draws, or the desktop's way back where there is no tray; the window on top, a
 // drag, and the last copy read by another program after the goodbye box and after TERM.
 
+#include "copied_picture.h"
 #include "maprecorder.h"
 #include "waylanddesktop.h"
 #include "xsession.h"
@@ -1168,6 +1169,67 @@ TEST_P(WaylandDesktops, TheLastCopyOutlivesZibUntilAnotherProgramCopies) {
     }
     EXPECT_TRUE(waitFor([&] { return keepers(*x).empty(); }))
         << "the keeper stayed after another program copied";
+}
+
+// "Copiar la imagen" on the palette's first cell, by its key: the picture reaches Wayland
+// programs (and X programs under XWayland) as image/png alone, and the keeper keeps it.
+TEST_P(WaylandDesktops, ThePictureCopiedAsAnImageReachesEveryProgramAndOutlivesZib) {
+    if (!onSway())
+        GTEST_SKIP() << GetParam().name << ": the picture's copy is read back on sway's rows";
+    const QImage smile(QStringLiteral(ZIB_PALETTE_DIR "/00.gif"));
+    ASSERT_FALSE(smile.isNull());
+    const auto wayland = [&](const QStringList &arguments) {
+        return x->run(QStringList{QStringLiteral("wl-paste")} + arguments, 5s);
+    };
+    // The keeper's own mark aside (a type no program asks for, by which it knows its copy
+    // coming back), image/png alone.
+    const auto offeredAlone = [&] {
+        const CommandResult r = wayland({QStringLiteral("--list-types")});
+        QStringList types = QString::fromUtf8(r.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        types.removeIf([](const QString &type) {
+            return type.startsWith(QLatin1String("application/x-zib-clipkeeper-"));
+        });
+        return r.status.success() && types == QStringList{QStringLiteral("image/png")};
+    };
+    const auto pastedByEveryone = [&]() -> ::testing::AssertionResult {
+        const CommandResult r = wayland({QStringLiteral("--type"), QStringLiteral("image/png")});
+        auto read = pictures::isWholePixelEnlargement(QImage::fromData(r.out, "PNG"), smile);
+        if (!read || !xwayland())
+            return read << " (wl-paste)";
+        const CommandResult fromX =
+            x->run({QStringLiteral("xclip"), QStringLiteral("-o"), QStringLiteral("-selection"),
+                    QStringLiteral("clipboard"), QStringLiteral("-t"), QStringLiteral("image/png")},
+                   5s);
+        return pictures::isWholePixelEnlargement(QImage::fromData(fromX.out, "PNG"), smile)
+               << " (xclip)";
+    };
+
+    ASSERT_NO_FATAL_FAILURE(launch());
+    ASSERT_TRUE(everyoneReads(kFirstCode));
+    // From the emoticon list, two Tabs reach the palette's first cell.
+    if (xwayland()) {
+        ASSERT_TRUE(x->activate(window));
+        x->pressKeys(
+            {QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("ctrl+shift+c")});
+    } else {
+        pressKey(QStringLiteral("Tab"));
+        pressKey(QStringLiteral("Tab"));
+        x->run({QStringLiteral("wtype"), QStringLiteral("-M"), QStringLiteral("ctrl"),
+                QStringLiteral("-M"), QStringLiteral("shift"), QStringLiteral("-k"),
+                QStringLiteral("c"), QStringLiteral("-m"), QStringLiteral("shift"),
+                QStringLiteral("-m"), QStringLiteral("ctrl")});
+    }
+    ASSERT_TRUE(waitFor(offeredAlone, 10s, readInterval()))
+        << wayland({QStringLiteral("--list-types")}).out.constData();
+    EXPECT_TRUE(pastedByEveryone()) << "from zib";
+
+    ASSERT_EQ(kill(zib->pid(), SIGTERM), 0);
+    ASSERT_TRUE(zib->waitForExit(10s)) << "still running after TERM";
+    ASSERT_TRUE(waitFor([&] { return keeperServesAlone(*x); }, 10s))
+        << keepers(*x).size() << " keepers, and none serves alone";
+    EXPECT_TRUE(waitFor(offeredAlone, 10s, readInterval()))
+        << wayland({QStringLiteral("--list-types")}).out.constData();
+    EXPECT_TRUE(pastedByEveryone()) << "from the keeper";
 }
 
 TEST_P(WaylandDesktops, ToggleWithdrawsTheWindowAndBringsItBack) {

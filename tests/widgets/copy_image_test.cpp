@@ -1,6 +1,7 @@
 // "Copiar la imagen": a picture of the palette copied as an image alone, from its menu or
 // Ctrl+Shift+C on the focused cell, enlarged by whole pixels.
 
+#include "copied_picture.h"
 #include "window_fixture.h"
 
 #include "catalogs/palette.h"
@@ -38,24 +39,15 @@ struct CopyImage : Shown {
     }
 };
 
-// The picture of cell n with each pixel a block of `factor`, as the copy must hold it.
-::testing::AssertionResult isPictureEnlarged(const QImage &copied, int n, int factor) {
-    const QImage picture = QImage(QStringLiteral(":/palette/%1").arg(n, 2, 10, QChar('0')))
-                               .convertToFormat(QImage::Format_ARGB32);
-    if (picture.isNull())
-        return ::testing::AssertionFailure() << "no picture for cell " << n;
-    if (copied.size() != picture.size() * factor)
-        return ::testing::AssertionFailure()
-               << "cell " << n << ": " << copied.width() << "x" << copied.height() << ", not "
-               << factor << " times " << picture.width() << "x" << picture.height();
-    const QImage argb = copied.convertToFormat(QImage::Format_ARGB32);
-    // Transparent is transparent, whatever colour the encoder leaves under it.
-    const auto same = [](QRgb a, QRgb b) { return a == b || (qAlpha(a) == 0 && qAlpha(b) == 0); };
-    for (int y = 0; y < argb.height(); ++y)
-        for (int x = 0; x < argb.width(); ++x)
-            if (!same(argb.pixel(x, y), picture.pixel(x / factor, y / factor)))
-                return ::testing::AssertionFailure()
-                       << "cell " << n << " differs at " << x << "," << y;
+// The copy is cell n's picture with each pixel a block of six.
+::testing::AssertionResult isPictureSixTimes(const QImage &copied, int n) {
+    int factor = 0;
+    auto enlarged = pictures::isWholePixelEnlargement(
+        copied, QImage(QStringLiteral(":/palette/%1").arg(n, 2, 10, QChar('0'))), &factor);
+    if (!enlarged)
+        return enlarged << " (cell " << n << ")";
+    if (factor != 6)
+        return ::testing::AssertionFailure() << "cell " << n << " enlarged " << factor << " times";
     return ::testing::AssertionSuccess();
 }
 
@@ -102,7 +94,7 @@ TEST_F(CopyImage, TheMenuItemCopiesThePictureAloneAsPngEnlargedSixTimes) {
         copyImage()->trigger();
         EXPECT_EQ(offeredTypes(), QStringList{QStringLiteral("image/png")}) << "cell " << n;
         EXPECT_TRUE(clipboardText().isEmpty()) << "a text beside the picture";
-        EXPECT_TRUE(isPictureEnlarged(copiedImage(), n, 6));
+        EXPECT_TRUE(isPictureSixTimes(copiedImage(), n));
         EXPECT_EQ(ui.preview->text(), toldOf(n));
         EXPECT_EQ(ui.preview->font().pointSizeF(), 10);
         EXPECT_EQ(test.announcer.said.value(test.announcer.said.size() - 1),
@@ -125,7 +117,7 @@ TEST_F(CopyImage, CtrlShiftCOnTheFocusedCellCopiesItsPictureAndIsRemembered) {
     ASSERT_EQ(w.focusWidget(), ui.paletteCells[1]);
     QTest::keyClick(w.focusWidget(), Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(offeredTypes(), QStringList{QStringLiteral("image/png")});
-    EXPECT_TRUE(isPictureEnlarged(copiedImage(), 1, 6));
+    EXPECT_TRUE(isPictureSixTimes(copiedImage(), 1));
     EXPECT_EQ(ui.preview->text(), toldOf(1));
 
     // Among the recent entries the picture stands first, as a click on it would leave it.
