@@ -153,6 +153,7 @@ std::string_view usageText() {
            "  Tab, Shift+Tab    the next or previous control that shows\n"
            "  Return, Space     copy the focused entry or picture; switch on the page switch\n"
            "  arrows, Home, End move through a list, or the palette's pictures row by row\n"
+           "  Ctrl+Shift+C      copy the focused picture itself, as an image\n"
            "  Ctrl+Tab          the other page; Alt+A the acronyms, Alt+E the palette\n"
            "  Escape            hide the window into the notification area\n"
            "  Ctrl+Q, Alt+F4    the goodbye box, then the end\n";

@@ -2,8 +2,11 @@
 // user sees, the clipboard, the window's state or the goodbye box. Each row runs on its
 // own desktop, from the window as startup leaves it, the emoticon list focused.
 
+#include "copied_picture.h"
 #include "xsession.h"
 #include "zib_app.h"
+
+#include <QImage>
 
 #include <gtest/gtest.h>
 
@@ -18,6 +21,7 @@ const QString kGoodbyeTitle = QStringLiteral(" Dr. Vorlund's ZIB");
 
 enum class Effect {
     Copies,      // the clipboard holds `text`
+    CopiesImage, // the clipboard holds the picture of cell `text` as an image, and no text
     Unpins,      // the window is no longer kept above the others
     HidesToTray, // the window is gone, its icon is in the tray
     SaysGoodbye, // the goodbye box instead of the window; Return on it ends the program
@@ -63,6 +67,20 @@ TEST_P(Keys, HaveTheirEffect) {
     case Effect::Copies:
         EXPECT_TRUE(clipboardBecomes(*x, c.text));
         break;
+    case Effect::CopiesImage: {
+        const QImage picture(QStringLiteral(ZIB_PALETTE_DIR "/%1.gif").arg(c.text));
+        const auto pasted = [&] {
+            return x->run({QStringLiteral("xclip"), QStringLiteral("-o"),
+                           QStringLiteral("-selection"), QStringLiteral("clipboard"),
+                           QStringLiteral("-t"), QStringLiteral("image/png")},
+                          5s);
+        };
+        ASSERT_TRUE(waitFor([&] { return pasted().status.success(); }));
+        EXPECT_TRUE(
+            pictures::isWholePixelEnlargement(QImage::fromData(pasted().out, "PNG"), picture));
+        EXPECT_EQ(x->clipboard().value_or(QString()), QString()) << "a text beside the picture";
+        break;
+    }
     case Effect::Unpins:
         EXPECT_TRUE(waitFor([&] { return !onTop(); })) << statesText(*x, window);
         EXPECT_TRUE(shown());
@@ -120,6 +138,11 @@ INSTANTIATE_TEST_SUITE_P(
                  QStringLiteral("Left"), QStringLiteral("Return")},
                 Effect::Copies,
                 QStringLiteral("8-)")},
+        KeyCase{"CtrlShiftCCopiesTheFocusedPictureAsAnImage",
+                {QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("Right"),
+                 QStringLiteral("ctrl+shift+c")},
+                Effect::CopiesImage,
+                QStringLiteral("01")},
         KeyCase{"EndOnThePaletteCopiesNothingUntilReturn",
                 {QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("End"),
                  QStringLiteral("Return")},
