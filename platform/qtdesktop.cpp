@@ -239,6 +239,11 @@ InsertionReach QtDesktop::insertionReach() const {
 
 void QtDesktop::setTakesFocus(QWidget &window, bool on) {
     platform::setTakesFocus(window, on);
+    // Qt writes the native window's _NET_WM_STATE anew with a change of its flags, from the
+    // QWindow's flags, which never hold the pin (see setPinned): the window manager is told
+    // again.
+    if (window.isVisible() && window.windowFlags().testFlag(Qt::WindowStaysOnTopHint))
+        x11::setAbove(&window, true);
 }
 
 bool QtDesktop::insertIntoFocusedWindow(const QString &text) {

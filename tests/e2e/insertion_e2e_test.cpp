@@ -198,5 +198,65 @@ TEST_F(Insertion, OffAClickCopiesAndPastesNothing) {
     EXPECT_EQ(field.text(), QStringLiteral("x"));
 }
 
+// "On Top" through every change of the mode, under window managers that handle the focus
+// model differently: the window's state holds _NET_WM_STATE_ABOVE exactly while the box is
+// checked.
+struct WindowManagerRow {
+    const char *name;
+    QStringList argv;
+};
+
+class OnTopThroughTheMode : public Insertion,
+                            public ::testing::WithParamInterface<WindowManagerRow> {
+protected:
+    void SetUp() override {
+        SessionOptions options;
+        options.windowManager = false;
+        options.sessionBus = true; // xfwm4 reads its settings through xfconf, on the bus
+        x = std::make_unique<XSession>(options);
+        x->startWindowManager(QString::fromLatin1(GetParam().name), GetParam().argv);
+    }
+
+    bool above() { return hasState(*x, window, QStringLiteral("_NET_WM_STATE_ABOVE")); }
+
+    // Switches the mode with the window's menu and waits until the window asks for the
+    // focus as the mode says, and for the state the box calls for.
+    void switchAndExpect(bool insertionOn, bool pinned) {
+        pickInsertionItem(kStrip);
+        ASSERT_TRUE(waitFor([&] { return acceptsFocus() != insertionOn; }));
+        EXPECT_TRUE(waitFor([&] { return above() == pinned; }))
+            << "insertion " << (insertionOn ? "on" : "off") << ", box "
+            << (pinned ? "checked" : "clear") << ": " << statesText(*x, window);
+        EXPECT_TRUE(hasState(*x, window, QStringLiteral("_NET_WM_STATE_SKIP_TASKBAR")))
+            << statesText(*x, window);
+    }
+};
+
+TEST_P(OnTopThroughTheMode, TheStateFollowsTheBoxAloneBeforeAndAfterEachChange) {
+    launch();
+    ASSERT_TRUE(waitFor([&] { return above(); })) << statesText(*x, window);
+    switchAndExpect(true, true);
+    switchAndExpect(false, true);
+    // A click on the box clears it with insertion on or off.
+    x->click(window, clientToWindow(QPoint(290, 104)));
+    ASSERT_TRUE(waitFor([&] { return !above(); })) << statesText(*x, window);
+    switchAndExpect(true, false);
+    switchAndExpect(false, false);
+    switchAndExpect(true, false);
+    x->click(window, clientToWindow(QPoint(290, 104)));
+    ASSERT_TRUE(waitFor([&] { return above(); })) << statesText(*x, window);
+    switchAndExpect(false, true);
+    // No change of the mode left a second state behind: the box's next click still clears it.
+    x->click(window, clientToWindow(QPoint(290, 104)));
+    EXPECT_TRUE(waitFor([&] { return !above(); })) << statesText(*x, window);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WindowManagers, OnTopThroughTheMode,
+    ::testing::Values(
+        WindowManagerRow{"openbox", {QStringLiteral("openbox"), QStringLiteral("--sm-disable")}},
+        WindowManagerRow{"xfwm4", {QStringLiteral("xfwm4"), QStringLiteral("--compositor=off")}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
 } // namespace
 } // namespace zib::e2e
