@@ -58,15 +58,12 @@ void messageHandler(QtMsgType type, const QMessageLogContext &, const QString &m
 }
 
 // A request a second zib handed over: back from the tray, pinned and to the front, or a
-// toggle of the shown window into the tray.
+// toggle of the shown window into the tray. Requests come from the command line alone, which
+// a shortcut runs: the window comes as a key brings it.
 void obey(zib::MainWindow &window, zib::instance::Request request) {
-    if (window.isPutAway())
-        window.bringBack();
-    else if (request == zib::instance::Request::Toggle)
+    if (!window.isPutAway() && request == zib::instance::Request::Toggle)
         return window.putAway();
-    else
-        window.pinAgain();
-    window.desktop().activate(window);
+    window.bringBackByKey();
 }
 
 // Qt on X11 hands a clipboard it believes its own to a running clipboard manager as it goes,

@@ -31,6 +31,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScopedValueRollback>
 #include <QShortcut>
 #include <QSignalBlocker>
 #include <QStackedWidget>
@@ -53,7 +54,9 @@ namespace {
 const QString kInsertionItem = QStringLiteral("Escribir en la ventana activa");
 const QString kInsertionTip = QStringLiteral(
     "Cada clic pega además lo copiado en la ventana en la que escribes. Mientras está "
-    "activo, esta ventana no recibe el teclado (Ctrl+E lo activa)");
+    "activo, esta ventana no recibe el teclado (Ctrl+E lo activa), salvo cuando la traes con "
+    "una tecla (zib --show o zib --toggle en un atajo): entonces Intro escribe lo elegido en "
+    "la ventana en la que escribías y Esc vuelve a ella sin escribir nada");
 const QString kInsertionX11Only =
     QStringLiteral(". Con Wayland solo llega a las ventanas de X11 (XWayland)");
 const QString kInsertionNowhere =
@@ -257,8 +260,11 @@ MainWindow::MainWindow(platform::Desktop &desktop, UserData *userData)
     emoticonList->setFocus();
 
     for (widgets::ListView *list : {emoticonList, acronymList, meaningList})
-        connect(list, &widgets::ListView::entryPicked, this,
-                [this, list](int row) { copyEntryOf(modelOf(list), row); });
+        connect(list, &widgets::ListView::entryPicked, this, [this, list](int row) {
+            // A move by the keys copies, as ever; only a choice is typed into another window.
+            const QScopedValueRollback<bool> moved(m_movedByKeys, list->movingByKeys());
+            copyEntryOf(modelOf(list), row);
+        });
     connect(pageSwitch, &widgets::FlatButton::clicked, this, &MainWindow::switchPage);
     connect(this, &MainWindow::pageChanged, this, [this](Page page) {
         pageSwitch->setCaption(page == Page::Palette ? kToAcronyms : kToEmoticons);
@@ -535,6 +541,11 @@ void MainWindow::bindKeys() {
 }
 
 void MainWindow::start() {
+    // Started from the command line, as a key brings it: noted before the window shows, so
+    // that a choice kept from the last run never locks the keyboard out of it.
+    noteFocusForKeys();
+    if (m_insertion)
+        m_desktop.setTakesFocus(*this, true);
     startup().start();
 }
 
@@ -713,6 +724,7 @@ void MainWindow::setInsertion(bool on) {
     if (on == m_insertion)
         return;
     m_insertion = on;
+    m_byKeys = false; // switched from inside the window: no window was noted for it
     m_desktop.setTakesFocus(*this, !on);
     announce(kInsertionItem +
              (on ? QStringLiteral(": activado") : QStringLiteral(": desactivado")));
@@ -799,9 +811,10 @@ void MainWindow::pinAsTheBoxSays() {
 }
 
 void MainWindow::minimise() {
-    // With neither a tray nor a window manager the window would be lost: it stays.
+    // With neither a tray nor a window manager the window would be lost: it stays, and
+    // Escape still gives back the focus it took.
     if (!m_desktop.canBringBack())
-        return;
+        return giveKeysBack({});
     const QString told =
         m_desktop.trayShowsIcons()
             ? QStringLiteral("ZIB, en el área de notificación. Vuelve con Mostrar, en el menú "
@@ -824,6 +837,36 @@ void MainWindow::putAway() {
     tray.listen();
     tray.showIcon(m_icon, kTitle);
     m_desktop.hideWindow(*this);
+    giveKeysBack({});
+}
+
+void MainWindow::noteFocusForKeys() {
+    const platform::OtherWindow focused = m_desktop.focusedOtherWindow();
+    // Brought again while it has the focus itself: the window noted before stays the one.
+    if (focused || !m_byKeys)
+        m_focusReturnsTo = focused;
+    m_byKeys = true;
+}
+
+void MainWindow::bringBackByKey() {
+    noteFocusForKeys();
+    if (m_insertion)
+        m_desktop.setTakesFocus(*this, true);
+    if (isPutAway())
+        bringBack();
+    else
+        pinAgain();
+    m_desktop.activate(*this);
+}
+
+void MainWindow::giveKeysBack(std::function<void()> then) {
+    if (!m_byKeys)
+        return;
+    m_byKeys = false;
+    if (!m_insertion)
+        return;
+    m_desktop.setTakesFocus(*this, false);
+    m_desktop.returnFocus(m_focusReturnsTo, std::move(then));
 }
 
 void MainWindow::bringBack() {
@@ -881,7 +924,11 @@ void MainWindow::showAndCopy(const QString &text, double points) {
         QAccessibleEvent copied(preview, QAccessible::NameChanged);
         QAccessible::updateAccessibility(&copied);
     }
-    if (m_insertion && m_started)
+    if (!m_insertion || !m_started || m_movedByKeys)
+        return;
+    if (m_byKeys)
+        giveKeysBack([&desktop = m_desktop, text] { desktop.insertIntoFocusedWindow(text); });
+    else
         m_desktop.insertIntoFocusedWindow(text);
 }
 

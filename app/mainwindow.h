@@ -18,6 +18,7 @@
 
 #include <array>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -61,9 +62,19 @@ public:
     Page page() const { return m_page; }
 
     // On: the window never takes the keyboard focus, and a click on an entry types what it
-    // copied into the window that has the focus. Kept in the user's settings.
+    // copied into the window that has the focus; brought by a key, the window takes the focus
+    // until a pick or Escape gives it back (bringBackByKey). Kept in the user's settings.
     bool insertionOn() const { return m_insertion; }
     void setInsertion(bool on);
+
+    // Brought to the front by a key (zib --show or --toggle on a shortcut, or a start from
+    // the command line): notes the other program's window that has the keyboard focus, before
+    // the window raises itself, and takes the focus, so that the entries are moved through and
+    // picked by keys as usual. With insertion on, a pick (Return, a click) gives that window
+    // its focus back and types the text there; Escape gives it back with nothing typed.
+    void bringBackByKey();
+    // Between bringBackByKey and the pick or Escape that gives the focus back.
+    bool broughtByKey() const { return m_byKeys; }
 
     // True from putAway to bringBack: hidden behind the tray icon, or iconified where no tray
     // shows it.
@@ -198,6 +209,14 @@ private:
     int m_paletteFocus = 0; // the cell the Tab key reaches
     std::optional<settings::Settings> m_settings;
     bool m_insertion = false;
+    bool m_byKeys = false;                      // see bringBackByKey
+    bool m_movedByKeys = false;                 // while the copy is a list's move by keys
+    platform::OtherWindow m_focusReturnsTo = 0; // where a pick by keys types
+    // Notes where the keyboard focus is, for a window brought by a key.
+    void noteFocusForKeys();
+    // Leaves the mode bringBackByKey set: with insertion on the window refuses the focus again
+    // and gives it back to the window noted, then calls `then`.
+    void giveKeysBack(std::function<void()> then);
     Page m_page = Page::Palette;
     bool m_started = false;                  // past the startup copy, which is never pasted
     std::unique_ptr<UserData> m_ownUserData; // when the caller passed none

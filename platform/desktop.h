@@ -29,6 +29,9 @@ struct TrayIcon {
 
 enum class MessageIcon { None, Information };
 
+// A window of another program as the desktop names it (an X11 window); 0 is none.
+using OtherWindow = quint64;
+
 // The system clipboard, written and never read.
 class IClipboard {
 public:
@@ -87,6 +90,14 @@ public:
     // Lets the window take the keyboard focus, or keeps the focus where the user types:
     // while kept away, showWindow and activate raise the window without focusing it.
     virtual void setTakesFocus(QWidget &window, bool on) = 0;
+    // The window of another program that has the keyboard focus now (_NET_ACTIVE_WINDOW on
+    // X11): where the focus goes back after a pick by keys. 0 where this program's window
+    // has it, none does, or the desktop does not say (native Wayland).
+    virtual OtherWindow focusedOtherWindow() const = 0;
+    // Gives `window` the keyboard focus back (0: leaves it to the desktop, as on Wayland),
+    // then calls `then` from the event loop once no window of this program has the focus, or
+    // after a few seconds where one keeps it.
+    virtual void returnFocus(OtherWindow window, std::function<void()> then) = 0;
     // Puts the text into the window that has the focus when its turn comes, after the
     // insertions asked for before it, unless that window is this program's. False when
     // nothing can be sent at all; a text that did not arrive is reported on stderr.

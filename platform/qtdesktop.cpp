@@ -29,6 +29,9 @@ namespace {
 
 constexpr const char *kPlaced = "zibPlaced";
 
+// How long a pick by keys waits for the focus to go back to the window it was noted in.
+constexpr std::chrono::milliseconds kFocusReturnWait{3000};
+
 // Without a tray Qt's own tray code connects by name to a signal only its X11 platform has,
 // and warns at every start on Wayland: there an icon is shown only where a tray is found.
 bool mayShowIcon(SessionKind session) {
@@ -248,6 +251,31 @@ void QtDesktop::setTakesFocus(QWidget &window, bool on) {
 
 bool QtDesktop::insertIntoFocusedWindow(const QString &text) {
     return m_insertions.insert(text);
+}
+
+OtherWindow QtDesktop::focusedOtherWindow() const {
+    return x11::activeOtherWindow();
+}
+
+void QtDesktop::returnFocus(OtherWindow window, std::function<void()> then) {
+    if (window)
+        x11::requestActivation(quint32(window));
+    // The window manager moves the focus in its own time; the text waits for it to leave
+    // this program, since a paste key would reach this program's window before.
+    const QDeadlineTimer deadline(kFocusReturnWait);
+    auto *poll = new QTimer(this);
+    poll->setInterval(10);
+    connect(poll, &QTimer::timeout, this, [poll, deadline, then = std::move(then)] {
+        const bool ownFocus =
+            x11::ownsKeyboardFocus().value_or(QGuiApplication::focusWindow() != nullptr);
+        if (ownFocus && !deadline.hasExpired())
+            return;
+        poll->stop();
+        poll->deleteLater();
+        if (then)
+            then();
+    });
+    poll->start();
 }
 
 bool QtDesktop::canPinWindows() const {

@@ -51,6 +51,8 @@ public:
     InsertionReach insertionReach() const override;
     void setTakesFocus(QWidget &window, bool on) override;
     bool insertIntoFocusedWindow(const QString &text) override;
+    OtherWindow focusedOtherWindow() const override;
+    void returnFocus(OtherWindow window, std::function<void()> then) override;
     void onRestoredByDesktop(QWidget &window, std::function<void()> command) override;
 
     void setTrayMenu(QMenu *menu) override;

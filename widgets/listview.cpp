@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QScopedValueRollback>
 #include <QTimer>
 
 namespace zib::widgets {
@@ -103,6 +104,7 @@ void ListView::keyPressEvent(QKeyEvent *event) {
         m_typing.isValid() && m_typing.elapsed() < QApplication::keyboardInputInterval();
     const bool typed = !event->text().isEmpty() && event->text().at(0).isPrint() &&
                        !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+    const QScopedValueRollback<bool> moving(m_movingByKeys, true);
     if (typed && (event->key() != Qt::Key_Space || searching)) {
         m_typing.start();
         QListView::keyPressEvent(event);
@@ -113,6 +115,7 @@ void ListView::keyPressEvent(QKeyEvent *event) {
     const int row = currentIndex().isValid() ? currentIndex().row() : m_picked;
     if (choose && !(event->modifiers() & ~Qt::KeypadModifier) && row >= 0) {
         event->accept();
+        m_movingByKeys = false;
         if (row == m_picked)
             emit entryPicked(row);
         else

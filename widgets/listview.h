@@ -21,6 +21,9 @@ public:
     QString entry(int row) const;              // its text; empty outside the entries
     int pickedRow() const { return m_picked; } // -1 before any
     void pick(int row);
+    // True while a key moves the pick (the arrows, a letter that finds an entry): a move, as
+    // against a choice by Return, Space or a click.
+    bool movingByKeys() const { return m_movingByKeys; }
 
 signals:
     void entryPicked(int row);
@@ -44,7 +47,8 @@ private:
 
     int m_picked = -1;
     int m_pickedAtPress = -1; // what was picked when the last press came
-    QElapsedTimer m_typing;   // since the last key of a search typed into the list
+    bool m_movingByKeys = false;
+    QElapsedTimer m_typing; // since the last key of a search typed into the list
 };
 
 } // namespace zib::widgets

@@ -21,6 +21,12 @@ xcb_connection_t *qtConnection() {
     return x11 ? x11->connection() : nullptr;
 }
 
+// Every id a client makes carries the base the server gave its connection.
+bool madeHere(xcb_connection_t *connection, xcb_window_t window) {
+    const xcb_setup_t *setup = xcb_get_setup(connection);
+    return (window & ~setup->resource_id_mask) == setup->resource_id_base;
+}
+
 } // namespace
 #endif
 
@@ -151,6 +157,60 @@ bool setAbove(QWidget *window, bool on) {
     return setNetWmStates(window, {"_NET_WM_STATE_ABOVE"}, on);
 }
 
+quint32 activeOtherWindow() {
+#if ZIB_HAVE_XCB
+    xcb_connection_t *connection = qtConnection();
+    if (!connection)
+        return 0;
+    const std::vector<std::uint32_t> active = xcbutil::property32(
+        connection, xcbutil::rootWindow(connection),
+        xcbutil::internAtom(connection, "_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW, 1);
+    if (active.empty() || active.front() == XCB_NONE || madeHere(connection, active.front()))
+        return 0;
+    return active.front();
+#else
+    return 0;
+#endif
+}
+
+bool requestActivation(quint32 window) {
+#if ZIB_HAVE_XCB
+    xcb_connection_t *connection = qtConnection();
+    if (!connection)
+        return false;
+    constexpr std::uint32_t kFromPager = 2;
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = window;
+    event.type = xcbutil::internAtom(connection, "_NET_ACTIVE_WINDOW");
+    event.data.data32[0] = kFromPager;
+    event.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(connection, 0, xcbutil::rootWindow(connection),
+                   XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                   reinterpret_cast<const char *>(&event));
+    xcb_flush(connection);
+    return true;
+#else
+    (void)window;
+    return false;
+#endif
+}
+
+std::optional<bool> ownsKeyboardFocus() {
+#if ZIB_HAVE_XCB
+    xcb_connection_t *connection = qtConnection();
+    if (!connection)
+        return std::nullopt;
+    const auto focus = xcbutil::own(
+        xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+    return focus && focus->focus > XCB_INPUT_FOCUS_POINTER_ROOT &&
+           madeHere(connection, focus->focus);
+#else
+    return std::nullopt;
+#endif
+}
+
 quint32 ownClipboardWindow() {
 #if ZIB_HAVE_XCB
     xcb_connection_t *connection = qtConnection();
@@ -162,9 +222,7 @@ quint32 ownClipboardWindow() {
     const auto reply = xcbutil::own(xcb_get_selection_owner_reply(
         connection, xcb_get_selection_owner(connection, clipboard), nullptr));
     const xcb_window_t owner = reply ? reply->owner : xcb_window_t(XCB_NONE);
-    // Every id a client makes carries the base the server gave its connection.
-    const xcb_setup_t *setup = xcb_get_setup(connection);
-    if (owner == XCB_NONE || (owner & ~setup->resource_id_mask) != setup->resource_id_base)
+    if (owner == XCB_NONE || !madeHere(connection, owner))
         return 0;
     return owner;
 #else

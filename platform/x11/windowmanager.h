@@ -7,6 +7,7 @@
 #include <QtGlobal>
 
 #include <initializer_list>
+#include <optional>
 
 class QWidget;
 class QWindow;
@@ -41,6 +42,18 @@ bool windowManagerRuns();
 // On X11, true when a window manager runs and lists `atom` in _NET_SUPPORTED on the root;
 // elsewhere (no X11 connection), `elsewhere`.
 bool windowManagerSupports(const char *atom, bool elsewhere);
+
+// The window _NET_ACTIVE_WINDOW names on the root, unless this program made it: the window the
+// user types in. 0 where none is named, or there is no X11 connection.
+quint32 activeOtherWindow();
+
+// Asks the window manager to give a window the keyboard focus, as a pager does for the user
+// (a focus-stealing rule passes such a request). False where there is no X11 connection.
+bool requestActivation(quint32 window);
+
+// Whether the X server gives the keyboard focus to a window this program made; nullopt where
+// there is no X11 connection.
+std::optional<bool> ownsKeyboardFocus();
 
 // The window of this program that owns CLIPBOARD, asked of the server itself: Qt learns of a
 // loss only once its event loop has run. 0 when another client owns it, none does, or there

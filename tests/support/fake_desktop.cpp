@@ -97,6 +97,12 @@ bool Desktop::insertIntoFocusedWindow(const QString &text) {
     return pasteSends;
 }
 
+void Desktop::returnFocus(platform::OtherWindow window, std::function<void()> then) {
+    log(QStringLiteral("focus back to %1").arg(window));
+    if (then)
+        then();
+}
+
 void Desktop::onRestoredByDesktop(QWidget &, std::function<void()> command) {
     restoreCommand = std::move(command);
 }

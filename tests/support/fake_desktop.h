@@ -83,7 +83,8 @@ public:
     bool reachable = true; // a tray or a window manager can bring a hidden window back
     bool trayShows = true; // a tray shows icons now
     platform::InsertionReach reach = platform::InsertionReach::Everywhere;
-    bool pasteSends = true; // what insertIntoFocusedWindow answers
+    bool pasteSends = true;                 // what insertIntoFocusedWindow answers
+    platform::OtherWindow otherFocused = 0; // what focusedOtherWindow answers
     Clock fakeClock;
     RecordingClipboard fakeClipboard;
     RecordingAnnouncer fakeAnnouncer;
@@ -109,6 +110,9 @@ public:
     platform::InsertionReach insertionReach() const override { return reach; }
     void setTakesFocus(QWidget &window, bool on) override;
     bool insertIntoFocusedWindow(const QString &text) override;
+    platform::OtherWindow focusedOtherWindow() const override { return otherFocused; }
+    // Logged as "focus back to N"; `then` runs at once.
+    void returnFocus(platform::OtherWindow window, std::function<void()> then) override;
     void onRestoredByDesktop(QWidget &window, std::function<void()> command) override;
     void setTrayMenu(QMenu *menu) override;
     bool addTrayIcon(const platform::TrayIcon &icon) override;

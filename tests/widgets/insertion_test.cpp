@@ -34,7 +34,8 @@ void writeSettings(const QByteArray &text) {
 QStringList pastesAndFocus(const QStringList &calls) {
     QStringList seen;
     for (const QString &call : calls)
-        if (call.startsWith(QLatin1String("paste ")) || call.endsWith(QLatin1String(" focus")))
+        if (call.startsWith(QLatin1String("paste ")) || call.endsWith(QLatin1String(" focus")) ||
+            call.startsWith(QLatin1String("focus back")))
             seen << call;
     return seen;
 }
@@ -98,7 +99,9 @@ TEST_F(Insertion, KeptOnForTheNextRunWithoutPastingTheStartupCopy) {
     open();
     EXPECT_TRUE(ui->insertionAction->isChecked());
     EXPECT_EQ(clipboardText(), QStringLiteral("(A)"));
-    EXPECT_EQ(pastesAndFocus(api.calls), QStringList({"refuses focus"}));
+    // Started from the command line, it takes the keys: the choice kept locks no one out.
+    EXPECT_EQ(pastesAndFocus(api.calls), QStringList({"refuses focus", "takes focus"}));
+    EXPECT_TRUE(w->broughtByKey());
 }
 
 TEST_F(Insertion, TheKeySwitchesItAndARightPressOnStripOrBackgroundOpensTheMenu) {
@@ -135,6 +138,82 @@ TEST_F(Insertion, UnderXWaylandTheTooltipSaysItReachesX11WindowsOnly) {
     EXPECT_TRUE(
         ui->insertionAction->toolTip().contains(QStringLiteral("solo llega a las ventanas de X11")))
         << ui->insertionAction->toolTip().toStdString();
+}
+
+// Brought by a key or by the mouse, with insertion on: the window that had the focus is
+// noted (window 66 on the fake desktop) and gets it back with the text picked by keys.
+struct BroughtBack : Insertion {
+    void SetUp() override {
+        Insertion::SetUp();
+        writeSettings("insert-into-focused-window=on\n");
+        open();
+        // Into the tray, as the first pick of a start from the command line left it.
+        w->putAway();
+        api.otherFocused = 66;
+        api.calls.clear();
+    }
+    void pressOnNames(Qt::Key key) {
+        ui->emoticonList->setFocus();
+        QTest::keyClick(ui->emoticonList, key);
+    }
+};
+
+TEST_F(BroughtBack, ByAKeyReturnGivesTheFocusBackAndTypesThereThenClicksTypeAsBefore) {
+    w->bringBackByKey();
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(pastesAndFocus(api.calls), QStringList({"takes focus"}));
+    EXPECT_TRUE(api.calls.contains(QStringLiteral("activate")));
+    api.calls.clear();
+    pressOnNames(Qt::Key_Down);
+    EXPECT_EQ(pastesAndFocus(api.calls), QStringList()) << "a move types nothing";
+    pressOnNames(Qt::Key_Return);
+    EXPECT_EQ(clipboardText(), QStringLiteral("0:-)"));
+    EXPECT_EQ(pastesAndFocus(api.calls),
+              QStringList({"refuses focus", "focus back to 66", "paste 0:-)"}));
+    EXPECT_FALSE(w->broughtByKey());
+    EXPECT_TRUE(w->isVisible());
+    // The focus is the chat's again: a click types into whichever window has it.
+    api.calls.clear();
+    clickCell(22);
+    EXPECT_EQ(pastesAndFocus(api.calls), QStringList({"paste (L)"}));
+}
+
+TEST_F(BroughtBack, ByAKeyEscapeGivesTheFocusBackWithNothingTyped) {
+    w->bringBackByKey();
+    api.calls.clear();
+    pressOnNames(Qt::Key_Escape);
+    EXPECT_TRUE(w->isPutAway());
+    EXPECT_EQ(pastesAndFocus(api.calls), QStringList({"refuses focus", "focus back to 66"}));
+}
+
+TEST_F(BroughtBack, ByTheMouseItNeverTakesTheFocusAndAClickTypesWhereTheFocusIs) {
+    ui->showAction->trigger();
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_FALSE(w->broughtByKey());
+    clickCell(22);
+    EXPECT_EQ(pastesAndFocus(api.calls), QStringList({"paste (L)"}));
+}
+
+TEST_F(BroughtBack, ASecondKeyWhileItHasTheFocusKeepsTheWindowNotedFirst) {
+    w->bringBackByKey();
+    api.otherFocused = 0; // the window itself has the focus now
+    w->bringBackByKey();
+    pressOnNames(Qt::Key_Return);
+    EXPECT_EQ(pastesAndFocus(api.calls), QStringList({"takes focus", "takes focus", "refuses focus",
+                                                      "focus back to 66", "paste (A)"}));
+}
+
+TEST_F(BroughtBack, SwitchedOffAndOnFromInsideTheWindowNoWindowIsNotedForIt) {
+    w->bringBackByKey();
+    w->setInsertion(false);
+    EXPECT_FALSE(w->broughtByKey());
+    pressOnNames(Qt::Key_Return);
+    EXPECT_EQ(pastesAndFocus(api.calls), QStringList({"takes focus", "takes focus"}))
+        << "insertion off types nothing";
+    w->setInsertion(true);
+    api.calls.clear();
+    clickCell(22);
+    EXPECT_EQ(pastesAndFocus(api.calls), QStringList({"paste (L)"}));
 }
 
 } // namespace
