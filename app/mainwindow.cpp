@@ -58,9 +58,13 @@ const QString kInsertionTip = QStringLiteral(
     "una tecla (zib --show o zib --toggle en un atajo): entonces Intro escribe lo elegido en "
     "la ventana en la que escribías y Esc vuelve a ella sin escribir nada");
 const QString kInsertionX11Only =
-    QStringLiteral(". Con Wayland solo llega a las ventanas de X11 (XWayland)");
-const QString kInsertionNowhere =
-    QStringLiteral("Wayland no permite que un programa escriba en la ventana de otro");
+    QStringLiteral(". Con Wayland solo llega a las ventanas de X11 (XWayland), y lo elegido con "
+                   "el teclado se escribe donde el compositor devuelve el foco: la ventana se "
+                   "retira para ello");
+const QString kInsertionNowhere = QStringLiteral(
+    "Con Wayland esta ventana no puede escribir en la de otro programa: solo el compositor "
+    "decide dónde va el teclado. «zib --copy CLAVE --paste» escribe donde el compositor lo "
+    "permite (sway y los demás de wlroots)");
 
 const QString kTitle = QStringLiteral("ZIB");
 const QString kToAcronyms = QStringLiteral("Acronimos"); // the page switch's two captions
@@ -866,6 +870,10 @@ void MainWindow::giveKeysBack(std::function<void()> then) {
     if (!m_insertion)
         return;
     m_desktop.setTakesFocus(*this, false);
+    // Where no program may hand the focus to another, the desktop gives it back to the window
+    // it came from once this one goes; the key that brought it brings it again.
+    if (!m_desktop.canReturnFocus() && !isPutAway())
+        putAway();
     m_desktop.returnFocus(m_focusReturnsTo, std::move(then));
 }
 

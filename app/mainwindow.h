@@ -215,7 +215,8 @@ private:
     // Notes where the keyboard focus is, for a window brought by a key.
     void noteFocusForKeys();
     // Leaves the mode bringBackByKey set: with insertion on the window refuses the focus again
-    // and gives it back to the window noted, then calls `then`.
+    // and gives it back to the window noted (goes into the tray where the desktop cannot),
+    // then calls `then`.
     void giveKeysBack(std::function<void()> then);
     Page m_page = Page::Palette;
     bool m_started = false;                  // past the startup copy, which is never pasted

@@ -94,6 +94,10 @@ public:
     // X11): where the focus goes back after a pick by keys. 0 where this program's window
     // has it, none does, or the desktop does not say (native Wayland).
     virtual OtherWindow focusedOtherWindow() const = 0;
+    // True where the desktop gives another program's window the focus when asked: X11 with
+    // a window manager that lists _NET_ACTIVE_WINDOW. Under a Wayland compositor the
+    // compositor decides (sway only marks such a window urgent).
+    virtual bool canReturnFocus() const = 0;
     // Gives `window` the keyboard focus back (0: leaves it to the desktop, as on Wayland),
     // then calls `then` from the event loop once no window of this program has the focus, or
     // after a few seconds where one keeps it.

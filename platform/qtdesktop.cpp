@@ -257,6 +257,10 @@ OtherWindow QtDesktop::focusedOtherWindow() const {
     return x11::activeOtherWindow();
 }
 
+bool QtDesktop::canReturnFocus() const {
+    return m_session == SessionKind::X11 && x11::windowManagerSupports("_NET_ACTIVE_WINDOW", false);
+}
+
 void QtDesktop::returnFocus(OtherWindow window, std::function<void()> then) {
     if (window)
         x11::requestActivation(quint32(window));

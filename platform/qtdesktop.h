@@ -52,6 +52,7 @@ public:
     void setTakesFocus(QWidget &window, bool on) override;
     bool insertIntoFocusedWindow(const QString &text) override;
     OtherWindow focusedOtherWindow() const override;
+    bool canReturnFocus() const override;
     void returnFocus(OtherWindow window, std::function<void()> then) override;
     void onRestoredByDesktop(QWidget &window, std::function<void()> command) override;
 

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
 #include <string>
 #include <thread>
 
@@ -199,6 +200,103 @@ TEST_F(Insertion, OffAClickCopiesAndPastesNothing) {
     EXPECT_TRUE(waitFor([&] { return !field.text().isEmpty(); }));
     EXPECT_EQ(field.text(), QStringLiteral("x"));
 }
+
+// A keyboard user's round with insertion on: the chat has the focus, the key bound to
+// zib --toggle (or --show) brings ZIB with the focus, the arrows move, and Return types the
+// entry into the chat, whose focus is back; Escape gives the focus back with nothing typed.
+// Under openbox the chat gets the focus back on request and the window stays; under sway's
+// XWayland, which never hands the focus over, the window goes away and sway gives it back.
+class ByKeys : public Insertion, public ::testing::WithParamInterface<bool> {
+protected:
+    bool onSway() const { return GetParam(); }
+
+    void SetUp() override {
+        SessionOptions options;
+        if (onSway()) {
+            options.sway = true;
+            options.windowManager = false;
+            options.tray = false;
+        }
+        try {
+            x = std::make_unique<XSession>(options);
+        } catch (const std::exception &e) {
+            if (!onSway())
+                throw;
+            const std::string reason = std::string("headless sway cannot run here: ") + e.what();
+            std::cout << reason << '\n';
+            GTEST_SKIP() << reason;
+        }
+        launch();
+        switchOnByKey();
+        command(QStringLiteral("--toggle")); // into the tray
+        ASSERT_TRUE(waitFor([&] { return !shows(); }));
+    }
+
+    // zib run as a shortcut runs it.
+    void command(const QString &option) {
+        const CommandResult r = x->run({QStringLiteral(ZIB_BINARY), option});
+        ASSERT_TRUE(r.status.success()) << r.err.constData();
+    }
+    bool shows() {
+        const auto info = x->windowInfo(window);
+        return info && info->viewable;
+    }
+    WindowId active() {
+        return x->windowProperty(x->root(), QStringLiteral("_NET_ACTIVE_WINDOW")).value_or(0);
+    }
+    // The window has the keys as the shortcut's option brought it.
+    ::testing::AssertionResult broughtBy(const QString &option) {
+        command(option);
+        if (!waitFor([&] { return shows() && active() == window && acceptsFocus(); }))
+            return ::testing::AssertionFailure()
+                   << option.toStdString() << " left the focus in " << hexId(active()).toStdString()
+                   << "; the window " << (shows() ? "shows" : "does not show");
+        return ::testing::AssertionSuccess();
+    }
+};
+
+TEST_P(ByKeys, ReturnTypesTheEntryIntoTheChatAndEscapeGivesTheFocusBackWithNothingTyped) {
+    TextFieldWindow field(*x, QStringLiteral("chat"));
+    ASSERT_TRUE(x->activate(field.window()));
+    ASSERT_TRUE(broughtBy(QStringLiteral("--toggle")));
+    x->pressKeys({QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Return")});
+    EXPECT_TRUE(waitFor([&] { return field.text() == QStringLiteral("(au)"); }))
+        << "the chat holds \"" << field.text().toStdString() << '"';
+    EXPECT_TRUE(waitFor([&] { return active() == field.window(); }))
+        << hexId(active()).toStdString();
+    EXPECT_TRUE(clipboardBecomes(*x, QStringLiteral("(au)"))); // "Automovil"
+    EXPECT_EQ(shows(), !onSway()) << "a pick leaves the window where it is, where it can";
+
+    ASSERT_TRUE(broughtBy(QStringLiteral("--show")));
+    x->pressKeys({QStringLiteral("Up"), QStringLiteral("Escape")});
+    EXPECT_TRUE(waitFor([&] { return !shows() && active() == field.window(); }))
+        << hexId(active()).toStdString();
+    EXPECT_TRUE(clipboardBecomes(*x, QStringLiteral("0:-)"))) << "the move copied as ever";
+    // A key typed now arrives right after the first text: nothing came between.
+    x->pressKeys({QStringLiteral("x")});
+    EXPECT_TRUE(waitFor([&] { return field.text() == QStringLiteral("(au)x"); }))
+        << "the chat holds \"" << field.text().toStdString() << '"';
+}
+
+// Where the window stays after the pick: the mouse's way goes on.
+class ByKeysThenByTheMouse : public ByKeys {};
+
+TEST_P(ByKeysThenByTheMouse, AfterThePickAClickTypesIntoTheChatWhichKeepsTheFocus) {
+    TextFieldWindow field(*x, QStringLiteral("chat"));
+    ASSERT_TRUE(x->activate(field.window()));
+    ASSERT_TRUE(broughtBy(QStringLiteral("--toggle")));
+    x->pressKeys({QStringLiteral("Return")}); // "Angel 1", as the list starts
+    ASSERT_TRUE(waitFor([&] { return field.text() == QStringLiteral("(A)"); }))
+        << "the chat holds \"" << field.text().toStdString() << '"';
+    ASSERT_TRUE(waitFor([&] { return !acceptsFocus(); }));
+    EXPECT_TRUE(clickArrives(field, row(kEmoticonList, 1), QStringLiteral("(A)0:-)")));
+}
+
+const auto desktopName = [](const ::testing::TestParamInfo<bool> &info) {
+    return std::string(info.param ? "SwayXWayland" : "Openbox");
+};
+INSTANTIATE_TEST_SUITE_P(Desktops, ByKeys, ::testing::Values(false, true), desktopName);
+INSTANTIATE_TEST_SUITE_P(Desktops, ByKeysThenByTheMouse, ::testing::Values(false), desktopName);
 
 // "On Top" through every change of the mode, under window managers that handle the focus
 // model differently: the window's state holds _NET_WM_STATE_ABOVE exactly while the box is

@@ -85,6 +85,7 @@ public:
     platform::InsertionReach reach = platform::InsertionReach::Everywhere;
     bool pasteSends = true;                 // what insertIntoFocusedWindow answers
     platform::OtherWindow otherFocused = 0; // what focusedOtherWindow answers
+    bool focusReturns = true;               // what canReturnFocus answers
     Clock fakeClock;
     RecordingClipboard fakeClipboard;
     RecordingAnnouncer fakeAnnouncer;
@@ -111,6 +112,7 @@ public:
     void setTakesFocus(QWidget &window, bool on) override;
     bool insertIntoFocusedWindow(const QString &text) override;
     platform::OtherWindow focusedOtherWindow() const override { return otherFocused; }
+    bool canReturnFocus() const override { return focusReturns; }
     // Logged as "focus back to N"; `then` runs at once.
     void returnFocus(platform::OtherWindow window, std::function<void()> then) override;
     void onRestoredByDesktop(QWidget &window, std::function<void()> command) override;

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMenu>
+#include <QRegularExpression>
 
 #include <memory>
 
@@ -126,7 +127,10 @@ TEST_F(Insertion, WhereNoPasteCanReachTheItemIsOffAndSaysWhy) {
     open(InsertionReach::Nowhere);
     EXPECT_FALSE(ui->insertionAction->isEnabled());
     EXPECT_FALSE(ui->insertionAction->isChecked());
+    // It names the way that types on Wayland, where the compositor lets it.
     EXPECT_TRUE(ui->insertionAction->toolTip().contains(QStringLiteral("Wayland")));
+    EXPECT_TRUE(ui->insertionAction->toolTip().contains(QStringLiteral("zib --copy CLAVE --paste")))
+        << ui->insertionAction->toolTip().toStdString();
     w->setInsertion(true);
     clickCell(22);
     EXPECT_EQ(pastesAndFocus(api.calls), QStringList());
@@ -138,6 +142,8 @@ TEST_F(Insertion, UnderXWaylandTheTooltipSaysItReachesX11WindowsOnly) {
     EXPECT_TRUE(
         ui->insertionAction->toolTip().contains(QStringLiteral("solo llega a las ventanas de X11")))
         << ui->insertionAction->toolTip().toStdString();
+    EXPECT_TRUE(ui->insertionAction->toolTip().contains(QStringLiteral(
+        "lo elegido con el teclado se escribe donde el compositor devuelve el foco")));
 }
 
 // Brought by a key or by the mouse, with insertion on: the window that had the focus is
@@ -184,6 +190,17 @@ TEST_F(BroughtBack, ByAKeyEscapeGivesTheFocusBackWithNothingTyped) {
     pressOnNames(Qt::Key_Escape);
     EXPECT_TRUE(w->isPutAway());
     EXPECT_EQ(pastesAndFocus(api.calls), QStringList({"refuses focus", "focus back to 66"}));
+}
+
+TEST_F(BroughtBack, WhereTheDesktopCannotHandTheFocusOverAPickPutsTheWindowAwayFirst) {
+    api.focusReturns = false; // a Wayland compositor's
+    w->bringBackByKey();
+    api.calls.clear();
+    pressOnNames(Qt::Key_Return);
+    EXPECT_TRUE(w->isPutAway());
+    const QStringList calls = api.calls.filter(
+        QRegularExpression(QStringLiteral("^(hide|refuses focus|focus back|paste)")));
+    EXPECT_EQ(calls, QStringList({"refuses focus", "hide", "focus back to 66", "paste (A)"}));
 }
 
 TEST_F(BroughtBack, ByTheMouseItNeverTakesTheFocusAndAClickTypesWhereTheFocusIs) {
