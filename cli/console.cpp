@@ -52,11 +52,13 @@ void tell(std::FILE *err, const Problems &problems, const LocaleEncoding &encodi
         put(err, problem + "\n", encoding);
 }
 
-// The catalogs with the user's rows, the problems of their files told on err.
+// The catalogs with the user's rows merged as deep as depth (of one catalog's file alone with
+// only), the problems of the files read told on err.
 Catalogs userCatalogs(const std::optional<UserPaths> &paths, std::FILE *err,
-                      const LocaleEncoding &encoding) {
+                      const LocaleEncoding &encoding, MergeDepth depth,
+                      std::optional<Entry::Kind> only = std::nullopt) {
     Problems problems;
-    Catalogs catalogs = readCatalogs(paths, search::builtinCatalogs(), problems);
+    Catalogs catalogs = readCatalogs(paths, search::builtinCatalogs(), problems, depth, only);
     tell(err, problems, encoding);
     return catalogs;
 }
@@ -112,14 +114,18 @@ std::optional<int> runWithoutDisplay(const Command &command, std::FILE *out, std
     case Command::Version:
         return answer(out, err, versionText(), encoding, EXIT_SUCCESS);
     case Command::Lookup: {
-        const Catalogs catalogs = userCatalogs(paths, err, encoding);
+        const Catalogs catalogs = userCatalogs(paths, err, encoding, MergeDepth::Indexed);
         const std::vector<search::Found> found = search::find(command.value, {}, catalogs);
         return found.empty() ? EXIT_FAILURE
                              : answer(out, err, lines(found), encoding, EXIT_SUCCESS);
     }
     case Command::List: {
         if (const auto catalog = search::catalogNamed(command.value)) {
-            const Catalogs catalogs = userCatalogs(paths, err, encoding);
+            // The pictures have no user rows; a list needs no index and no meanings' order.
+            const Catalogs catalogs =
+                *catalog == Entry::Kind::Picture
+                    ? search::builtinCatalogs()
+                    : userCatalogs(paths, err, encoding, MergeDepth::Rows, *catalog);
             return answer(out, err, lines(search::entries(*catalog, catalogs)), encoding,
                           EXIT_SUCCESS);
         }
@@ -129,9 +135,14 @@ std::optional<int> runWithoutDisplay(const Command &command, std::FILE *out, std
                       EXIT_SUCCESS);
     }
     case Command::Copy: {
-        const Catalogs catalogs = userCatalogs(paths, err, encoding);
-        // The emoji's names come after every catalog row, so that no key changes what it copied.
-        auto text = search::copyText(command.value, catalogs);
+        // No user row changes what a built-in key copies: those need no user file read. The
+        // emoji's names come after every catalog row, so that no key changes what it copied.
+        std::optional<Catalogs> withUserRows;
+        auto text = search::copyText(command.value);
+        if (!text) {
+            withUserRows = userCatalogs(paths, err, encoding, MergeDepth::Indexed);
+            text = search::copyText(command.value, *withUserRows);
+        }
         if (!text)
             text = emoji::copyText(command.value);
         if (text) {

@@ -7,12 +7,16 @@
 namespace zib {
 
 Catalogs readCatalogs(const std::optional<UserPaths> &paths, const Catalogs &builtin,
-                      Problems &problems) {
-    if (!paths)
-        return mergeCatalogs(builtin, {}, {Entry::Kind::Acronym, {}, {}, {}}, problems);
-    const UserTable emoticons = readUserTable(Entry::Kind::Emoticon, paths->emoticons(), problems);
-    const UserTable acronyms = readUserTable(Entry::Kind::Acronym, paths->acronyms(), problems);
-    return mergeCatalogs(builtin, emoticons, acronyms, problems);
+                      Problems &problems, MergeDepth depth, std::optional<Entry::Kind> only) {
+    const auto read = [&](Entry::Kind kind) {
+        if (!paths || (only && *only != kind))
+            return UserTable{kind, {}, {}, {}};
+        return readUserTable(
+            kind, kind == Entry::Kind::Emoticon ? paths->emoticons() : paths->acronyms(), problems);
+    };
+    UserTable emoticons = read(Entry::Kind::Emoticon);
+    UserTable acronyms = read(Entry::Kind::Acronym);
+    return mergeCatalogs(builtin, std::move(emoticons), std::move(acronyms), problems, depth);
 }
 
 UserData::UserData(std::optional<UserPaths> paths, Catalogs builtin)

@@ -11,9 +11,11 @@
 
 namespace zib {
 
-// The built-in catalogs with the user's own rows read from their files (none without paths).
+// The built-in catalogs with the user's own rows read from their files (none without paths),
+// merged as deep as depth; with only, the file of that catalog alone is read.
 Catalogs readCatalogs(const std::optional<UserPaths> &paths, const Catalogs &builtin,
-                      Problems &problems);
+                      Problems &problems, MergeDepth depth = MergeDepth::Whole,
+                      std::optional<Entry::Kind> only = std::nullopt);
 
 // Everything ZIB keeps of the user's: the catalogs with the user's own rows, the recent
 // entries and the favourites, read from their files and written back when they change.

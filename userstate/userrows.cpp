@@ -55,8 +55,8 @@ std::string where(const std::string &path, int line) {
 
 // Appends the table's rows whose keys are not taken yet to rows, and their folded keys to
 // foldedKeys, which holds those of rows already.
-void appendNewRows(const UserTable &table, std::vector<Entry> &rows,
-                   std::vector<std::string> &foldedKeys, Problems &problems) {
+void appendNewRows(UserTable &table, std::vector<Entry> &rows, std::vector<std::string> &foldedKeys,
+                   Problems &problems) {
     const char *what = table.kind == Entry::Kind::Emoticon ? "emoticon" : "acronym";
     // Every key so far, folded, with the user line it came from (0 for a built-in row); the
     // views are into foldedKeys, which is not moved while they live.
@@ -66,7 +66,7 @@ void appendNewRows(const UserTable &table, std::vector<Entry> &rows,
     for (const std::string &key : foldedKeys)
         taken.emplace(key, 0);
     for (std::size_t i = 0; i < table.rows.size(); ++i) {
-        const Entry &row = table.rows[i];
+        Entry &row = table.rows[i];
         std::string folded = foldedName(row.key);
         if (const auto at = taken.find(folded); at != taken.end()) {
             const std::string earlier = at->second == 0
@@ -78,7 +78,7 @@ void appendNewRows(const UserTable &table, std::vector<Entry> &rows,
         }
         foldedKeys.push_back(std::move(folded));
         taken.emplace(foldedKeys.back(), table.lines[i]);
-        rows.push_back(row);
+        rows.push_back(std::move(row));
         rows.back().row = int(rows.size() - 1);
     }
 }
@@ -132,8 +132,8 @@ UserTable readUserTable(Entry::Kind kind, const std::string &path, Problems &pro
     return UserTable{kind, path, {}, {}};
 }
 
-Catalogs mergeCatalogs(const Catalogs &builtin, const UserTable &userEmoticons,
-                       const UserTable &userAcronyms, Problems &problems, MergeDepth depth) {
+Catalogs mergeCatalogs(const Catalogs &builtin, UserTable userEmoticons, UserTable userAcronyms,
+                       Problems &problems, MergeDepth depth) {
     Catalogs merged;
     merged.emoticons = builtin.emoticons;
     merged.pictures = builtin.pictures;

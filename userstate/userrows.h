@@ -42,8 +42,7 @@ enum class MergeDepth { Rows, Indexed, Whole };
 // row, case and accents aside) is left out with a problem. The meanings list holds every
 // acronym row in alphabetical order, the user's sorted in among the built-in ones; equal
 // meanings stand in row order, so a built-in row comes before a user row with its meaning.
-Catalogs mergeCatalogs(const Catalogs &builtin, const UserTable &userEmoticons,
-                       const UserTable &userAcronyms, Problems &problems,
-                       MergeDepth depth = MergeDepth::Whole);
+Catalogs mergeCatalogs(const Catalogs &builtin, UserTable userEmoticons, UserTable userAcronyms,
+                       Problems &problems, MergeDepth depth = MergeDepth::Whole);
 
 } // namespace zib

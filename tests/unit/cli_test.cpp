@@ -3,6 +3,7 @@
 
 #include "catalogs/search.h"
 #include "cli/arguments.h"
+#include "cli/console.h"
 #include "cli/encoding.h"
 #include "instance/handover.h"
 #include "instance/place.h"
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -293,6 +295,63 @@ TEST(Search, FindsAndCopiesTheUsersRowsAfterTheBuiltInOnes) {
     for (const auto &c : cases)
         EXPECT_EQ(zib::search::copyText(c.key, catalogs), c.text) << c.key;
     EXPECT_EQ(zib::search::copyText("gato feliz"), std::nullopt) << "the built-in tables alone";
+}
+
+// Each command reads the user's files its answer needs and no other: a built-in key copies
+// without a user file read, a list reads its own catalog's file, a lookup both. A file read
+// tells its faulty lines on stderr, so what is told shows what was read.
+TEST(Commands, ReadOnlyTheUsersFilesTheirAnswerNeeds) {
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const zib::UserPaths paths{home.filePath("config").toStdString(),
+                               home.filePath("state").toStdString()};
+    ASSERT_TRUE(QDir().mkpath(home.filePath("config")));
+    const auto write = [](const std::string &path, const QByteArray &bytes) {
+        QFile file(QString::fromStdString(path));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    };
+    write(paths.emoticons(), "Gato feliz\t^._.^\nno tab\n");
+    write(paths.acronyms(), "TQM\tTe quiero muchisimo\nno tab\n");
+    const std::string emoticonsTold =
+        "zib: " + paths.emoticons() + ":2: no tab between name and code; the line is skipped\n";
+    const std::string acronymsTold =
+        "zib: " + paths.acronyms() +
+        ":2: no tab between acronym and meaning; the line is skipped\n";
+    const struct {
+        std::vector<std::string> arguments;
+        std::string copied; // what --copy hands over
+        std::string told;
+    } cases[] = {
+        {{"--copy", "Beso"}, ":-*", ""},
+        {{"--copy", "CYA\tNos vemos"}, "Nos vemos", ""},
+        {{"--copy", "gato feliz"}, "^._.^", emoticonsTold + acronymsTold},
+        {{"--copy", "te quiero muchisimo"}, "TQM", emoticonsTold + acronymsTold},
+        {{"--copy", "corazon rojo"}, "\u2764\uFE0F", emoticonsTold + acronymsTold},
+        {{"--list", "emoticons"}, "", emoticonsTold},
+        {{"--list", "acronyms"}, "", acronymsTold},
+        {{"--list", "pictures"}, "", ""},
+        {{"--lookup", "tqm"}, "", emoticonsTold + acronymsTold},
+    };
+    const zib::cli::LocaleEncoding utf8("UTF-8");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.arguments[0] + " " + c.arguments[1]);
+        std::FILE *out = std::tmpfile();
+        std::FILE *err = std::tmpfile();
+        ASSERT_TRUE(out && err);
+        std::string copied;
+        const std::optional<int> status = zib::cli::runWithoutDisplay(
+            zib::cli::parseArguments(c.arguments), out, err, utf8, paths, copied);
+        EXPECT_EQ(copied, c.copied);
+        EXPECT_EQ(status.has_value(), c.copied.empty()) << "a copy goes on to the keeper";
+        std::rewind(err);
+        std::string told;
+        for (int ch = std::fgetc(err); ch != EOF; ch = std::fgetc(err))
+            told += char(ch);
+        EXPECT_EQ(told, c.told);
+        std::fclose(out);
+        std::fclose(err);
+    }
 }
 
 TEST(Listing, EveryCatalogInTheWindowsOrder) {
