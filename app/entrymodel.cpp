@@ -4,10 +4,11 @@ namespace zib {
 
 EntryModel::EntryModel(QObject *parent) : QAbstractListModel(parent) {}
 
-void EntryModel::setEntries(std::vector<Entry> entries) {
+std::vector<Entry> EntryModel::setEntries(std::vector<Entry> entries) {
     beginResetModel();
-    m_entries = std::move(entries);
+    std::swap(m_entries, entries);
     endResetModel();
+    return entries;
 }
 
 const Entry *EntryModel::entryAt(int row) const {

@@ -28,8 +28,9 @@ public:
 
     explicit EntryModel(QObject *parent = nullptr);
 
-    // Replaces every entry; views lose their selection, as after any reset.
-    void setEntries(std::vector<Entry> entries);
+    // Replaces every entry; views lose their selection, as after any reset. Gives the entries
+    // it held, for the caller to free where it costs no frame.
+    std::vector<Entry> setEntries(std::vector<Entry> entries);
     const std::vector<Entry> &entries() const { return m_entries; }
     const Entry *entryAt(int row) const; // nullptr outside the entries
 

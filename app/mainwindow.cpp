@@ -219,6 +219,8 @@ MainWindow::MainWindow(platform::Desktop &desktop, UserData *userData)
                              : std::make_unique<UserData>(std::nullopt, search::builtinTables())),
       m_userData(userData ? *userData : *m_ownUserData) {
     setFixedSize(layout::kWindow);
+    m_catalogRead = new BackgroundRead([this] { return catalogRead(); }, this);
+    m_catalogRead->setObjectName(QStringLiteral("catalogRead"));
     m_recentSaving = new QTimer(this);
     m_recentSaving->setSingleShot(true);
     m_recentSaving->setInterval(kRecentSaveDelay);
@@ -586,61 +588,72 @@ MainWindow::~MainWindow() {
 }
 
 void MainWindow::fillLists(bool copyFirst) {
-    const Catalogs &catalogs = m_userData.catalogs();
-    // A list's line shows the entry's key alone: the name, the acronym, the meaning.
-    const auto lines = [&catalogs](Entry::Kind kind, const std::vector<int> &rows) {
-        std::vector<Entry> entries;
-        entries.reserve(rows.size());
-        for (const int row : rows) {
-            entries.push_back(entryFor(kind, row, catalogs));
-            entries.back().shown = entries.back().key;
-        }
-        return entries;
-    };
-    const auto allRows = [](std::size_t count) {
-        std::vector<int> rows(count);
-        std::iota(rows.begin(), rows.end(), 0);
-        return rows;
-    };
-    modelOf(emoticonList)
-        ->setEntries(lines(Entry::Kind::Emoticon, allRows(catalogs.emoticons.size())));
+    showLists(listEntries(m_userData.catalogs()));
     if (copyFirst)
         emoticonList->pick(0); // shows and copies the first code
-    modelOf(acronymList)
-        ->setEntries(lines(Entry::Kind::Acronym, allRows(catalogs.acronyms.size())));
-    modelOf(meaningList)->setEntries(lines(Entry::Kind::Meaning, catalogs.meaningOrder));
-    m_recordCopies = true; // the startup copy above is no user's
+    m_recordCopies = true;     // the startup copy above is no user's
     m_started = true;
+}
+
+ListEntries MainWindow::showLists(ListEntries lists) {
+    return {modelOf(emoticonList)->setEntries(std::move(lists.emoticons)),
+            modelOf(acronymList)->setEntries(std::move(lists.acronyms)),
+            modelOf(meaningList)->setEntries(std::move(lists.meanings))};
 }
 
 void MainWindow::readUserFilesAgain() {
     int changed = UserData::Nothing;
-    tell(m_userData.reloadChanged(changed));
-    if (changed & UserData::CatalogRows) {
-        // The rows picked stay picked, and nothing is copied: the built-in rows keep their
-        // places, a meaning is found again by its row.
-        const Catalogs &catalogs = m_userData.catalogs();
-        const int emoticon = emoticonList->pickedRow();
-        const int acronym = acronymList->pickedRow();
-        const QString meaning = meaningList->entry(meaningList->pickedRow());
-        const QSignalBlocker quietNames(emoticonList), quietAcronyms(acronymList),
-            quietMeanings(meaningList);
-        fillLists(false);
-        emoticonList->pick(emoticon < int(catalogs.emoticons.size()) ? emoticon : -1);
-        acronymList->pick(acronym < int(catalogs.acronyms.size()) ? acronym : -1);
-        int place = -1;
-        for (int row = 0; row < meaningList->model()->rowCount() && !meaning.isEmpty(); ++row)
-            if (meaningList->entry(row) == meaning) {
-                place = row;
-                break;
-            }
-        meaningList->pick(place);
-    }
+    tell(m_userData.reloadChangedLists(changed));
+    // The tables are read and merged, and the lists' lines made, on a thread of their own.
+    if (m_userData.catalogFilesChanged())
+        m_catalogRead->start();
     if (changed & UserData::Favorites)
         for (EntryModel *model : models())
             model->favoritesChanged();
     if (changed && search->isOpen())
         listResultsAgain();
+}
+
+BackgroundRead::Read MainWindow::catalogRead() {
+    return [this, reading = m_userData.catalogReading()]() -> BackgroundRead::Finish {
+        auto read = std::make_shared<CatalogReading::Result>(reading.run());
+        if (!read->changed) // a change told twice, read the first time
+            return {};
+        auto lists = std::make_shared<ListEntries>(listEntries(*read->files.catalogs));
+        return [this, read, lists]() -> BackgroundRead::Leftovers {
+            struct Replaced {
+                CatalogFiles files;
+                ListEntries lists;
+            };
+            auto replaced = std::make_shared<Replaced>();
+            tell(m_userData.adoptCatalogs(std::move(*read), &replaced->files));
+            replaced->lists = showListsKeepingPicks(std::move(*lists));
+            if (search->isOpen())
+                listResultsAgain();
+            return replaced;
+        };
+    };
+}
+
+ListEntries MainWindow::showListsKeepingPicks(ListEntries lists) {
+    // The rows picked stay picked, and nothing is copied: the built-in rows keep their
+    // places, a meaning is found again by its row.
+    const Catalogs &catalogs = m_userData.catalogs();
+    const int emoticon = emoticonList->pickedRow();
+    const int acronym = acronymList->pickedRow();
+    const Entry *picked = modelOf(meaningList)->entryAt(meaningList->pickedRow());
+    const std::string meaning = picked ? picked->key : std::string();
+    const QSignalBlocker quietNames(emoticonList), quietAcronyms(acronymList),
+        quietMeanings(meaningList);
+    ListEntries replaced = showLists(std::move(lists));
+    emoticonList->pick(emoticon < int(catalogs.emoticons.size()) ? emoticon : -1);
+    acronymList->pick(acronym < int(catalogs.acronyms.size()) ? acronym : -1);
+    const std::vector<Entry> &meanings = modelOf(meaningList)->entries();
+    const auto place = std::find_if(meanings.begin(), meanings.end(), [&](const Entry &entry) {
+        return !meaning.empty() && entry.key == meaning;
+    });
+    meaningList->pick(place == meanings.end() ? -1 : int(place - meanings.begin()));
+    return replaced;
 }
 
 void MainWindow::tell(const std::vector<std::string> &problems) const {

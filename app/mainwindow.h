@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/backgroundread.h"
 #include "app/tray.h"
 #include "catalogs/searchresults.h"
 #include "userstate/settings.h"
@@ -156,6 +157,13 @@ private:
     QAction *startWithSessionAction;
 
     void fillLists(bool copyFirst);
+    // Each gives the lines the lists showed before.
+    ListEntries showLists(ListEntries lists);
+    // The lists after the user's tables were read again, each picked row kept.
+    ListEntries showListsKeepingPicks(ListEntries lists);
+    // A read of the user's tables and of the lists' lines away from the window's thread,
+    // which then shows them.
+    BackgroundRead::Read catalogRead();
     void buildTitleStrip();
     void buildPage();
     void buildPalette();
@@ -229,6 +237,7 @@ private:
     bool m_recordCopies = false; // from the end of startup: its own copy is no user's
     // Writes the recent entries a moment after a copy, away from the click that made it.
     QTimer *m_recentSaving = nullptr;
+    BackgroundRead *m_catalogRead = nullptr; // the user's tables read again
     bool m_writeFailureTold = false;
     QWidget *m_focusBeforeSearch = nullptr;
     std::unique_ptr<Startup> m_startup;

@@ -52,4 +52,20 @@ std::vector<Entry> searchResults(std::string_view query, const Catalogs &catalog
     return results;
 }
 
+ListEntries listEntries(const Catalogs &catalogs) {
+    const auto lines = [&catalogs](Entry::Kind kind, std::size_t count, const int *rows) {
+        std::vector<Entry> entries;
+        entries.reserve(count);
+        for (std::size_t n = 0; n < count; ++n) {
+            entries.push_back(entryFor(kind, rows ? rows[n] : int(n), catalogs));
+            entries.back().shown = entries.back().key;
+        }
+        return entries;
+    };
+    return {
+        lines(Entry::Kind::Emoticon, catalogs.emoticons.size(), nullptr),
+        lines(Entry::Kind::Acronym, catalogs.acronyms.size(), nullptr),
+        lines(Entry::Kind::Meaning, catalogs.meaningOrder.size(), catalogs.meaningOrder.data())};
+}
+
 } // namespace zib

@@ -22,4 +22,11 @@ Entry recalledEntry(const Entry &kept, const Catalogs &catalogs);
 // The entry a list row or a picture stands for; a meaning by the row of an acronym with it.
 Entry entryFor(Entry::Kind kind, int row, const Catalogs &catalogs);
 
+// The lines of the window's lists, each showing its entry's key alone: the emoticon names and
+// the acronyms in their rows' order, the meanings in theirs (Catalogs::meaningOrder).
+struct ListEntries {
+    std::vector<Entry> emoticons, acronyms, meanings;
+};
+ListEntries listEntries(const Catalogs &catalogs);
+
 } // namespace zib

@@ -20,9 +20,14 @@ Catalogs readCatalogs(const std::optional<UserPaths> &paths, const Catalogs &bui
 }
 
 UserData::UserData(std::optional<UserPaths> paths, Catalogs builtin)
-    : m_paths(std::move(paths)), m_builtin(std::move(builtin)) {
+    : m_paths(std::move(paths)), m_builtin(std::make_shared<const Catalogs>(std::move(builtin))) {
     Problems none;
-    m_catalogs = mergeCatalogs(m_builtin, m_userEmoticons, m_userAcronyms, none);
+    m_catalogFiles.emoticons = std::make_shared<const UserTable>(
+        UserTable{Entry::Kind::Emoticon, m_paths ? m_paths->emoticons() : "", {}, {}});
+    m_catalogFiles.acronyms = std::make_shared<const UserTable>(
+        UserTable{Entry::Kind::Acronym, m_paths ? m_paths->acronyms() : "", {}, {}});
+    m_catalogFiles.catalogs = std::make_shared<const Catalogs>(
+        mergeCatalogs(*m_builtin, *m_catalogFiles.emoticons, *m_catalogFiles.acronyms, none));
 }
 
 Problems UserData::load() {
@@ -33,12 +38,25 @@ Problems UserData::load() {
             for (const std::string &removed : removeAbandonedWrites(file))
                 problems.push_back("zib: " + removed +
                                    " was left by a write that was cut short; it is removed");
-    for (Problems more : {readCatalogRows(false), readRecent(), readFavorites()})
+    CatalogReading everything = catalogReading();
+    everything.m_onlyChanged = false;
+    for (Problems more :
+         {m_paths ? adoptCatalogs(everything.run()) : Problems(), readRecent(), readFavorites()})
         problems.insert(problems.end(), more.begin(), more.end());
     return problems;
 }
 
 Problems UserData::reloadChanged(int &changed) {
+    const bool rowsChanged = catalogFilesChanged();
+    Problems problems = rowsChanged ? adoptCatalogs(catalogReading().run()) : Problems();
+    Problems more = reloadChangedLists(changed);
+    problems.insert(problems.end(), more.begin(), more.end());
+    if (rowsChanged)
+        changed |= CatalogRows;
+    return problems;
+}
+
+Problems UserData::reloadChangedLists(int &changed) {
     changed = Nothing;
     Problems problems;
     if (!m_paths)
@@ -47,14 +65,67 @@ Problems UserData::reloadChanged(int &changed) {
         problems.insert(problems.end(), more.begin(), more.end());
         changed |= what;
     };
-    if (stampOf(m_paths->emoticons()) != m_emoticonsStamp ||
-        stampOf(m_paths->acronyms()) != m_acronymsStamp)
-        append(readCatalogRows(true), CatalogRows);
     if (stampOf(m_paths->recent()) != m_recentStamp)
         append(readRecent(), Recent);
     if (stampOf(m_paths->favorites()) != m_favoritesStamp)
         append(readFavorites(), Favorites);
     return problems;
+}
+
+bool UserData::catalogFilesChanged() const {
+    return m_paths && (stampOf(m_paths->emoticons()) != m_catalogFiles.emoticonsStamp ||
+                       stampOf(m_paths->acronyms()) != m_catalogFiles.acronymsStamp);
+}
+
+CatalogReading UserData::catalogReading() const {
+    CatalogReading reading;
+    reading.m_paths = m_paths;
+    reading.m_builtin = m_builtin;
+    reading.m_before = m_catalogFiles;
+    return reading;
+}
+
+Problems UserData::adoptCatalogs(CatalogReading::Result read, CatalogFiles *replaced) {
+    CatalogFiles before = std::exchange(m_catalogFiles, std::move(read.files));
+    if (replaced)
+        *replaced = std::move(before);
+    return std::move(read.problems);
+}
+
+CatalogReading::Result CatalogReading::run() const {
+    Result read{m_before, {}};
+    if (!m_paths)
+        return read;
+    Problems &problems = read.problems;
+    std::vector<std::string> reread;
+    auto readIfChanged = [&](std::shared_ptr<const UserTable> &table, const std::string &path,
+                             FileStamp &stamp) {
+        // The stamp first: a change made while the file is read is seen at the next look.
+        const FileStamp now = stampOf(path);
+        if (m_onlyChanged && now == stamp)
+            return;
+        stamp = now;
+        table = std::make_shared<const UserTable>(readUserTable(table->kind, path, problems));
+        reread.push_back("zib: " + path + ":");
+    };
+    CatalogFiles &files = read.files;
+    readIfChanged(files.emoticons, m_paths->emoticons(), files.emoticonsStamp);
+    readIfChanged(files.acronyms, m_paths->acronyms(), files.acronymsStamp);
+    read.changed = !reread.empty();
+    if (!read.changed)
+        return read;
+    // The rows of a table read before were reported then.
+    Problems merging;
+    files.catalogs = std::make_shared<const Catalogs>(
+        mergeCatalogs(*m_builtin, *files.emoticons, *files.acronyms, merging));
+    for (std::string &problem : merging) {
+        const bool fromReread = std::any_of(reread.begin(), reread.end(), [&](const auto &prefix) {
+            return problem.rfind(prefix, 0) == 0;
+        });
+        if (fromReread)
+            problems.push_back(std::move(problem));
+    }
+    return read;
 }
 
 bool UserData::isFavorite(const Entry &entry) const {
@@ -138,35 +209,6 @@ void UserData::showFavorites() {
     m_favoritesShown = m_favorites;
     for (const FavoriteChange &change : m_unsavedFavorites)
         m_favoritesShown = withFavoriteChange(std::move(m_favoritesShown), change);
-}
-
-Problems UserData::readCatalogRows(bool onlyChanged) {
-    Problems problems;
-    if (!m_paths)
-        return problems;
-    std::vector<std::string> reread;
-    auto readIfChanged = [&](UserTable &table, const std::string &path, FileStamp &stamp) {
-        // The stamp first: a change made while the file is read is seen at the next look.
-        const FileStamp now = stampOf(path);
-        if (onlyChanged && now == stamp)
-            return;
-        stamp = now;
-        table = readUserTable(table.kind, path, problems);
-        reread.push_back("zib: " + path + ":");
-    };
-    readIfChanged(m_userEmoticons, m_paths->emoticons(), m_emoticonsStamp);
-    readIfChanged(m_userAcronyms, m_paths->acronyms(), m_acronymsStamp);
-    // The rows of a table read before were reported then.
-    Problems merging;
-    m_catalogs = mergeCatalogs(m_builtin, m_userEmoticons, m_userAcronyms, merging);
-    for (std::string &problem : merging) {
-        const bool fromReread = std::any_of(reread.begin(), reread.end(), [&](const auto &prefix) {
-            return problem.rfind(prefix, 0) == 0;
-        });
-        if (fromReread)
-            problems.push_back(std::move(problem));
-    }
-    return problems;
 }
 
 Problems UserData::readRecent() {

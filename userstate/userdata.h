@@ -4,6 +4,7 @@
 #include "userstate/userpaths.h"
 #include "userstate/userrows.h"
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -16,6 +17,35 @@ namespace zib {
 Catalogs readCatalogs(const std::optional<UserPaths> &paths, const Catalogs &builtin,
                       Problems &problems, MergeDepth depth = MergeDepth::Whole,
                       std::optional<Entry::Kind> only = std::nullopt);
+
+// The user's tables and the catalogs merged from them, as a read left them. Shared and never
+// changed once made, so that a read on another thread starts from them without a copy.
+struct CatalogFiles {
+    std::shared_ptr<const UserTable> emoticons, acronyms;
+    FileStamp emoticonsStamp, acronymsStamp;
+    std::shared_ptr<const Catalogs> catalogs;
+};
+
+// A read of the user's tables again, made from what a UserData holds and run on any thread:
+// it touches nothing of the UserData's, and its result goes back to adoptCatalogs.
+class CatalogReading {
+public:
+    struct Result {
+        CatalogFiles files;
+        Problems problems;    // of the files read
+        bool changed = false; // a file was read again: files holds new catalogs
+    };
+    // Reads the tables whose files changed since they were read (every one unless
+    // onlyChanged) and merges them whole.
+    Result run() const;
+
+private:
+    friend class UserData;
+    std::optional<UserPaths> m_paths;
+    std::shared_ptr<const Catalogs> m_builtin;
+    CatalogFiles m_before;
+    bool m_onlyChanged = true;
+};
 
 // Everything ZIB keeps of the user's: the catalogs with the user's own rows, the recent
 // entries and the favourites, read from their files and written back when they change.
@@ -32,8 +62,17 @@ public:
     enum Changed { Nothing = 0, CatalogRows = 1, Recent = 2, Favorites = 4 };
     // Reads again the files that changed on the disk since they were read or written.
     Problems reloadChanged(int &changed);
+    // The same for the recent entries and favourites alone (Recent, Favorites).
+    Problems reloadChangedLists(int &changed);
+    // The user's tables changed on the disk since they were read; catalogReading reads them
+    // again, and adoptCatalogs takes what it read.
+    bool catalogFilesChanged() const;
+    CatalogReading catalogReading() const;
+    // Gives what it replaces to replaced, where given, for the caller to free.
+    Problems adoptCatalogs(CatalogReading::Result read, CatalogFiles *replaced = nullptr);
 
-    const Catalogs &catalogs() const { return m_catalogs; }
+    const Catalogs &catalogs() const { return *m_catalogFiles.catalogs; }
+    std::shared_ptr<const Catalogs> sharedCatalogs() const { return m_catalogFiles.catalogs; }
     const std::vector<Entry> &recent() const { return m_recentShown.entries; }
     const std::vector<Entry> &favorites() const { return m_favoritesShown.entries; }
     bool isFavorite(const Entry &entry) const;
@@ -57,8 +96,6 @@ public:
     bool lastWriteFailed() const { return m_lastWriteFailed; }
 
 private:
-    // Reads the user's tables again, both or only those that changed, and merges them.
-    Problems readCatalogRows(bool onlyChanged);
     Problems readRecent();
     Problems readFavorites();
     Problems writeFavorites();
@@ -67,10 +104,8 @@ private:
     void showFavorites();
 
     std::optional<UserPaths> m_paths;
-    Catalogs m_builtin;
-    Catalogs m_catalogs;
-    UserTable m_userEmoticons{Entry::Kind::Emoticon, {}, {}, {}};
-    UserTable m_userAcronyms{Entry::Kind::Acronym, {}, {}, {}};
+    std::shared_ptr<const Catalogs> m_builtin;
+    CatalogFiles m_catalogFiles;
     // As the files held them when last read or written.
     RecallList m_recent, m_favorites;
     // Not written yet: a file read again meanwhile gets them on top.
@@ -79,7 +114,7 @@ private:
     RecallList m_recentShown, m_favoritesShown;
     std::vector<WriteNotice> m_notices;
     bool m_lastWriteFailed = false;
-    FileStamp m_emoticonsStamp, m_acronymsStamp, m_recentStamp, m_favoritesStamp;
+    FileStamp m_recentStamp, m_favoritesStamp;
 };
 
 } // namespace zib

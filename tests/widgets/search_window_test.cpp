@@ -1,6 +1,7 @@
 // The window's search, recent entries and favourites, driven with keys as a user does:
 // Ctrl+F or "/", typing, Up and Down, Return, Escape, the menu key and Ctrl+D.
 
+#include "app/backgroundread.h"
 #include "app/entrymodel.h"
 #include "app/favoritemenu.h"
 #include "app/searchpanel.h"
@@ -237,7 +238,10 @@ TEST_F(Searching, TheUsersRowsAreListedAndReadAgainWithoutACopy) {
     write(paths.acronyms(), "TQM\tTe quiero muchisimo\nAB\tAbrazos\n");
     QGuiApplication::clipboard()->setText(QStringLiteral("pasted elsewhere"));
     w->readUserFilesAgain();
-    EXPECT_EQ(ui->emoticonList->model()->rowCount(), names + 1);
+    EXPECT_EQ(ui->emoticonList->model()->rowCount(), names)
+        << "the files are read away from the window's thread, and shown after";
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return ui->emoticonList->model()->rowCount() == names + 1; }, 5000));
     EXPECT_EQ(ui->emoticonList->pickedRow(), names - 1) << "the rows picked stay picked";
     EXPECT_EQ(ui->meaningList->pickedRow(), meaning + 1);
     EXPECT_EQ(ui->meaningList->entry(ui->meaningList->pickedRow()),
@@ -247,6 +251,48 @@ TEST_F(Searching, TheUsersRowsAreListedAndReadAgainWithoutACopy) {
     press(Qt::Key_End);
     EXPECT_EQ(clipboardText(), QStringLiteral("(oso)"));
     EXPECT_EQ(Kept::of(data->recent().front()), (Kept{"Oso", "(oso)"}));
+}
+
+// Reads asked for faster than they run end with the newest files shown, and free what the
+// reads before made: memory after many reads is what one costs.
+TEST_F(Searching, ReadsOfTheUsersTablesThatRaceEndWithTheNewestAndFreeTheOlder) {
+    const zib::UserPaths paths = freshHome();
+    ASSERT_TRUE(QDir().mkpath(home.filePath("config")));
+    start(paths);
+    auto *const read = w->findChild<zib::BackgroundRead *>(QStringLiteral("catalogRead"));
+    ASSERT_NE(read, nullptr);
+    std::vector<std::weak_ptr<const zib::Catalogs>> before;
+    for (int n = 1; n <= 10; ++n) {
+        before.push_back(data->sharedCatalogs());
+        QFile file(QString::fromStdString(paths.emoticons()));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        for (int row = 0; row < n * 100; ++row)
+            file.write("Cara " + QByteArray::number(n) + "-" + QByteArray::number(row) + "\t:-)\n");
+        file.close();
+        w->readUserFilesAgain();
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !read->running(); }, 10000));
+    EXPECT_EQ(ui->emoticonList->model()->rowCount(), zib::kEmoticonCount + 1000);
+    EXPECT_EQ(ui->emoticonList->entry(zib::kEmoticonCount + 999), QStringLiteral("Cara 10-999"));
+    for (const auto &older : before)
+        EXPECT_TRUE(older.expired()) << "catalogs no longer shown are freed";
+}
+
+// The goodbye while a read runs waits for it and leaves the user's data as it was: nothing
+// of the read reaches a window that is gone.
+TEST_F(Searching, TheGoodbyeDuringAReadOfTheUsersTablesEndsCleanly) {
+    const zib::UserPaths paths = freshHome();
+    ASSERT_TRUE(QDir().mkpath(home.filePath("config")));
+    start(paths);
+    QFile file(QString::fromStdString(paths.acronyms()));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    for (int row = 0; row < 20000; ++row)
+        file.write("Z" + QByteArray::number(row) + "\tFrase " + QByteArray::number(row) + "\n");
+    file.close();
+    w->readUserFilesAgain();
+    w.reset();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(data->catalogs().acronyms.size(), std::size_t(zib::kAcronymCount));
 }
 
 // Another ZIB's write read under an open search lists its entries and leaves the selection on

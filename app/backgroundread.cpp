@@ -1,0 +1,63 @@
+#include "app/backgroundread.h"
+
+#include <QThread>
+
+namespace zib {
+
+BackgroundRead::BackgroundRead(std::function<Read()> prepare, QObject *parent)
+    : QObject(parent), m_prepare(std::move(prepare)) {}
+
+BackgroundRead::~BackgroundRead() {
+    for (QThread *thread : {m_thread, m_freeing})
+        if (thread) {
+            thread->wait();
+            delete thread;
+        }
+}
+
+void BackgroundRead::start() {
+    if (m_thread) {
+        m_again = true;
+        return;
+    }
+    m_thread = QThread::create([this, read = m_prepare()] { m_finish = read(); });
+    // Queued: the thread's end is told on this object's thread.
+    connect(m_thread, &QThread::finished, this, &BackgroundRead::readDone, Qt::QueuedConnection);
+    m_thread->start();
+}
+
+void BackgroundRead::readDone() {
+    m_thread->wait();
+    delete m_thread;
+    m_thread = nullptr;
+    if (const Finish finish = std::exchange(m_finish, {}))
+        free(finish());
+    if (std::exchange(m_again, false))
+        start();
+    emit finished();
+}
+
+void BackgroundRead::free(Leftovers leftovers) {
+    if (!leftovers)
+        return;
+    if (m_freeing)
+        endFreeing(m_freeing);
+    QThread *const freeing =
+        QThread::create([leftovers = std::move(leftovers)]() mutable { leftovers.reset(); });
+    connect(
+        freeing, &QThread::finished, this, [this, freeing] { endFreeing(freeing); },
+        Qt::QueuedConnection);
+    m_freeing = freeing;
+    freeing->start();
+}
+
+void BackgroundRead::endFreeing(QThread *freeing) {
+    // An end told late, of a thread already ended here, names none that runs now.
+    if (freeing != m_freeing)
+        return;
+    m_freeing->wait();
+    delete m_freeing;
+    m_freeing = nullptr;
+}
+
+} // namespace zib
