@@ -61,6 +61,7 @@ void appendNewRows(UserTable &table, std::vector<Entry> &rows, std::vector<std::
     // Every key so far, folded, with the user line it came from (0 for a built-in row); the
     // views are into foldedKeys, which is not moved while they live.
     foldedKeys.reserve(rows.size() + table.rows.size());
+    rows.reserve(rows.size() + table.rows.size());
     std::unordered_map<std::string_view, int> taken;
     taken.reserve(foldedKeys.capacity());
     for (const std::string &key : foldedKeys)
@@ -88,6 +89,9 @@ void appendNewRows(UserTable &table, std::vector<Entry> &rows, std::vector<std::
 UserTable parseUserTable(Entry::Kind kind, const std::string &path, std::string_view contents,
                          Problems &problems) {
     UserTable table{kind, path, {}, {}};
+    const auto lineCount = std::size_t(std::count(contents.begin(), contents.end(), '\n')) + 1;
+    table.rows.reserve(lineCount);
+    table.lines.reserve(lineCount);
     constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
     if (contents.substr(0, kByteOrderMark.size()) == kByteOrderMark)
         contents.remove_prefix(kByteOrderMark.size());
