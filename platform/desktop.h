@@ -96,7 +96,7 @@ public:
     virtual OtherWindow focusedOtherWindow() const = 0;
     // True where the desktop gives another program's window the focus when asked: X11 with
     // a window manager that lists _NET_ACTIVE_WINDOW. Under a Wayland compositor the
-    // compositor decides (sway only marks such a window urgent).
+    // compositor decides (sway's leaves the focus where it is).
     virtual bool canReturnFocus() const = 0;
     // Gives `window` the keyboard focus back (0: leaves it to the desktop, as on Wayland),
     // then calls `then` from the event loop once no window of this program has the focus, or
