@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <iostream>
 #include <map>
@@ -1174,22 +1175,29 @@ TEST_P(WaylandDesktops, TheLastCopyOutlivesZibUntilAnotherProgramCopies) {
 // "Copiar la imagen" on the palette's first cell, by its key: the picture reaches Wayland
 // programs (and X programs under XWayland) as image/png alone, and the keeper keeps it.
 TEST_P(WaylandDesktops, ThePictureCopiedAsAnImageReachesEveryProgramAndOutlivesZib) {
-    if (!onSway())
-        GTEST_SKIP() << GetParam().name << ": the picture's copy is read back on sway's rows";
+    if (!onSway() && !xwayland())
+        GTEST_SKIP() << GetParam().name
+                     << ": natively no key of the test's reaches zib's window but through sway";
+    if (onWeston())
+        GTEST_SKIP() << GetParam().name
+                     << ": weston's XWayland bridge carries text alone (UTF8_STRING) between X "
+                        "and Wayland programs, so no image of an X program reaches them";
     const QImage smile(QStringLiteral(ZIB_PALETTE_DIR "/00.gif"));
     ASSERT_FALSE(smile.isNull());
     const auto wayland = [&](const QStringList &arguments) {
         return x->run(QStringList{QStringLiteral("wl-paste")} + arguments, 5s);
     };
-    // The keeper's own mark aside (a type no program asks for, by which it knows its copy
-    // coming back), image/png alone.
+    // image/png and no text; the compositor's XWayland bridge may list X's own targets
+    // (TARGETS, TIMESTAMP) beside it, and the keeper its mark.
     const auto offeredAlone = [&] {
         const CommandResult r = wayland({QStringLiteral("--list-types")});
-        QStringList types = QString::fromUtf8(r.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        types.removeIf([](const QString &type) {
-            return type.startsWith(QLatin1String("application/x-zib-clipkeeper-"));
+        const QStringList types =
+            QString::fromUtf8(r.out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        const bool text = std::any_of(types.begin(), types.end(), [](const QString &type) {
+            return type.startsWith(QLatin1String("text/")) || type == QLatin1String("STRING") ||
+                   type == QLatin1String("UTF8_STRING") || type == QLatin1String("TEXT");
         });
-        return r.status.success() && types == QStringList{QStringLiteral("image/png")};
+        return r.status.success() && types.contains(QStringLiteral("image/png")) && !text;
     };
     const auto pastedByEveryone = [&]() -> ::testing::AssertionResult {
         const CommandResult r = wayland({QStringLiteral("--type"), QStringLiteral("image/png")});

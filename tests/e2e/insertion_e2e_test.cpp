@@ -2,12 +2,14 @@
 // an entry copies its text and pastes it into the window the user types in. Switched by a
 // key and by an item of the window's own menu, and kept for the next run.
 
+#include "copied_picture.h"
 #include "paste_targets.h"
 #include "xsession.h"
 #include "zib_app.h"
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 
 #include <gtest/gtest.h>
 
@@ -149,6 +151,46 @@ TEST_F(Insertion, AClickTheChatNeverReadsIsNamedAndANoteTellsTheUser) {
     // The note (a tool tip under the window while it shows) takes no focus.
     EXPECT_TRUE(waitFor([&] { return popupWindows(*x, *zib).size() > popupsBefore; }));
     EXPECT_EQ(x->focusedWindow(), field.window());
+}
+
+// "Copiar la imagen" while a paste waits for a busy chat: the paste keeps its selection and
+// its text arrives, then the picture goes on the clipboard; the picture is typed nowhere.
+TEST_F(Insertion, APictureCopiedWhileAPasteWaitsComesAfterItAndIsTypedNowhere) {
+    const QImage heart(QStringLiteral(ZIB_PALETTE_DIR "/22.gif"));
+    ASSERT_FALSE(heart.isNull());
+    const auto pastedImage = [&] {
+        return x->run({QStringLiteral("xclip"), QStringLiteral("-o"), QStringLiteral("-selection"),
+                       QStringLiteral("clipboard"), QStringLiteral("-t"),
+                       QStringLiteral("image/png")},
+                      5s);
+    };
+    launch();
+    switchOnByKey();
+    TextFieldWindow field(*x, QStringLiteral("chat"));
+    ASSERT_TRUE(x->activate(field.window()));
+    kill(field.pid(), SIGSTOP);
+    x->click(window, row(kEmoticonList, 1)); // "Angel 2", pasted once the chat reads
+    x->click(window, paletteCell(22), 3);
+    std::vector<WindowId> menus;
+    const bool opened = waitFor([&] { return (menus = popupWindows(*x, *zib)).size() == 1; });
+    if (opened) {
+        const auto menu = x->windowInfo(menus.front());
+        // The second of its two items.
+        x->click(menus.front(), QPoint(30, menu ? menu->geometry.height() * 3 / 4 : 0));
+    }
+    const bool closed = waitFor([&] { return popupWindows(*x, *zib).empty(); });
+    const bool pictureWaited = !pastedImage().status.success();
+    kill(field.pid(), SIGCONT);
+    ASSERT_TRUE(opened && closed) << menus.size() << " pop-ups";
+    EXPECT_TRUE(pictureWaited) << "the picture took the clipboard from the paste under way";
+
+    EXPECT_TRUE(waitFor([&] { return field.text() == QStringLiteral("0:-)"); }, 15s))
+        << "field holds \"" << field.text().toStdString() << '"';
+    ASSERT_TRUE(waitFor([&] { return pastedImage().status.success(); }))
+        << "the picture never came on the clipboard";
+    EXPECT_TRUE(
+        pictures::isWholePixelEnlargement(QImage::fromData(pastedImage().out, "PNG"), heart));
+    EXPECT_EQ(field.text(), QStringLiteral("0:-)")) << "the picture was typed";
 }
 
 TEST_F(Insertion, AClickTypesIntoXterm) {
