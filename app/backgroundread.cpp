@@ -2,6 +2,8 @@
 
 #include <QThread>
 
+#include <malloc.h>
+
 namespace zib {
 
 BackgroundRead::BackgroundRead(std::function<Read()> prepare, QObject *parent)
@@ -42,8 +44,12 @@ void BackgroundRead::free(Leftovers leftovers) {
         return;
     if (m_freeing)
         endFreeing(m_freeing);
-    QThread *const freeing =
-        QThread::create([leftovers = std::move(leftovers)]() mutable { leftovers.reset(); });
+    QThread *const freeing = QThread::create([leftovers = std::move(leftovers)]() mutable {
+        leftovers.reset();
+        // Gives the freed pages back: the read's thread made them in an arena of its own,
+        // which would otherwise keep them for a read that may never come.
+        malloc_trim(0);
+    });
     connect(
         freeing, &QThread::finished, this, [this, freeing] { endFreeing(freeing); },
         Qt::QueuedConnection);
