@@ -123,4 +123,57 @@ CodeEmoji pictureEmoji(int index) {
     return codeEmoji(records::kPictureEmoji, records::kPictureEmojiCount, index);
 }
 
+Entry entryOf(int index) {
+    const Emoji emoji = at(index);
+    return makeEntry(Entry::Kind::Emoji, index, false, std::string(emoji.name),
+                     std::string(emoji.text));
+}
+
+std::optional<Entry> recalledEmoji(const Entry &kept) {
+    const std::optional<int> index = indexOf(kept.copied);
+    if (!index || at(*index).name != kept.key)
+        return std::nullopt;
+    return entryOf(*index);
+}
+
+std::string_view emojiOf(const Entry &entry) {
+    if (entry.usersOwn)
+        return {};
+    switch (entry.kind) {
+    case Entry::Kind::Emoticon:
+        return emoticonEmoji(entry.row).emoji;
+    case Entry::Kind::Picture:
+        return pictureEmoji(entry.row).emoji;
+    case Entry::Kind::Emoji:
+        return entry.copied;
+    case Entry::Kind::Acronym:
+    case Entry::Kind::Meaning:
+        break;
+    }
+    return {};
+}
+
+std::string copiedAs(const Entry &entry, CopyAs as) {
+    const std::string_view emoji = emojiOf(entry);
+    if (emoji.empty() || emoji == entry.copied || as == CopyAs::Code)
+        return entry.copied;
+    if (as == CopyAs::Emoji)
+        return std::string(emoji);
+    return entry.copied + ' ' + std::string(emoji);
+}
+
+Entry namingEmoji(Entry entry) {
+    const std::string_view emoji = emojiOf(entry);
+    if (emoji.empty() || emoji == entry.copied)
+        return entry;
+    const std::string both = copiedAs(entry, CopyAs::Both);
+    entry.shown.append(" ").append(emoji);
+    // A picture is read code first, then what it shows; an emoticon name, then its code.
+    if (entry.spoken.compare(0, entry.copied.size() + 1, entry.copied + ' ') == 0)
+        entry.spoken.replace(0, entry.copied.size(), both);
+    else
+        entry.spoken.append(" ").append(emoji);
+    return entry;
+}
+
 } // namespace zib::emoji

@@ -5,6 +5,8 @@
 // Debian's unicode-data and unicode-cldr-core (tools/emojigen); no toolkit, nothing done at
 // start: the tables are read where they lie.
 
+#include "catalogs/entry.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -74,5 +76,25 @@ struct CodeEmoji {
 };
 CodeEmoji emoticonEmoji(int row);
 CodeEmoji pictureEmoji(int index);
+
+// The emoji at index as an entry: its Spanish name is its key, it copies the emoji, and its
+// row is the index.
+Entry entryOf(int index);
+
+// The entry a line of the recent entries or the favourites names when it is an emoji's (its
+// Spanish name and the emoji); nothing for any other.
+std::optional<Entry> recalledEmoji(const Entry &kept);
+
+// The emoji that goes with an entry: a built-in emoticon's or picture's (empty where none
+// fits), an emoji entry's own; empty for an acronym, a meaning or a row of the user's.
+std::string_view emojiOf(const Entry &entry);
+
+// What a click on entry copies as the user chose: its code, its emoji, or both joined by a
+// space; its own text where it has no emoji, whatever the choice.
+std::string copiedAs(const Entry &entry, CopyAs as);
+
+// The entry with its emoji beside its code in what its line shows and what a screen reader
+// says: "Corazón → (L) ❤️", "(L) ❤️ corazón". An entry without one is left as it is.
+Entry namingEmoji(Entry entry);
 
 } // namespace zib::emoji

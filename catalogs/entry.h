@@ -5,13 +5,14 @@
 namespace zib {
 
 // One entry of the catalogs as the window and the command line offer it: an emoticon name,
-// a picture, an acronym or a meaning, with what a click on it copies.
+// a picture, an acronym, a meaning or an emoji, with what a click on it copies.
 struct Entry {
     enum class Kind {
         Emoticon, // a name in the emoticon list: copies its code
         Picture,  // a cell of the palette: copies its code
         Acronym,  // an acronym in its list: copies its meaning
         Meaning,  // a meaning in its list: copies the acronym of the first row with it
+        Emoji,    // a Unicode emoji by its Spanish name: copies the emoji; row is its index
     };
     Kind kind = Kind::Emoticon;
     int row = -1;          // in its catalog; -1 for a recalled entry no catalog holds now
@@ -21,6 +22,10 @@ struct Entry {
     std::string shown;  // what its line shows
     std::string spoken; // what a screen reader says: "Angel 1, (A)"
 };
+
+// What a click on an emoticon or a picture puts on the clipboard: its code, the emoji that
+// means what it shows, or both ("(L) ❤️"). An entry with no emoji copies its text.
+enum class CopyAs { Code, Emoji, Both };
 
 // The entry picked by key that copies copied: its line shows "key → copied", a screen reader
 // says "key, copied".

@@ -53,6 +53,7 @@ std::size_t builtinRowCount(const Catalogs &catalogs, Entry::Kind catalog) {
         return catalogs.pictures.size();
     case Entry::Kind::Acronym:
     case Entry::Kind::Meaning:
+    case Entry::Kind::Emoji: // not in the catalogs
         break;
     }
     return catalogs.builtinAcronymCount;
@@ -72,6 +73,7 @@ const Thing &ofCatalog(Entry::Kind catalog, const Thing &emoticons, const Thing 
         return pictures;
     case Entry::Kind::Acronym:
     case Entry::Kind::Meaning:
+    case Entry::Kind::Emoji: // not in the catalogs
         break;
     }
     return acronyms;

@@ -17,6 +17,8 @@ Entry entryFor(Entry::Kind kind, int row, const Catalogs &catalogs) {
         return catalogs.acronyms[index];
     case Entry::Kind::Meaning:
         break;
+    case Entry::Kind::Emoji: // not in the catalogs: emoji::entryOf makes them
+        return {};
     }
     const std::string &meaning = catalogs.acronyms[index].copied;
     const Entry &first =

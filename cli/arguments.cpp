@@ -37,6 +37,16 @@ const Option *findOption(std::string_view name) {
     return nullptr;
 }
 
+std::optional<CopyAs> copyAsNamed(std::string_view name) {
+    if (name == "code")
+        return CopyAs::Code;
+    if (name == "emoji")
+        return CopyAs::Emoji;
+    if (name == "both")
+        return CopyAs::Both;
+    return std::nullopt;
+}
+
 // A value given to --lookup or --copy that holds nothing to look for.
 bool blank(std::string_view value) {
     return value.find_first_not_of(" \t\n\v\f\r") == std::string_view::npos;
@@ -70,6 +80,20 @@ Command parseArguments(const std::vector<std::string> &arguments) {
             return invalid("unexpected argument " + quoted(argument));
         const std::size_t equals = argument.find('=');
         const std::string_view name = std::string_view(argument).substr(0, equals);
+        if (name == "--as") {
+            std::string value;
+            if (equals != std::string::npos)
+                value = argument.substr(equals + 1);
+            else if (std::next(it) != arguments.cend())
+                value = *++it;
+            else
+                return invalid("'--as' needs a value");
+            const std::optional<CopyAs> as = copyAsNamed(value);
+            if (!as)
+                return invalid("'--as' takes code, emoji or both, not " + quoted(value));
+            command.copyAs = as;
+            continue;
+        }
         if (name == "--paste") {
             if (equals != std::string::npos)
                 return invalid("'--paste' takes no value");
@@ -98,6 +122,8 @@ Command parseArguments(const std::vector<std::string> &arguments) {
     }
     if (command.paste && command.kind != Command::Copy)
         return invalid("'--paste' goes with '--copy KEY'");
+    if (command.copyAs && command.kind != Command::Copy)
+        return invalid("'--as' goes with '--copy KEY'");
     switch (command.kind) {
     case Command::List:
         if (!search::catalogNamed(command.value) && command.value != "emoji" &&
@@ -140,6 +166,9 @@ std::string_view usageText() {
            "  --copy KEY        copy the text of an emoticon name, a picture index, an acronym,\n"
            "                    a meaning, an emoji's name or a line printed by --list; it\n"
            "                    stays on the clipboard after zib ends\n"
+           "  --as code|emoji|both\n"
+           "                    with --copy: copy an emoticon's or a picture's code, its\n"
+           "                    emoji, or both, whatever the window's \"Copiar como\" keeps\n"
            "  --paste           with --copy: paste the text into the window that has the\n"
            "                    keyboard focus, as Ctrl+V (a terminal's own keys) would\n"
            "  --doctor          print what this desktop gives ZIB (session, window manager,\n"
@@ -154,7 +183,8 @@ std::string_view usageText() {
            "  Return, Space     copy the focused entry or picture; switch on the page switch\n"
            "  arrows, Home, End move through a list, or the palette's pictures row by row\n"
            "  Ctrl+Shift+C      copy the focused picture itself, as an image\n"
-           "  Ctrl+Tab          the other page; Alt+A the acronyms, Alt+E the palette\n"
+           "  Ctrl+Tab          the other page; Alt+A the acronyms, Alt+E the palette,\n"
+           "                    Alt+J the emoji\n"
            "  Escape            hide the window into the notification area\n"
            "  Ctrl+Q, Alt+F4    the goodbye box, then the end\n";
 }

@@ -2,6 +2,9 @@
 
 // The command line's options. Plain C++, no toolkit; every text is UTF-8.
 
+#include "catalogs/entry.h"
+
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,7 +29,9 @@ struct Command {
     Kind kind = Window;
     std::string value;  // the TEXT, catalog or KEY
     bool paste = false; // --paste beside --copy: the copy goes into the focused window too
-    std::string error;  // one line, without the program's name
+    // --as code|emoji|both beside --copy: this copy's choice over the one the window keeps.
+    std::optional<CopyAs> copyAs;
+    std::string error; // one line, without the program's name
 };
 
 // Reads the arguments after the program's name. An option takes its value from the next

@@ -2,6 +2,7 @@
 
 #include "catalogs/emoji.h"
 #include "catalogs/search.h"
+#include "userstate/settings.h"
 #include "userstate/userdata.h"
 
 #include <cerrno>
@@ -61,6 +62,27 @@ Catalogs userCatalogs(const std::optional<UserPaths> &paths, std::FILE *err,
     Catalogs catalogs = readCatalogs(paths, search::builtinCatalogs(), problems, depth, only);
     tell(err, problems, encoding);
     return catalogs;
+}
+
+// The emoticon or picture whose code text is: copyText gives a view of the entry's own
+// string, and two rows may share a code with different emoji (":-*").
+const Entry *codeEntryCopying(std::string_view text, const Catalogs &catalogs) {
+    for (const std::vector<Entry> *rows : {&catalogs.emoticons, &catalogs.pictures})
+        for (const Entry &entry : *rows)
+            if (entry.copied.data() == text.data())
+                return &entry;
+    return nullptr;
+}
+
+// The choice of "Copiar como" the window keeps in the user's settings.
+CopyAs keptCopyAs(const std::optional<UserPaths> &paths, std::FILE *err,
+                  const LocaleEncoding &encoding) {
+    if (!paths)
+        return CopyAs::Code;
+    Problems problems;
+    const CopyAs as = settings::Settings(paths->settings()).copyAs(&problems);
+    tell(err, problems, encoding);
+    return as;
 }
 
 // Every emoji in CLDR's order, by its Spanish name.
@@ -138,15 +160,22 @@ std::optional<int> runWithoutDisplay(const Command &command, std::FILE *out, std
         // No user row changes what a built-in key copies: those need no user file read. The
         // emoji's names come after every catalog row, so that no key changes what it copied.
         std::optional<Catalogs> withUserRows;
+        const Catalogs *searched = &search::builtinCatalogs();
         auto text = search::copyText(command.value);
         if (!text) {
             withUserRows = userCatalogs(paths, err, encoding, MergeDepth::Indexed);
+            searched = &*withUserRows;
             text = search::copyText(command.value, *withUserRows);
         }
-        if (!text)
-            text = emoji::copyText(command.value);
         if (text) {
-            textToCopy = std::string(*text);
+            const Entry *code = codeEntryCopying(*text, *searched);
+            const CopyAs as =
+                code ? command.copyAs.value_or(keptCopyAs(paths, err, encoding)) : CopyAs::Code;
+            textToCopy = code ? emoji::copiedAs(*code, as) : std::string(*text);
+            return std::nullopt;
+        }
+        if (const auto emojiText = emoji::copyText(command.value)) {
+            textToCopy = std::string(*emojiText);
             return std::nullopt;
         }
         complain(err, "no emoticon, picture, acronym, meaning or emoji is " + quoted(command.value),

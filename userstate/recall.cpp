@@ -1,5 +1,6 @@
 #include "userstate/recall.h"
 
+#include "catalogs/emoji.h"
 #include "catalogs/searchresults.h"
 #include "text/utf8text.h"
 #include "userstate/userfiles.h"
@@ -234,8 +235,12 @@ RecallList withFavoriteChange(RecallList list, const FavoriteChange &change) {
 std::vector<Entry> recalledResults(const std::vector<Entry> &favorites,
                                    const std::vector<Entry> &recent, const Catalogs &catalogs) {
     std::vector<Entry> results;
-    for (const Entry &entry : recalledEntries(favorites, recent))
-        results.push_back(recalledEntry(entry, catalogs));
+    for (const Entry &entry : recalledEntries(favorites, recent)) {
+        Entry found = recalledEntry(entry, catalogs);
+        if (found.row < 0)
+            found = emoji::recalledEmoji(entry).value_or(std::move(found));
+        results.push_back(std::move(found));
+    }
     return results;
 }
 

@@ -26,7 +26,8 @@ std::vector<Entry> withFavoriteToggled(std::vector<Entry> favorites, const Entry
 std::vector<Entry> recalledEntries(const std::vector<Entry> &favorites,
                                    const std::vector<Entry> &recent);
 
-// recalledEntries as the catalogs know them (recalledEntry, catalogs/searchresults.h).
+// recalledEntries as the catalogs know them (recalledEntry, catalogs/searchresults.h), or
+// else as the emoji tables do (an emoji's Spanish name and the emoji: emoji::recalledEmoji).
 std::vector<Entry> recalledResults(const std::vector<Entry> &favorites,
                                    const std::vector<Entry> &recent, const Catalogs &catalogs);
 

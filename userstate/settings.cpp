@@ -3,6 +3,7 @@
 #include "text/utf8text.h"
 #include "userstate/userfiles.h"
 
+#include <algorithm>
 #include <chrono>
 #include <utility>
 
@@ -11,8 +12,21 @@ namespace zib::settings {
 namespace {
 
 const std::string kInsertKey = "insert-into-focused-window";
-const std::string kOn = "on";
-const std::string kOff = "off";
+const std::vector<std::string> kOnOff = {"on", "off"};
+const std::string kCopyAsKey = "copy-as";
+const std::vector<std::string> kCopyAsValues = {"code", "emoji", "both"}; // CopyAs's order
+const std::string kSkinToneKey = "skin-tone";
+// emoji::Tone's order, Mixed aside: no choice of the user's.
+const std::vector<std::string> kSkinToneValues = {"none",   "light",       "medium-light",
+                                                  "medium", "medium-dark", "dark"};
+
+// "a, b or c".
+std::string alternatives(const std::vector<std::string> &values) {
+    std::string text;
+    for (std::size_t n = 0; n < values.size(); ++n)
+        text += (n == 0 ? "" : n + 1 == values.size() ? " or " : ", ") + values[n];
+    return text;
+}
 
 // Far above what the file holds; a larger one is not ours.
 constexpr std::size_t kMaxSize = 64 * 1024;
@@ -45,28 +59,56 @@ std::optional<Settings> Settings::forUser(const EnvironmentLookup &environment) 
 }
 
 bool Settings::insertIntoFocusedWindow(Problems *problems) const {
+    return choice(kInsertKey, kOnOff, 1, problems) == 0;
+}
+
+bool Settings::setInsertIntoFocusedWindow(bool on, std::string &error) {
+    return setChoice(kInsertKey, kOnOff[on ? 0 : 1], error);
+}
+
+CopyAs Settings::copyAs(Problems *problems) const {
+    return CopyAs(choice(kCopyAsKey, kCopyAsValues, 0, problems));
+}
+
+bool Settings::setCopyAs(CopyAs as, std::string &error) {
+    return setChoice(kCopyAsKey, kCopyAsValues[std::size_t(as)], error);
+}
+
+emoji::Tone Settings::skinTone(Problems *problems) const {
+    return emoji::Tone(choice(kSkinToneKey, kSkinToneValues, 0, problems));
+}
+
+bool Settings::setSkinTone(emoji::Tone tone, std::string &error) {
+    const auto value = std::size_t(tone);
+    return setChoice(kSkinToneKey, kSkinToneValues[value < kSkinToneValues.size() ? value : 0],
+                     error);
+}
+
+std::size_t Settings::choice(const std::string &name, const std::vector<std::string> &values,
+                             std::size_t byDefault, Problems *problems) const {
     const auto all = lines(problems);
-    bool on = false;
+    std::size_t chosen = byDefault;
     for (std::size_t number = 1; all && number <= all->size(); ++number) {
         const std::string &line = (*all)[number - 1];
-        if (nameOf(line) != kInsertKey)
+        if (nameOf(line) != name)
             continue;
         const auto equals = line.find('=');
         const std::string value =
             equals == std::string::npos ? std::string() : trimmed(line.substr(equals + 1));
-        if (value == kOn || value == kOff) {
-            on = value == kOn; // the last line for it counts
+        const auto found = std::find(values.begin(), values.end(), value);
+        if (found != values.end()) {
+            chosen = std::size_t(found - values.begin()); // the last line for it counts
             continue;
         }
         if (problems)
-            problems->push_back("zib: " + m_path + ":" + std::to_string(number) + ": " +
-                                kInsertKey + " is on or off, not \"" + value +
+            problems->push_back("zib: " + m_path + ":" + std::to_string(number) + ": " + name +
+                                " is " + alternatives(values) + ", not \"" + value +
                                 "\"; the line is not read");
     }
-    return on;
+    return chosen;
 }
 
-bool Settings::setInsertIntoFocusedWindow(bool on, std::string &error) {
+bool Settings::setChoice(const std::string &name, const std::string &value, std::string &error) {
     // Another ZIB on another display may write the same file.
     const UserFileLock lock(m_path, std::chrono::seconds(2), error);
     if (!lock.locked())
@@ -77,11 +119,11 @@ bool Settings::setInsertIntoFocusedWindow(bool on, std::string &error) {
         error = m_path + " cannot be read; it is left as it is";
         return false;
     }
-    const std::string setting = kInsertKey + '=' + (on ? kOn : kOff);
+    const std::string setting = name + '=' + value;
     std::string contents;
     bool written = false;
     for (const std::string &line : old ? *old : std::vector<std::string>{}) {
-        if (nameOf(line) != kInsertKey) {
+        if (nameOf(line) != name) {
             contents += line + '\n';
         } else if (!written) {
             contents += setting + '\n';

@@ -8,6 +8,7 @@
 #include "instance/handover.h"
 #include "instance/place.h"
 #include "instance/runtimefolder.h"
+#include "userstate/settings.h"
 #include "userstate/userrows.h"
 
 #include <gtest/gtest.h>
@@ -119,6 +120,70 @@ TEST(ArgumentParser, PasteGoesWithCopyOnEitherSide) {
         {{"--paste=yes", "--copy", "EOD"}, Command::Invalid, {}, "'--paste' takes no value"},
         {{"--copy", "EOD", "--", "--paste"}, Command::Invalid, {}, "unexpected argument"},
     });
+}
+
+TEST(ArgumentParser, AsGoesWithCopyAndTakesCodeEmojiOrBoth) {
+    const struct {
+        std::vector<std::string> arguments;
+        std::optional<zib::CopyAs> as;
+        std::string error;
+    } cases[] = {
+        {{"--copy", "Beso", "--as", "emoji"}, zib::CopyAs::Emoji, {}},
+        {{"--as=both", "--copy", "Beso"}, zib::CopyAs::Both, {}},
+        {{"--copy", "Beso", "--as", "code", "--paste"}, zib::CopyAs::Code, {}},
+        {{"--copy", "Beso"}, std::nullopt, {}},
+        {{"--copy", "Beso", "--as", "picture"}, {}, "'--as' takes code, emoji or both"},
+        {{"--copy", "Beso", "--as"}, {}, "'--as' needs a value"},
+        {{"--as", "emoji"}, {}, "'--as' goes with '--copy KEY'"},
+        {{"--list", "emoji", "--as", "emoji"}, {}, "'--as' goes with '--copy KEY'"},
+    };
+    for (const auto &c : cases) {
+        const Command command = zib::cli::parseArguments(c.arguments);
+        SCOPED_TRACE(c.arguments.back());
+        if (c.error.empty()) {
+            EXPECT_EQ(command.kind, Command::Copy) << command.error;
+            EXPECT_EQ(command.copyAs, c.as);
+        } else {
+            EXPECT_EQ(command.kind, Command::Invalid);
+            EXPECT_NE(command.error.find(c.error), std::string::npos) << command.error;
+        }
+    }
+}
+
+// --copy gives the text "Copiar como" keeps, or the one --as asks for; an entry without an
+// emoji gives its own text either way.
+TEST(Copy, TheKeptChoiceOrTheOptionDecidesWhatACodeCopies) {
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const zib::UserPaths paths{home.filePath("config").toStdString(),
+                               home.filePath("state").toStdString()};
+    const auto copied = [&paths](std::vector<std::string> arguments) {
+        std::string text;
+        const zib::cli::LocaleEncoding encoding;
+        const std::optional<int> status = zib::cli::runWithoutDisplay(
+            zib::cli::parseArguments(arguments), stdout, stderr, encoding, paths, text);
+        EXPECT_FALSE(status) << *status;
+        return text;
+    };
+    EXPECT_EQ(copied({"--copy", "Contar secretos"}), ":-*");
+    EXPECT_EQ(copied({"--copy", "Contar secretos", "--as", "both"}), ":-* 🤫");
+    std::string error;
+    ASSERT_TRUE(zib::settings::Settings(paths.settings()).setCopyAs(zib::CopyAs::Emoji, error))
+        << error;
+    const struct {
+        std::vector<std::string> arguments;
+        std::string text;
+    } cases[] = {
+        {{"--copy", "Contar secretos"}, "🤫"},
+        {{"--copy", "Beso"}, "😘"}, // the same code, the row's own emoji
+        {{"--copy", "22\t(L)"}, "❤️"},
+        {{"--copy", "22", "--as", "code"}, "(L)"},
+        {{"--copy", "Beso", "--as", "both"}, ":-* 😘"},
+        {{"--copy", "asap"}, "Lo antes posible"},
+        {{"--copy", "corazon rojo", "--as", "both"}, "❤️"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(copied(c.arguments), c.text) << c.arguments[1];
 }
 
 TEST(ArgumentParser, MessagesQuoteAFewDozenCharactersOfWhatWasTyped) {

@@ -2,6 +2,8 @@
 // each emoticon and picture, checked against Debian's emoji-test.txt read here on its own.
 
 #include "catalogs/emoji.h"
+#include "catalogs/search.h"
+#include "catalogs/searchresults.h"
 #include "catalogs/tables.h"
 
 #include <gtest/gtest.h>
@@ -173,4 +175,55 @@ TEST(EmojiKeys, ANameOrItsLineGivesTheEmoji) {
     };
     for (const auto &c : cases)
         EXPECT_EQ(emoji::copyText(c.key), c.emoji) << c.key;
+}
+
+// What a click copies in each "Copiar como" choice, and how the entry's line and what a
+// screen reader says name its emoji.
+TEST(CopyAs, EveryChoiceCopiesTheCodeTheEmojiOrBothWhereThereIsAnEmoji) {
+    const Catalogs &catalogs = search::builtinCatalogs();
+    const auto emoticonNamed = [&catalogs](std::string_view name) {
+        for (const Entry &entry : catalogs.emoticons)
+            if (entry.key == name)
+                return entry;
+        return Entry{};
+    };
+    Entry usersOwn = emoticonNamed("Beso");
+    usersOwn.usersOwn = true;
+    const struct {
+        Entry entry;
+        std::string code, emoji, both;
+    } cases[] = {
+        {emoticonNamed("Beso"), ":-*", "😘", ":-* 😘"},
+        {catalogs.pictures[22], "(L)", "❤️", "(L) ❤️"},
+        // Two rows that share a code keep their own emoji.
+        {emoticonNamed("Contar secretos"), ":-*", "🤫", ":-* 🤫"},
+        {catalogs.acronyms[20], "Lo antes posible", "Lo antes posible", "Lo antes posible"},
+        {entryFor(Entry::Kind::Meaning, 20, catalogs), "ASAP", "ASAP", "ASAP"},
+        {usersOwn, ":-*", ":-*", ":-*"},
+        {emoji::entryOf(*emoji::indexOf("🐶")), "🐶", "🐶", "🐶"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.entry.key);
+        EXPECT_EQ(emoji::copiedAs(c.entry, CopyAs::Code), c.code);
+        EXPECT_EQ(emoji::copiedAs(c.entry, CopyAs::Emoji), c.emoji);
+        EXPECT_EQ(emoji::copiedAs(c.entry, CopyAs::Both), c.both);
+    }
+    // Emoticons whose meaning no emoji has copy their code.
+    for (int row = 0; row < int(catalogs.builtinEmoticonCount); ++row) {
+        if (emoji::emoticonEmoji(row).emoji.empty()) {
+            EXPECT_EQ(emoji::copiedAs(catalogs.emoticons[std::size_t(row)], CopyAs::Emoji),
+                      catalogs.emoticons[std::size_t(row)].copied);
+        }
+    }
+
+    const Entry heart = emoji::namingEmoji(catalogs.pictures[22]);
+    EXPECT_EQ(heart.spoken, "(L) ❤️ " + catalogs.pictures[22].spoken.substr(4));
+    EXPECT_EQ(heart.shown, catalogs.pictures[22].shown + " ❤️");
+    const Entry kiss = emoji::namingEmoji(emoticonNamed("Beso"));
+    EXPECT_EQ(kiss.spoken, "Beso, :-* 😘");
+    EXPECT_EQ(kiss.shown, "Beso \u2192 :-* 😘");
+    EXPECT_EQ(emoji::namingEmoji(catalogs.acronyms[20]).spoken, catalogs.acronyms[20].spoken);
+    const Entry dog = emoji::entryOf(*emoji::indexOf("🐶"));
+    EXPECT_EQ(dog.key, "cara de perro");
+    EXPECT_EQ(emoji::namingEmoji(dog).spoken, dog.spoken);
 }

@@ -1,3 +1,4 @@
+#include "catalogs/emoji.h"
 #include "catalogs/search.h"
 #include "expect_entries.h"
 #include "kept_entries.h"
@@ -360,16 +361,21 @@ TEST(RecalledResults, RecalledEntriesAreKnownByTheRowsTheyCameFrom) {
                                                    {"ASAP", "Lo antes posible"},
                                                    {"Angel 2", "0:-)"},
                                                    {"Nos vemos", "CU"},
-                                                   {"Gato de antes", "^._.^"}});
+                                                   {"Gato de antes", "^._.^"},
+                                                   {"cara de perro", "🐶"},
+                                                   {"cara de perro", "🐱"}});
     expectEntries(recalledResults(favorites, recent, catalogs),
                   {{Kind::Acronym, 20, {"ASAP", "Lo antes posible"}},
                    {Kind::Meaning, 20, {"Lo antes posible", "ASAP"}},
                    {Kind::Picture, 22, {"22", "(L)"}},
                    {Kind::Emoticon, 1, {"Angel 2", "0:-)"}},
                    {Kind::Meaning, 54, {"Nos vemos", "CU"}},
-                   {Kind::Emoticon, -1, {"Gato de antes", "^._.^"}}},
+                   {Kind::Emoticon, -1, {"Gato de antes", "^._.^"}},
+                   // An emoji by its name and its text, as the emoji page wrote it.
+                   {Kind::Emoji, *emoji::indexOf("🐶"), {"cara de perro", "🐶"}},
+                   {Kind::Emoticon, -1, {"cara de perro", "🐱"}}},
                   "recalled");
-    EXPECT_EQ(recalledResults(favorites, recent, catalogs).size(), 6u);
+    EXPECT_EQ(recalledResults(favorites, recent, catalogs).size(), 8u);
 }
 
 } // namespace

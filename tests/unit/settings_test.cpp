@@ -105,5 +105,35 @@ TEST(Settings, AFileThatCannotBeWrittenIsAFailureWithItsReason) {
     EXPECT_FALSE(error.empty());
 }
 
+// "Copiar como" and the skin tone: kept beside the insert mode, each line of the others left
+// as it was, and a value that is none of theirs named and read as the default.
+TEST(Settings, TheCopyChoiceAndTheSkinToneAreKeptBesideTheOtherLines) {
+    const std::filesystem::path path = freshTestFolder() / "settings";
+    Settings kept(path.string());
+    EXPECT_EQ(kept.copyAs(), CopyAs::Code);
+    EXPECT_EQ(kept.skinTone(), emoji::Tone::None);
+    writeFile(path, "# mine\ninsert-into-focused-window=on\nlater-choice=7\n");
+    std::string error;
+    ASSERT_TRUE(kept.setCopyAs(CopyAs::Both, error)) << error;
+    ASSERT_TRUE(kept.setSkinTone(emoji::Tone::MediumDark, error)) << error;
+    ASSERT_TRUE(kept.setCopyAs(CopyAs::Emoji, error)) << error;
+    EXPECT_EQ(contents(path), "# mine\ninsert-into-focused-window=on\nlater-choice=7\n"
+                              "copy-as=emoji\nskin-tone=medium-dark\n");
+    EXPECT_EQ(kept.copyAs(), CopyAs::Emoji);
+    EXPECT_EQ(kept.skinTone(), emoji::Tone::MediumDark);
+    EXPECT_TRUE(kept.insertIntoFocusedWindow());
+
+    writeFile(path, "copy-as=both\ncopy-as = picture\nskin-tone=mixed\n");
+    Problems problems;
+    EXPECT_EQ(kept.copyAs(&problems), CopyAs::Both); // the line that can be read counts
+    EXPECT_EQ(kept.skinTone(&problems), emoji::Tone::None);
+    const std::string where = "zib: " + path.string();
+    EXPECT_EQ(problems,
+              (Problems{where + ":2: copy-as is code, emoji or both, not \"picture\"; the line "
+                                "is not read",
+                        where + ":3: skin-tone is none, light, medium-light, medium, medium-dark "
+                                "or dark, not \"mixed\"; the line is not read"}));
+}
+
 } // namespace
 } // namespace zib::settings
