@@ -1,5 +1,6 @@
 #include "app/mainwindow.h"
 
+#include "app/emojipage.h"
 #include "app/entrymodel.h"
 #include "app/favoritemenu.h"
 #include "app/layout.h"
@@ -21,6 +22,7 @@
 
 #include <QAccessible>
 #include <QAction>
+#include <QActionGroup>
 #include <QCloseEvent>
 #include <QFontDatabase>
 #include <QGuiApplication>
@@ -203,6 +205,14 @@ QLabel *pictureLabel(QLabel *label, const QString &picture, QPoint at) {
     return label;
 }
 
+// The lists' entries with each emoticon's emoji after its code in what a reader says; a line
+// still shows the name alone.
+ListEntries namingEmoji(ListEntries lists) {
+    for (Entry &entry : lists.emoticons)
+        entry.spoken = emoji::namingEmoji(entry).spoken;
+    return lists;
+}
+
 } // namespace
 
 MainWindow::MainWindow(platform::Desktop &desktop, UserData *userData)
@@ -238,6 +248,7 @@ MainWindow::MainWindow(platform::Desktop &desktop, UserData *userData)
     windowMenu = new QMenu(this);
     windowMenu->setObjectName(QStringLiteral("windowMenu"));
     buildWindowMenu();
+    buildEmojiMenus();
     startWithSessionAction = windowMenu->addAction(QStringLiteral("Iniciar con la sesión"));
     startWithSessionAction->setObjectName(QStringLiteral("startWithSessionAction"));
     startWithSessionAction->setCheckable(true);
@@ -402,7 +413,8 @@ void MainWindow::buildPage() {
 void MainWindow::buildPalette() {
     std::vector<Entry> pictures;
     for (int n = 0; n < kPaletteCells; ++n)
-        pictures.push_back(entryFor(Entry::Kind::Picture, n, m_userData.catalogs()));
+        pictures.push_back(
+            emoji::namingEmoji(entryFor(Entry::Kind::Picture, n, m_userData.catalogs())));
     m_pictures = new EntryModel(this);
     m_pictures->setEntries(std::move(pictures));
     // A cell a row, each exactly as large as its picture.
@@ -467,9 +479,12 @@ void MainWindow::buildSearch() {
         model->setFavoriteTest(isFavorite);
 }
 
-std::array<EntryModel *, 5> MainWindow::models() const {
-    return {modelOf(emoticonList), modelOf(acronymList), modelOf(meaningList), m_pictures,
-            m_results};
+std::vector<EntryModel *> MainWindow::models() const {
+    std::vector<EntryModel *> all{modelOf(emoticonList), modelOf(acronymList), modelOf(meaningList),
+                                  m_pictures, m_results};
+    if (emojiPage)
+        all.push_back(emojiPage->model());
+    return all;
 }
 
 EntryModel *MainWindow::modelOf(const widgets::ListView *list) {
@@ -533,7 +548,7 @@ void MainWindow::bindKeys() {
         QString tip;
         QKeySequence keys;
     } buttons[] = {
-        {pageSwitch, QStringLiteral("Cambiar de página (Ctrl+Tab; Alt+A, Alt+E)"),
+        {pageSwitch, QStringLiteral("Cambiar de página (Ctrl+Tab; Alt+A, Alt+E; Alt+J el emoji)"),
          QKeySequence(Qt::CTRL | Qt::Key_Tab)},
         {minimiseButton, QStringLiteral("Minimizar a la bandeja (Esc)"),
          QKeySequence(Qt::Key_Escape)},
@@ -588,7 +603,7 @@ MainWindow::~MainWindow() {
 }
 
 void MainWindow::fillLists(bool copyFirst) {
-    showLists(listEntries(m_userData.catalogs()));
+    showLists(namingEmoji(listEntries(m_userData.catalogs())));
     if (copyFirst)
         emoticonList->pick(0); // shows and copies the first code
     m_recordCopies = true;     // the startup copy above is no user's
@@ -619,7 +634,7 @@ BackgroundRead::Read MainWindow::catalogRead() {
         auto read = std::make_shared<CatalogReading::Result>(reading.run());
         if (!read->changed) // a change told twice, read the first time
             return {};
-        auto lists = std::make_shared<ListEntries>(listEntries(*read->files.catalogs));
+        auto lists = std::make_shared<ListEntries>(namingEmoji(listEntries(*read->files.catalogs)));
         return [this, read, lists]() -> BackgroundRead::Leftovers {
             struct Replaced {
                 CatalogFiles files;
@@ -959,8 +974,10 @@ void MainWindow::copyEntryOf(const EntryModel *model, int row) {
 }
 
 void MainWindow::copyEntry(const Entry &result) {
-    const bool isCode = result.kind == Entry::Kind::Emoticon || result.kind == Entry::Kind::Picture;
-    showAndCopy(QString::fromStdString(result.copied), isCode ? kCodePoints : kAcronymPoints);
+    const bool isCode = result.kind == Entry::Kind::Emoticon ||
+                        result.kind == Entry::Kind::Picture || result.kind == Entry::Kind::Emoji;
+    showAndCopy(QString::fromStdString(emoji::copiedAs(result, m_copyAs)),
+                isCode ? kCodePoints : kAcronymPoints);
     rememberCopy(result);
 }
 
@@ -996,9 +1013,13 @@ void MainWindow::openSearch() {
 
 void MainWindow::listResults(const QString &query) {
     const Catalogs &catalogs = m_userData.catalogs();
-    m_results->setEntries(query.trimmed().isEmpty() ? recalledResults(m_userData.favorites(),
-                                                                      m_userData.recent(), catalogs)
-                                                    : searchResults(query.toStdString(), catalogs));
+    std::vector<Entry> results =
+        query.trimmed().isEmpty()
+            ? recalledResults(m_userData.favorites(), m_userData.recent(), catalogs)
+            : searchResults(query.toStdString(), catalogs);
+    for (Entry &result : results)
+        result = emoji::namingEmoji(std::move(result));
+    m_results->setEntries(std::move(results));
 }
 
 void MainWindow::listResultsAgain() {
@@ -1078,10 +1099,13 @@ void MainWindow::setPage(Page page) {
         return;
     m_page = page;
     // A focus on the page that goes moves on along the chain as the page hides.
-    pageStack->setCurrentIndex(page == Page::Palette ? 0 : 1);
+    pageStack->setCurrentIndex(page == Page::Palette    ? 0
+                               : page == Page::Acronyms ? 1
+                                                        : pageStack->indexOf(&madeEmojiPage()));
     emit pageChanged(page);
-    announce(page == Page::Acronyms ? QStringLiteral("Página de acrónimos y significados")
-                                    : QStringLiteral("Página de la paleta de emoticonos"));
+    announce(page == Page::Acronyms  ? QStringLiteral("Página de acrónimos y significados")
+             : page == Page::Palette ? QStringLiteral("Página de la paleta de emoticonos")
+                                     : QStringLiteral("Página de emoji"));
 }
 
 void MainWindow::switchPage() {
@@ -1094,6 +1118,105 @@ void MainWindow::showAcronymPage() {
 
 void MainWindow::showEmoticonPage() {
     setPage(Page::Palette);
+}
+
+void MainWindow::showEmojiPage() {
+    setPage(Page::Emoji);
+    madeEmojiPage().grid()->setFocus(Qt::OtherFocusReason);
+}
+
+EmojiPage &MainWindow::madeEmojiPage() {
+    if (emojiPage)
+        return *emojiPage;
+    emojiPage = new EmojiPage(m_skinTone, pageStack);
+    pageStack->addWidget(emojiPage);
+    emojiPage->model()->setFavoriteTest(
+        [this](const Entry &entry) { return m_userData.isFavorite(entry); });
+    connect(emojiPage, &EmojiPage::chosen, this,
+            [this](int row) { copyEntryOf(emojiPage->model(), row); });
+    connect(emojiPage, &EmojiPage::menuRequested, this,
+            [this](int row, const QPoint &at) { offerFavoriteMenu(emojiPage->model(), row, at); });
+    return *emojiPage;
+}
+
+void MainWindow::buildEmojiMenus() {
+    if (!m_settings)
+        m_settings = settings::Settings::forUser(processEnvironment());
+    Problems problems;
+    if (m_settings) {
+        m_copyAs = m_settings->copyAs(&problems);
+        m_skinTone = m_settings->skinTone(&problems);
+    }
+    tell(problems);
+
+    // Radio items of a submenu, one a choice, the kept one checked.
+    const auto choices = [this](QMenu *menu, const auto &items, auto chosen, auto choose) {
+        auto *group = new QActionGroup(menu);
+        for (const auto &[value, text, name] : items) {
+            QAction *item = menu->addAction(text);
+            item->setObjectName(QLatin1String(name));
+            item->setCheckable(true);
+            item->setChecked(value == chosen);
+            group->addAction(item);
+            connect(item, &QAction::triggered, this,
+                    [this, choose, value = value] { (this->*choose)(value); });
+        }
+    };
+    copyAsMenu = windowMenu->addMenu(QStringLiteral("Copiar como"));
+    copyAsMenu->setObjectName(QStringLiteral("copyAsMenu"));
+    const std::tuple<CopyAs, QString, const char *> copyChoices[] = {
+        {CopyAs::Code, QStringLiteral("El código: (L)"), "copyAsCode"},
+        {CopyAs::Emoji, QStringLiteral("El emoji: ❤️"), "copyAsEmoji"},
+        {CopyAs::Both, QStringLiteral("Los dos: (L) ❤️"), "copyAsBoth"},
+    };
+    choices(copyAsMenu, copyChoices, m_copyAs, &MainWindow::setCopyAs);
+
+    skinToneMenu = windowMenu->addMenu(QStringLiteral("Tono de piel"));
+    skinToneMenu->setObjectName(QStringLiteral("skinToneMenu"));
+    const std::tuple<emoji::Tone, QString, const char *> tones[] = {
+        {emoji::Tone::None, QStringLiteral("Sin tono"), "skinToneNone"},
+        {emoji::Tone::Light, QStringLiteral("Claro"), "skinToneLight"},
+        {emoji::Tone::MediumLight, QStringLiteral("Claro medio"), "skinToneMediumLight"},
+        {emoji::Tone::Medium, QStringLiteral("Medio"), "skinToneMedium"},
+        {emoji::Tone::MediumDark, QStringLiteral("Oscuro medio"), "skinToneMediumDark"},
+        {emoji::Tone::Dark, QStringLiteral("Oscuro"), "skinToneDark"},
+    };
+    choices(skinToneMenu, tones, m_skinTone, &MainWindow::setSkinTone);
+
+    emojiPageAction = windowMenu->addAction(QStringLiteral("Emoji"));
+    emojiPageAction->setObjectName(QStringLiteral("emojiPageAction"));
+    emojiPageAction->setShortcut(QKeySequence(Qt::ALT | Qt::Key_J));
+    emojiPageAction->setShortcutContext(Qt::WindowShortcut);
+    addAction(emojiPageAction); // the key works with the menu closed
+    connect(emojiPageAction, &QAction::triggered, this, &MainWindow::showEmojiPage);
+}
+
+void MainWindow::setCopyAs(CopyAs as) {
+    copyAsMenu->actions()[int(as)]->setChecked(true); // the items in CopyAs's order
+    if (as == m_copyAs)
+        return;
+    m_copyAs = as;
+    announce(QStringLiteral("Copiar como: ") + (as == CopyAs::Code    ? QStringLiteral("el código")
+                                                : as == CopyAs::Emoji ? QStringLiteral("el emoji")
+                                                                      : QStringLiteral("los dos")));
+    std::string error;
+    if (m_settings && !m_settings->setCopyAs(as, error))
+        std::fprintf(stderr, "zib: the choice is not kept for the next run: %s\n", error.c_str());
+}
+
+void MainWindow::setSkinTone(emoji::Tone tone) {
+    if (tone == emoji::Tone::Mixed)
+        tone = emoji::Tone::None;                         // no choice of the menu's
+    skinToneMenu->actions()[int(tone)]->setChecked(true); // the items in Tone's order
+    if (tone == m_skinTone)
+        return;
+    m_skinTone = tone;
+    if (emojiPage)
+        emojiPage->setTone(tone);
+    announce(QStringLiteral("Tono de piel: ") + skinToneMenu->actions()[int(tone)]->text());
+    std::string error;
+    if (m_settings && !m_settings->setSkinTone(tone, error))
+        std::fprintf(stderr, "zib: the choice is not kept for the next run: %s\n", error.c_str());
 }
 
 void MainWindow::announce(const QString &text) {

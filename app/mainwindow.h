@@ -2,6 +2,7 @@
 
 #include "app/backgroundread.h"
 #include "app/tray.h"
+#include "catalogs/emoji.h"
 #include "catalogs/searchresults.h"
 #include "userstate/settings.h"
 #include "widgets/borderedlabel.h"
@@ -28,6 +29,7 @@ class QStackedWidget;
 
 namespace zib {
 
+class EmojiPage;
 class EntryModel;
 class FavoriteMenu;
 class SearchPanel;
@@ -58,8 +60,9 @@ public:
     // few seconds, start().
     void startInTray();
 
-    // The page that shows below the preview: the palette, or the two acronym lists.
-    enum class Page { Palette, Acronyms };
+    // The page that shows below the preview: the palette, the two acronym lists, or the
+    // emoji, made the first time it shows.
+    enum class Page { Palette, Acronyms, Emoji };
     Page page() const { return m_page; }
 
     // On: the window never takes the keyboard focus, and a click on an entry types what it
@@ -76,6 +79,12 @@ public:
     void bringBackByKey();
     // Between bringBackByKey and the pick or Escape that gives the focus back.
     bool broughtByKey() const { return m_byKeys; }
+    // What a click on an emoticon or a picture copies ("Copiar como"), and the skin tone of
+    // the emoji page; both kept in the user's settings.
+    CopyAs copyAs() const { return m_copyAs; }
+    void setCopyAs(CopyAs as);
+    emoji::Tone skinTone() const { return m_skinTone; }
+    void setSkinTone(emoji::Tone tone);
 
     // True from putAway to bringBack: hidden behind the tray icon, or iconified where no tray
     // shows it.
@@ -98,6 +107,8 @@ public slots:
     void switchPage();
     void showAcronymPage();
     void showEmoticonPage();
+    // The emoji page, with the keyboard in its grid.
+    void showEmojiPage();
     void pinAsTheBoxSays();
     void minimise();
     // Into the tray, or iconified where no tray shows the icon; and back, pinned.
@@ -155,6 +166,10 @@ private:
     QAction *insertionAction; // "Escribir en la ventana activa", checkable, also Ctrl+E
     // "Iniciar con la sesión", checkable: writes or removes the session's autostart entry.
     QAction *startWithSessionAction;
+    QMenu *copyAsMenu;              // "Copiar como": the code, the emoji or both, one checked
+    QMenu *skinToneMenu;            // "Tono de piel": none or one of the five, one checked
+    QAction *emojiPageAction;       // "Emoji", also Alt+J
+    EmojiPage *emojiPage = nullptr; // in pageStack from the first time it shows
 
     void fillLists(bool copyFirst);
     // Each gives the lines the lists showed before.
@@ -173,6 +188,9 @@ private:
     void bindKeys();
     void focusPaletteCell(int cell);
     void buildWindowMenu();
+    // "Copiar como", "Tono de piel" and the emoji page's item, with their kept choices.
+    void buildEmojiMenus();
+    EmojiPage &madeEmojiPage();
     // Shows and copies the text; once started, with insertion on, inserts it too.
     void showAndCopy(const QString &text, double points);
     // Shows and copies what a click on the entry copies, and remembers it.
@@ -189,8 +207,9 @@ private:
     void listResultsAgain();
     // The favourite menu of the entry at row, with the item its FavoriteRole calls for.
     void offerFavoriteMenu(const EntryModel *model, int row, const QPoint &globalPosition);
-    // Every model of the window: the three lists', the palette's and the search's.
-    std::array<EntryModel *, 5> models() const;
+    // Every model of the window: the three lists', the palette's and the search's, and the
+    // emoji page's once it is made.
+    std::vector<EntryModel *> models() const;
     static EntryModel *modelOf(const widgets::ListView *list);
     // The menu key, or Shift+F10, on a list: true when it opened the picked entry's menu.
     bool openMenuByKey(QObject *watched, QEvent *event);
@@ -226,6 +245,8 @@ private:
     // and gives it back to the window noted (goes into the tray where the desktop cannot),
     // then calls `then`.
     void giveKeysBack(std::function<void()> then);
+    CopyAs m_copyAs = CopyAs::Code;
+    emoji::Tone m_skinTone = emoji::Tone::None;
     Page m_page = Page::Palette;
     bool m_started = false;                  // past the startup copy, which is never pasted
     std::unique_ptr<UserData> m_ownUserData; // when the caller passed none

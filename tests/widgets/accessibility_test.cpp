@@ -48,10 +48,10 @@ TEST_F(Window, EachPaletteCellSaysItsCodeAndWhatItShows) {
     const struct {
         int n;
         const char *name;
-    } cells[] = {{0, ":-) cara sonriente"},
-                 {21, "(^) tarta de cumpleaños con tres velas"},
-                 {30, "(&) cara de perro"},
-                 {51, ":-# cara con la boca cerrada con cremallera"}};
+    } cells[] = {{0, ":-) 🙂 cara sonriente"},
+                 {21, "(^) 🎂 tarta de cumpleaños con tres velas"},
+                 {30, "(&) 🐶 cara de perro"},
+                 {51, ":-# 🤐 cara con la boca cerrada con cremallera"}};
     for (const auto &c : cells)
         EXPECT_EQ(accessibleName(ui.paletteCells[size_t(c.n)]), QString::fromUtf8(c.name));
     QStringList all;
@@ -106,8 +106,8 @@ TEST_F(Shown, ListEntriesSayWhatTheyCopy) {
         widgets::ListView *list;
         int row;
         const char *spoken;
-    } entries[] = {{ui.emoticonList, 0, "Angel 1, (A)"},
-                   {ui.emoticonList, 87, "Vaso de martini, (D)"},
+    } entries[] = {{ui.emoticonList, 0, "Angel 1, (A) 😇"},
+                   {ui.emoticonList, 87, "Vaso de martini, (D) 🍸"},
                    {ui.acronymList, 0, "!=, Diferente"},
                    {ui.meaningList, rowsOf(ui.meaningList, QStringLiteral("Diferente")).value(0),
                     "Diferente, !="}};

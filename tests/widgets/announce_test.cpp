@@ -46,8 +46,9 @@ TEST_F(Announcing, StartupAndEveryKeyThatChangesSomethingSayWhat) {
         const char *told;
     } steps[] = {
         {"a copy by key", Qt::Key_Down, {}, "Copiado: 0:-)"},
-        {"the entry pinned", Qt::Key_D, Qt::ControlModifier, "Añadido a favoritos: Angel 2, 0:-)"},
-        {"and unpinned", Qt::Key_D, Qt::ControlModifier, "Quitado de favoritos: Angel 2, 0:-)"},
+        {"the entry pinned", Qt::Key_D, Qt::ControlModifier,
+         "Añadido a favoritos: Angel 2, 0:-) 😇"},
+        {"and unpinned", Qt::Key_D, Qt::ControlModifier, "Quitado de favoritos: Angel 2, 0:-) 😇"},
         {"the acronyms", Qt::Key_Tab, Qt::ControlModifier, "Página de acrónimos y significados"},
         {"the palette", Qt::Key_E, Qt::AltModifier, "Página de la paleta de emoticonos"},
         {"insertion on", Qt::Key_E, Qt::ControlModifier, "Escribir en la ventana activa: activado"},
@@ -117,22 +118,32 @@ TEST(AccessibleAnnouncer, EachTextIsANotificationOfItsOwnInTheWindow) {
 #endif
 
 TEST_F(Announcing, EveryCheckItemOfAMenuIsReadAsCheckableCheckedOrNot) {
-    QAccessibleInterface *menu = QAccessible::queryAccessibleInterface(ui.windowMenu);
-    ASSERT_TRUE(menu);
-    ASSERT_EQ(menu->childCount(), int(ui.windowMenu->actions().size()));
     ui.startWithSessionAction->setChecked(true);
-    for (int n = 0; n < menu->childCount(); ++n) {
-        QAccessibleInterface *item = menu->child(n);
-        ASSERT_TRUE(item);
-        auto *action = qobject_cast<QAction *>(item->object());
-        ASSERT_EQ(action, ui.windowMenu->actions().at(n));
-        EXPECT_EQ(menu->indexOfChild(item), n) << "a reader takes an item out of its menu for gone";
-        EXPECT_EQ(item->parent(), menu);
-        EXPECT_EQ(item->text(QAccessible::Name), action->text());
-        EXPECT_TRUE(item->state().checkable);
-        EXPECT_EQ(item->state().checked, action->isChecked()) << action->text().toStdString();
-        EXPECT_EQ(item->role(), QAccessible::CheckBox);
+    int checkItems = 0;
+    // The window's menu, and its submenus of choices.
+    for (QMenu *shown : {ui.windowMenu, w.findChild<QMenu *>(QStringLiteral("copyAsMenu")),
+                         w.findChild<QMenu *>(QStringLiteral("skinToneMenu"))}) {
+        ASSERT_TRUE(shown);
+        QAccessibleInterface *menu = QAccessible::queryAccessibleInterface(shown);
+        ASSERT_TRUE(menu);
+        ASSERT_EQ(menu->childCount(), int(shown->actions().size()));
+        for (int n = 0; n < menu->childCount(); ++n) {
+            QAccessibleInterface *item = menu->child(n);
+            ASSERT_TRUE(item);
+            auto *action = qobject_cast<QAction *>(item->object());
+            ASSERT_EQ(action, shown->actions().at(n));
+            EXPECT_EQ(menu->indexOfChild(item), n)
+                << "a reader takes an item out of its menu for gone";
+            EXPECT_EQ(item->parent(), menu);
+            EXPECT_EQ(item->text(QAccessible::Name), action->text());
+            EXPECT_EQ(item->state().checkable, action->isCheckable())
+                << action->text().toStdString();
+            EXPECT_EQ(item->state().checked, action->isChecked()) << action->text().toStdString();
+            EXPECT_EQ(item->role() == QAccessible::CheckBox, action->isCheckable());
+            checkItems += action->isCheckable();
+        }
     }
+    EXPECT_GE(checkItems, 2 + 3 + 6);
     // A plain item stays a menu item.
     QAccessibleInterface *trayMenu = QAccessible::queryAccessibleInterface(ui.trayMenu);
     ASSERT_TRUE(trayMenu && trayMenu->childCount() > 0);

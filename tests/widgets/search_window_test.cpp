@@ -120,15 +120,15 @@ TEST_F(Searching, TheEmptyFieldListsTheFavouritesThenTheRecentEntries) {
     press(Qt::Key_Down); // Angel 2
     press(Qt::Key_Down); // Automovil
     press(Qt::Key_F, Qt::ControlModifier);
-    EXPECT_EQ(rowsShown(), (QStringList{QString::fromUtf8("Automovil \u2192 (au)"),
-                                        QString::fromUtf8("Angel 2 \u2192 0:-)")}));
+    EXPECT_EQ(rowsShown(), (QStringList{QString::fromUtf8("Automovil \u2192 (au) 🚗"),
+                                        QString::fromUtf8("Angel 2 \u2192 0:-) 😇")}));
     press(Qt::Key_Down);
     press(Qt::Key_Return);
     EXPECT_EQ(clipboardText(), QStringLiteral("0:-)"));
 
     press(Qt::Key_D, Qt::ControlModifier); // pins the result selected
     EXPECT_EQ(keptOf(data->favorites()), (std::vector<Kept>{{"Angel 2", "0:-)"}}));
-    EXPECT_EQ(rowsShown().value(0), QString::fromUtf8("Angel 2 \u2192 0:-)"))
+    EXPECT_EQ(rowsShown().value(0), QString::fromUtf8("Angel 2 \u2192 0:-) 😇"))
         << "the favourite first, and once";
     EXPECT_EQ(rowsShown().size(), 2);
 }
@@ -314,7 +314,7 @@ TEST_F(Searching, TheUsersFilesReadAgainKeepTheSelectedResult) {
 
     writeRecent("Vaso de martini\t(D)\t4000\n" + older);
     w->readUserFilesAgain();
-    EXPECT_EQ(rowsShown().value(0), QString::fromUtf8("Vaso de martini \u2192 (D)"));
+    EXPECT_EQ(rowsShown().value(0), QString::fromUtf8("Vaso de martini \u2192 (D) 🍸"));
     EXPECT_EQ(ui->searchResults->currentIndex().row(), 2);
     press(Qt::Key_Return);
     EXPECT_EQ(clipboardText(), QStringLiteral("(au)"));
