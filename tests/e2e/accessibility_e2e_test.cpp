@@ -94,7 +94,7 @@ TEST_F(AccessibleZib, TheWindowShowsItsControlsWithRolesNamesAndStates) {
     EXPECT_EQ(frame.role(), QStringLiteral("frame"));
 
     // The glyphs, the page switch and the pictures are buttons a reader presses.
-    for (const char *name : {"Minimizar", "Cerrar", "Acronimos", ":-) cara sonriente"}) {
+    for (const char *name : {"Minimizar", "Cerrar", "Acronimos", ":-) 🙂 cara sonriente"}) {
         const auto button = frame.find(is(QStringLiteral("push button"), QString::fromUtf8(name)));
         ASSERT_TRUE(button) << "no button " << name;
         EXPECT_TRUE(actionNames(*button).contains(QStringLiteral("Press"))) << name;
@@ -117,7 +117,7 @@ TEST_F(AccessibleZib, TheWindowShowsItsControlsWithRolesNamesAndStates) {
     EXPECT_TRUE(emoticons->hasState(QStringLiteral("focused"))) << emoticons->describe();
     const std::vector<Accessible> entries = emoticons->children();
     ASSERT_EQ(entries.size(), 88u);
-    EXPECT_EQ(entries.front().name(), QStringLiteral("Angel 1, (A)"));
+    EXPECT_EQ(entries.front().name(), QStringLiteral("Angel 1, (A) 😇"));
     EXPECT_TRUE(entries.front().hasState(QStringLiteral("selected"))) << entries.front().describe();
     EXPECT_EQ(entries.back().role(), QStringLiteral("list item"));
 
@@ -168,7 +168,7 @@ TEST_F(AccessibleZib, APressOnThePageSwitchShowsTheAcronymsAndItsNewCaption) {
         << acronyms->describe();
     EXPECT_EQ(acronyms->children().front().name(), QStringLiteral("!=, Diferente"));
     const auto cell =
-        mainWindow().find(is(QStringLiteral("push button"), QStringLiteral(":-) cara sonriente")));
+        mainWindow().find(is(QStringLiteral("push button"), QStringLiteral(":-) 🙂 cara sonriente")));
     ASSERT_TRUE(cell);
     EXPECT_FALSE(cell->hasState(QStringLiteral("showing"))) << "a picture of the page out of sight";
 }

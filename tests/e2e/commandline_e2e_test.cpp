@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
@@ -287,6 +288,31 @@ TEST_F(Copy, TheTextStaysOnTheClipboardAfterTheCommandEnded) {
         EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
         EXPECT_EQ(x->clipboard(), c.text);
     }
+}
+
+// --as for one copy, and "Copiar como" kept in the settings for every copy without it.
+TEST_F(Copy, TheChoiceOfWhatACodeCopiesComesFromAsOrTheSettings) {
+    const auto copyAs = [this](const QStringList &arguments) {
+        const CommandResult r =
+            x->run(QStringList{QStringLiteral(ZIB_BINARY), QStringLiteral("--copy")} + arguments,
+                   15s);
+        EXPECT_TRUE(r.status.success()) << r.status.toString().toStdString() << r.err.toStdString();
+        return x->clipboard();
+    };
+    EXPECT_EQ(copyAs({QStringLiteral("22"), QStringLiteral("--as"), QStringLiteral("emoji")}),
+              QStringLiteral("❤️"));
+    EXPECT_EQ(copyAs({QStringLiteral("Beso"), QStringLiteral("--as=both")}),
+              QStringLiteral(":-* 😘"));
+    const QString settings = x->directory() + QStringLiteral("/home/.config/zib/settings");
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(settings).path()));
+    QFile file(settings);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("copy-as=emoji\n");
+    file.close();
+    EXPECT_EQ(copyAs({QStringLiteral("Contar secretos")}), QStringLiteral("🤫"));
+    EXPECT_EQ(copyAs({QStringLiteral("22"), QStringLiteral("--as"), QStringLiteral("code")}),
+              QStringLiteral("(L)"));
+    EXPECT_EQ(copyAs({QStringLiteral("asap")}), QStringLiteral("Lo antes posible"));
 }
 
 TEST_F(Copy, AnUnknownKeyLeavesTheClipboardAlone) {

@@ -164,6 +164,11 @@ INSTANTIATE_TEST_SUITE_P(
                  QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("Return")},
                 Effect::Copies,
                 QStringLiteral(":-)")},
+        // The emoji page: the grid has the keys, the arrows move and Return copies.
+        KeyCase{"AltJShowsTheEmojiAndReturnCopiesTheCellTheArrowsReach",
+                {QStringLiteral("alt+j"), QStringLiteral("Right"), QStringLiteral("Return")},
+                Effect::Copies,
+                QStringLiteral("😃")},
         // The tray and the goodbye.
         KeyCase{"EscapeHidesToTheTray", {QStringLiteral("Escape")}, Effect::HidesToTray},
         KeyCase{"CtrlQSaysGoodbye", {QStringLiteral("ctrl+q")}, Effect::SaysGoodbye},

@@ -388,7 +388,7 @@ TEST_F(Package, DeclaresWhatItNeeds) {
             << library << " missing from Depends: " << depends.out.toStdString();
     }
     EXPECT_EQ(field(QStringLiteral("Recommends")).out.trimmed(),
-              QStringLiteral("fonts-liberation, qt6-wayland"));
+              QStringLiteral("fonts-liberation, fonts-noto-color-emoji, qt6-wayland"));
 }
 
 // Install into a DESTDIR, uninstall: what install made is gone, folders included, and a
