@@ -167,8 +167,8 @@ TEST_F(AccessibleZib, APressOnThePageSwitchShowsTheAcronymsAndItsNewCaption) {
     EXPECT_TRUE(waitFor([&] { return acronyms->hasState(QStringLiteral("showing")); }))
         << acronyms->describe();
     EXPECT_EQ(acronyms->children().front().name(), QStringLiteral("!=, Diferente"));
-    const auto cell =
-        mainWindow().find(is(QStringLiteral("push button"), QStringLiteral(":-) 🙂 cara sonriente")));
+    const auto cell = mainWindow().find(
+        is(QStringLiteral("push button"), QStringLiteral(":-) 🙂 cara sonriente")));
     ASSERT_TRUE(cell);
     EXPECT_FALSE(cell->hasState(QStringLiteral("showing"))) << "a picture of the page out of sight";
 }

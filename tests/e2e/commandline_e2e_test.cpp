@@ -293,9 +293,8 @@ TEST_F(Copy, TheTextStaysOnTheClipboardAfterTheCommandEnded) {
 // --as for one copy, and "Copiar como" kept in the settings for every copy without it.
 TEST_F(Copy, TheChoiceOfWhatACodeCopiesComesFromAsOrTheSettings) {
     const auto copyAs = [this](const QStringList &arguments) {
-        const CommandResult r =
-            x->run(QStringList{QStringLiteral(ZIB_BINARY), QStringLiteral("--copy")} + arguments,
-                   15s);
+        const CommandResult r = x->run(
+            QStringList{QStringLiteral(ZIB_BINARY), QStringLiteral("--copy")} + arguments, 15s);
         EXPECT_TRUE(r.status.success()) << r.status.toString().toStdString() << r.err.toStdString();
         return x->clipboard();
     };

@@ -6,6 +6,7 @@
 #include "zib_app.h"
 
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QRect>
 
@@ -95,10 +96,10 @@ bool sameArea(const QImage &a, const QImage &b, const QRect &client) {
 
 class PalettePages : public SessionTest {
 protected:
-    void launch() {
+    // Startup copies the first emoticon's code; after that the window is ready.
+    void launch(const QString &startupCopy = QStringLiteral("(A)")) {
         SessionTest::launch();
-        // Startup copies the first emoticon's code; after that the window is ready.
-        ASSERT_TRUE(waitFor([&] { return x->clipboard() == QStringLiteral("(A)"); }))
+        ASSERT_TRUE(waitFor([&] { return x->clipboard() == startupCopy; }))
             << "clipboard: " << shown(x->clipboard());
     }
 
@@ -192,6 +193,21 @@ TEST_F(PalettePages, CellsCopyTheirCodesWhereTheScreenShowsThem) {
         x->click(window, cellPoint(c.cell, c.at));
         EXPECT_TRUE(clipboardBecomes(*x, QString::fromLatin1(c.code)));
     }
+}
+
+// "Copiar como" kept as both: the startup copy and every click give the code and its emoji,
+// as another program reads them.
+TEST_F(PalettePages, TheKeptCopyChoiceGivesTheCodeAndItsEmoji) {
+    const QString config = x->directory() + QStringLiteral("/home/.config/zib");
+    ASSERT_TRUE(QDir().mkpath(config));
+    QFile settings(config + QStringLiteral("/settings"));
+    ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+    settings.write("copy-as=both\n");
+    settings.close();
+    launch(QStringLiteral("(A) 😇"));
+    keepOtherText();
+    x->click(window, cellPoint(22, {9, 9}));
+    EXPECT_TRUE(clipboardBecomes(*x, QStringLiteral("(L) ❤️")));
 }
 
 TEST_F(PalettePages, ClicksBesideTheCellsCopyNothing) {
