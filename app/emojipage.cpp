@@ -4,6 +4,7 @@
 
 #include <QKeyEvent>
 #include <QTabBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace zib {
@@ -41,6 +42,9 @@ EmojiPage::EmojiPage(emoji::Tone tone, QWidget *parent)
     m_groups->setUsesScrollButtons(true);
     m_groups->setElideMode(Qt::ElideNone);
     m_groups->setAccessibleName(QStringLiteral("Grupos de emoji"));
+    // The arrows move through the tabs: the scroll buttons are no Tab stops of their own.
+    for (QToolButton *scroll : m_groups->findChildren<QToolButton *>())
+        scroll->setFocusPolicy(Qt::NoFocus);
     for (int group = 0; group < emoji::kGroupCount; ++group)
         m_groups->addTab(QString::fromUtf8(emoji::groupName(emoji::Group(group)).data(),
                                            int(emoji::groupName(emoji::Group(group)).size())));

@@ -1143,6 +1143,12 @@ TEST_P(WaylandDesktops, CopyFromTheCommandLineReachesBothSidesAndStays) {
     ASSERT_TRUE(waitFor([&] { return keeperServesAlone(*x); }, 10s))
         << keepers(*x).size() << " keepers, and none serves alone";
     EXPECT_TRUE(everyoneReads(kAsap)) << "once the keeper serves alone after zib --copy";
+    // A code and its emoji, as --as asks for them.
+    const CommandResult both = zibCommand({QStringLiteral("--copy"), QStringLiteral("22"),
+                                           QStringLiteral("--as"), QStringLiteral("both")});
+    EXPECT_TRUE(both.status.success())
+        << both.status.toString().toStdString() << ": " << both.err.constData();
+    EXPECT_TRUE(everyoneReads(QStringLiteral("(L) ❤️"))) << "zib --copy 22 --as both";
 }
 
 TEST_P(WaylandDesktops, TheLastCopyOutlivesZibUntilAnotherProgramCopies) {

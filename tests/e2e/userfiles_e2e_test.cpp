@@ -332,8 +332,8 @@ TEST_F(UserFiles, TheAutostartItemKeepsTheUsersLinkAndEdits) {
             << " pop-ups";
         const auto info = m_first.x->windowInfo(menus.front());
         ASSERT_TRUE(info);
-        // The second of its two items.
-        m_first.x->click(menus.front(), QPoint(30, info->geometry.height() * 3 / 4));
+        // Its last item, below the menu's frame.
+        m_first.x->click(menus.front(), QPoint(30, info->geometry.height() - 10));
         ASSERT_TRUE(waitFor([&] { return popupWindows(*m_first.x, *m_first.zib).empty(); }));
     };
 

@@ -12,6 +12,8 @@
 #include "userstate/userdata.h"
 
 #include <QAccessible>
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QFile>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -120,6 +122,15 @@ TEST_F(EmojiWindow, ThePageIsMadeTheFirstTimeItShowsAndThePageSwitchLeavesIt) {
     EXPECT_EQ(w->findChildren<zib::EmojiPage *>().size(), 1);
 }
 
+TEST_F(EmojiWindow, TabVisitsTheGroupsAndTheGridOnlyWhileThePageShows) {
+    press(Qt::Key_J, Qt::AltModifier);
+    EXPECT_EQ(tabStops(*w),
+              (QList<QWidget *>{ui->onTopBox, ui->emoticonList, ui->pageSwitch, groups(), grid()}));
+    w->showEmoticonPage();
+    EXPECT_FALSE(tabStops(*w).contains(grid()));
+    EXPECT_TRUE(tabStops(*w).contains(ui->paletteCells[0]));
+}
+
 TEST_F(EmojiWindow, CellsInCldrGroupsAreReadByNameAndCopiedByClickOrKey) {
     w->showEmojiPage();
     ASSERT_EQ(groups()->count(), zib::emoji::kGroupCount);
@@ -177,6 +188,17 @@ TEST_F(EmojiWindow, TheMenuKeyPinsACellAndTheFilesKeepItAsAnEmoji) {
               (std::vector<Kept>{{"cara sonriendo con ojos grandes", "😃"}}));
     EXPECT_EQ(said().last(),
               QStringLiteral("Añadido a favoritos: cara sonriendo con ojos grandes"));
+    // The right button opens the same menu for the cell under it, and unpins.
+    const QPoint second = grid()->visualRect(grid()->model()->index(1, 0)).center();
+    QContextMenuEvent rightPress(QContextMenuEvent::Mouse, second,
+                                 grid()->viewport()->mapToGlobal(second));
+    QApplication::sendEvent(grid()->viewport(), &rightPress);
+    ASSERT_TRUE(ui->favoriteMenu->isVisible());
+    EXPECT_EQ(ui->favoriteMenu->actions().value(0)->text(), QStringLiteral("Quitar de favoritos"));
+    QTest::keyClick(ui->favoriteMenu, Qt::Key_Return);
+    EXPECT_TRUE(data->favorites().empty());
+    press(Qt::Key_Menu);
+    QTest::keyClick(ui->favoriteMenu, Qt::Key_Return);
 
     // A new window reads the pin back as the emoji it was, and copies it from the search.
     start();
