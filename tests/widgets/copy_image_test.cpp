@@ -4,6 +4,7 @@
 #include "copied_picture.h"
 #include "window_fixture.h"
 
+#include "catalogs/emoji.h"
 #include "catalogs/palette.h"
 #include "catalogs/tables.h"
 
@@ -51,9 +52,15 @@ struct CopyImage : Shown {
     return ::testing::AssertionSuccess();
 }
 
+// The picture as a screen reader knows it: its code, its emoji where it has one, what it shows.
 QString toldOf(int n) {
+    const std::string_view emoji = emoji::pictureEmoji(n).emoji;
     return QStringLiteral("Imagen de ") + QString::fromUtf8(kPictures[n].copied) +
-           QLatin1Char(' ') + QString::fromUtf8(kPictures[n].name);
+           QLatin1Char(' ') +
+           (emoji.empty()
+                ? QString()
+                : QString::fromUtf8(emoji.data(), qsizetype(emoji.size())) + QLatin1Char(' ')) +
+           QString::fromUtf8(kPictures[n].name);
 }
 
 } // namespace
@@ -125,5 +132,7 @@ TEST_F(CopyImage, CtrlShiftCOnTheFocusedCellCopiesItsPictureAndIsRemembered) {
     ASSERT_TRUE(ui.search->isOpen());
     EXPECT_EQ(ui.searchResults->model()->index(0, 0).data().toString(),
               QString::fromUtf8(kPictures[1].name) + QString::fromUtf8(" \u2192 ") +
-                  QString::fromUtf8(kPictures[1].copied));
+                  QString::fromUtf8(kPictures[1].copied) + QLatin1Char(' ') +
+                  QString::fromUtf8(emoji::pictureEmoji(1).emoji.data(),
+                                    qsizetype(emoji::pictureEmoji(1).emoji.size())));
 }
