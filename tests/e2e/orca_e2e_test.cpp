@@ -87,7 +87,8 @@ const SpokenCase kSpoken[] = {
      "Copiado: :-\\)"},
     {"CtrlShiftCOnAPictureSaysItsImageWasCopied",
      {QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("ctrl+shift+c")},
-     "Copiado: Imagen de :-\\) cara sonriente"},
+     // The picture is named as a reader knows it: its code, its emoji, what it shows.
+     "Copiado: Imagen de :-\\) .*cara sonriente"},
     {"ReturnOnASearchResultSaysWhatItCopied",
      {QStringLiteral("ctrl+f"), QStringLiteral("a"), QStringLiteral("s"), QStringLiteral("a"),
       QStringLiteral("p"), QStringLiteral("Return")},
