@@ -3,8 +3,9 @@
 // itself until that window has read it, then gives the selection back what it held. A
 // program of its own, so that zib's other commands load no X library.
 //
-// On native Wayland (no DISPLAY) it types the text instead, where the compositor offers
-// virtual keyboards; it cannot learn there what the window made of the keys.
+// On native Wayland (no DISPLAY) it types the text instead (typing/typing.h): with a virtual
+// keyboard where the compositor offers one, with KDE's fake input, or through the
+// RemoteDesktop portal; it cannot learn there what the window made of the keys.
 //
 // Options: --own-window ID (repeated): windows of the caller that a paste never goes into.
 // --can-type: says, without typing, whether this Wayland compositor lets it type.
@@ -26,7 +27,8 @@
 #include <unistd.h>
 
 #if ZIB_PASTE_TYPES
-#include "typing/virtualkeyboard.h"
+#include "typing/portal.h"
+#include "typing/typing.h"
 #endif
 
 namespace {
@@ -39,7 +41,10 @@ int typeOnWayland(const std::string *text) {
         return 1;
     }
 #if ZIB_PASTE_TYPES
-    const zib::typing::Typing typed = text ? zib::typing::typeText(*text) : zib::typing::canType();
+    const zib::typing::Typing typed =
+        text ? zib::typing::typeIntoFocusedWindow(*text) : zib::typing::canTypeHere();
+    if (!typed.note.empty())
+        std::fprintf(stderr, "zib: %s\n", typed.note.c_str());
     if (typed.outcome == zib::typing::Typing::Typed)
         return 0;
     std::fprintf(stderr, "zib: nothing %s: %s\n", text ? "typed" : "can be typed",
@@ -51,9 +56,26 @@ int typeOnWayland(const std::string *text) {
     return 1;
 }
 
+#if ZIB_PASTE_TYPES
+// The desktop portal's remote desktop, as zib --doctor reads it.
+void reportPortal() {
+    const zib::typing::PortalOffer offer = zib::typing::portalOffer();
+    static constexpr const char *kStates[] = {"no-bus", "no-portal", "no-remote-desktop",
+                                              "no-keyboard", "keyboard"};
+    std::printf("portal-remote-desktop %s\n", kStates[offer.state]);
+    std::printf("portal-version %u\n", offer.version);
+    const std::string token = zib::typing::portalTokenFile();
+    std::printf("portal-token %s\n",
+                !token.empty() && access(token.c_str(), F_OK) == 0 ? "saved" : "none");
+}
+#endif
+
 // The displays as zib --doctor reads them.
 int report() {
     zib::paste::reportX11(stdout);
+#if ZIB_PASTE_TYPES
+    reportPortal();
+#endif
     const char *wayland = std::getenv("WAYLAND_DISPLAY");
     if (!wayland || !*wayland) {
         std::fputs("wayland unset\n", stdout);

@@ -45,6 +45,19 @@ std::string keysymName(char32_t character) {
     return name;
 }
 
+std::uint32_t keysymFor(char32_t character) {
+    constexpr std::uint32_t kReturn = 0xff0d, kTab = 0xff09, kUnicodeKeysyms = 0x01000000;
+    if (character == U'\n')
+        return kReturn;
+    if (character == U'\t')
+        return kTab;
+    if (keysymName(character).empty())
+        return 0;
+    if (character <= 0xff)
+        return std::uint32_t(character);
+    return kUnicodeKeysyms + std::uint32_t(character);
+}
+
 std::vector<KeyRun> keyRunsFor(std::u32string_view text) {
     std::vector<KeyRun> runs;
     std::vector<char32_t> characters;

@@ -26,6 +26,12 @@ inline constexpr std::size_t kKeysPerKeymap = 200;
 // U+hex for the rest; empty for another control character, which no key types.
 std::string keysymName(char32_t character);
 
+// The X keysym of a character, as the RemoteDesktop portal takes it: Return and Tab for a
+// line end and a tab, the Latin-1 code for a Latin-1 character (so the user's layout has it
+// where it has that key), 0x01000000 plus the code point for the rest; 0 for another control
+// character.
+std::uint32_t keysymFor(char32_t character);
+
 // The runs that type the text, in order; empty when it holds a character no key types.
 std::vector<KeyRun> keyRunsFor(std::u32string_view text);
 

@@ -2,6 +2,7 @@
 
 #include "text/utf8text.h"
 #include "typing/keymap.h"
+#include "typing/waylandconnection.h"
 
 #include "virtual-keyboard-unstable-v1-client-protocol.h"
 
@@ -25,22 +26,6 @@ constexpr std::uint32_t kReleased = 0, kPressed = 1;
 Typing outcome(Typing::Outcome kind, std::string message) {
     return {kind, std::move(message)};
 }
-
-// The connection; the last to go, after every object made on it.
-class Display {
-public:
-    Display() : m_display(wl_display_connect(nullptr)) {}
-    ~Display() {
-        if (m_display)
-            wl_display_disconnect(m_display);
-    }
-    Display(const Display &) = delete;
-    Display &operator=(const Display &) = delete;
-    wl_display *get() const { return m_display; }
-
-private:
-    wl_display *m_display;
-};
 
 // The globals the typing needs, bound as the registry announces them.
 class Registry {
@@ -116,7 +101,7 @@ private:
 
 // A connection with a seat and the virtual keyboards' manager, or why there is none.
 struct Session {
-    Display display;
+    WaylandConnection display;
     std::unique_ptr<Registry> registry;
     std::string missing;
 
@@ -138,7 +123,7 @@ struct Session {
 } // namespace
 
 std::optional<std::vector<std::string>> waylandGlobals() {
-    Display display;
+    WaylandConnection display;
     if (!display.get())
         return std::nullopt;
     std::vector<std::string> names;
@@ -156,13 +141,13 @@ std::optional<std::vector<std::string>> waylandGlobals() {
     return names;
 }
 
-Typing canType() {
+Typing canTypeWithVirtualKeyboard() {
     Session session;
     return session.missing.empty() ? outcome(Typing::Typed, {})
                                    : outcome(Typing::NotOffered, session.missing);
 }
 
-Typing typeText(std::string_view utf8) {
+Typing typeWithVirtualKeyboard(std::string_view utf8) {
     const std::vector<KeyRun> runs = keyRunsFor(decodeUtf8(utf8));
     if (runs.empty())
         return outcome(Typing::Failed, "the text holds a character no key types");

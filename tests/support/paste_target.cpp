@@ -2,6 +2,7 @@
 // every change of the field's text and every loss of the keyboard focus on standard output,
 // one line each:
 //   text <the whole text, "\n" and "\\" escaped>
+//   focus-in      (the window became the active one, the one that gets the keys)
 //   focus-out
 // Options: --title TITLE (the window's title), --class NAME (its WM_CLASS class).
 
@@ -31,6 +32,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override {
         if (event->type() == QEvent::FocusOut || event->type() == QEvent::WindowDeactivate)
             report(QStringLiteral("focus-out"));
+        else if (event->type() == QEvent::WindowActivate && watched->isWidgetType() &&
+                 static_cast<QWidget *>(watched)->isWindow())
+            report(QStringLiteral("focus-in"));
         return QObject::eventFilter(watched, event);
     }
 };

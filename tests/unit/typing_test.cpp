@@ -19,6 +19,19 @@ TEST(TypingKeysym, LineEndsAndTabsByNameOtherCharactersByCodePointControlsByNone
         EXPECT_EQ(keysymName(c.character), c.name) << std::hex << unsigned(c.character);
 }
 
+TEST(TypingKeysym, LatinOneByItsCodeOtherCharactersAsUnicodeKeysymsControlsByNone) {
+    const struct {
+        char32_t character;
+        std::uint32_t keysym;
+    } cases[] = {
+        {U'a', 0x61},        {U'ñ', 0xf1},        {U'¿', 0xbf},    {U'😀', 0x0101f600},
+        {U'ツ', 0x010030c4}, {U'€', 0x0100'20ac}, {U'\n', 0xff0d}, {U'\t', 0xff09},
+        {U'\r', 0},          {0x85, 0},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(keysymFor(c.character), c.keysym) << std::hex << unsigned(c.character);
+}
+
 TEST(TypingKeyRuns, OneKeyACharacterRepeatsReuseItsKeyAndTheKeymapNamesEach) {
     const std::vector<KeyRun> runs = keyRunsFor(U"ñoño😀");
     ASSERT_EQ(runs.size(), 1u);
