@@ -65,8 +65,9 @@ const QString kInsertionX11Only =
                    "retira para ello");
 const QString kInsertionNowhere = QStringLiteral(
     "Con Wayland esta ventana no puede escribir en la de otro programa: solo el compositor "
-    "decide dónde va el teclado. «zib --copy CLAVE --paste» escribe donde el compositor lo "
-    "permite (sway y los demás de wlroots)");
+    "decide dónde va el teclado. «zib --copy CLAVE --paste» escribe donde el escritorio lo "
+    "permite (sway y los demás de wlroots, KDE Plasma, GNOME); zib --doctor dice si aquí lo "
+    "permite");
 
 const QString kTitle = QStringLiteral("ZIB");
 const QString kToAcronyms = QStringLiteral("Acronimos"); // the page switch's two captions

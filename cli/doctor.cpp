@@ -61,6 +61,64 @@ std::string value(const DesktopFacts &facts, const char *key) {
     return found == facts.report.end() ? std::string() : found->second;
 }
 
+// Where the virtual keyboard is offered, zib-paste uses it; KWin offers none, and shows its
+// fake input only to a program its desktop entry grants it to.
+std::string kdeFakeInputLine(const DesktopFacts &facts, bool wayland, bool nativeWayland,
+                             bool virtualKeyboard, bool fakeInput) {
+    const std::string way = "insertion by typing (KDE's fake input, org_kde_kwin_fake_input): ";
+    if (!wayland)
+        return way + "not here: no Wayland display";
+    if (!nativeWayland)
+        return way + "not used: with DISPLAY set ZIB pastes through X11";
+    if (virtualKeyboard)
+        return way + "not used: the virtual keyboard comes first";
+    if (fakeInput)
+        return way + "works for zib --copy KEY --paste, for the characters that a key of the "
+                     "keyboard layout types (Shift and AltGr included, no emoji); a text with "
+                     "another is not typed and stays on the clipboard";
+    // Every KWin offers its own window-management globals.
+    if (offers(facts, "org_kde_kwin_server_decoration_manager") ||
+        offers(facts, "org_kde_plasma_shell"))
+        return way + "not here: KWin shows it only to a program whose desktop entry, with the "
+                     "program's full path as Exec, names it in X-KDE-Wayland-Interfaces; ZIB's "
+                     "package installs share/applications/zib-paste.desktop for that: reinstall "
+                     "ZIB";
+    return way + "not here: the compositor is not KDE's KWin";
+}
+
+// The portal comes last: it may ask the user, the compositor's own ways never do.
+std::string portalLine(const DesktopFacts &facts, bool wayland, bool nativeWayland,
+                       bool compositorWay) {
+    const std::string way = "insertion by typing (RemoteDesktop portal, GNOME and others): ";
+    const std::string state = value(facts, "portal-remote-desktop");
+    if (!wayland)
+        return way + "not here: no Wayland display";
+    if (!nativeWayland)
+        return way + "not used: with DISPLAY set ZIB pastes through X11";
+    if (compositorWay)
+        return way + "not used: the compositor's own way above comes first";
+    if (state == "keyboard") {
+        const bool keeps = std::atoi(value(facts, "portal-version").c_str()) >= 2;
+        return way + "works for zib --copy KEY --paste, any character; " +
+               (!keeps ? "the desktop asks each time, since its portal keeps no permission"
+                : value(facts, "portal-token") == "saved"
+                    ? "the permission given before is kept"
+                    : "the desktop asks once, the first time, and the permission is kept");
+    }
+    if (state == "no-bus")
+        return way + "not here: no session bus to reach the portal (DBUS_SESSION_BUS_ADDRESS); "
+                     "run zib inside the desktop's session";
+    if (state == "no-portal")
+        return way + "not here: no desktop portal on the session bus; install xdg-desktop-portal "
+                     "and the desktop's backend (xdg-desktop-portal-gnome on GNOME)";
+    if (state == "no-remote-desktop")
+        return way + "not here: the desktop portal offers no remote desktop; its backend does "
+                     "on GNOME (xdg-desktop-portal-gnome) and KDE (xdg-desktop-portal-kde)";
+    if (state == "no-keyboard")
+        return way + "not here: the desktop portal's remote desktop offers no keyboard";
+    return way + "not looked for: zib-paste did not report the portal";
+}
+
 } // namespace
 
 void readReport(const std::string &output, DesktopFacts &facts) {
@@ -176,8 +234,11 @@ std::vector<std::string> doctorLines(const DesktopFacts &facts) {
             "pastes through X11");
     else
         say("insertion by typing (Wayland virtual keyboard): not here: no Wayland display");
-    say("insertion through KDE's fake input or GNOME's RemoteDesktop portal: not supported by "
-        "this ZIB");
+    const bool nativeWayland = facts.display.empty() && wayland;
+    const bool virtualKeyboard = offers(facts, "zwp_virtual_keyboard_manager_v1");
+    const bool fakeInput = offers(facts, "org_kde_kwin_fake_input");
+    say(kdeFakeInputLine(facts, wayland, nativeWayland, virtualKeyboard, fakeInput));
+    say(portalLine(facts, wayland, nativeWayland, virtualKeyboard || fakeInput));
 
     switch (facts.channel) {
     case DesktopFacts::Channel::Up:

@@ -36,6 +36,7 @@ namespace {
 
 const QString kAppstreamId = QStringLiteral(ZIB_APPSTREAM_ID);
 const QString kDesktopEntry = QStringLiteral("usr/share/applications/zib.desktop");
+const QString kPasteEntry = QStringLiteral("usr/share/applications/zib-paste.desktop");
 const int kIconSizes[] = {16, 22, 24, 32, 48, 64, 128, 256};
 const QString kMetainfo = QStringLiteral("usr/share/metainfo/%1.metainfo.xml").arg(kAppstreamId);
 const QString kManPage = QStringLiteral("usr/share/man/man1/zib.1.gz");
@@ -209,6 +210,7 @@ TEST_F(Package, HoldsExactlyThePromisedFiles) {
                          QStringLiteral("usr/libexec/zib/zib-clipkeeper"),
                          QStringLiteral("usr/libexec/zib/zib-paste"),
                          kDesktopEntry,
+                         kPasteEntry,
                          kMetainfo,
                          kManPage,
                          kKeeperManPage,
@@ -254,10 +256,11 @@ TEST_F(Package, IconsAreTheFaceAtEverySize) {
 }
 
 TEST_F(Package, DesktopEntryAndMetainfoValidate) {
-    const ToolRun desktop =
-        runTool({QStringLiteral("desktop-file-validate"), unpacked(kDesktopEntry)});
-    EXPECT_TRUE(desktop.ok() && desktop.out.isEmpty() && desktop.err.isEmpty())
-        << desktop.describe();
+    for (const QString &entry : {kDesktopEntry, kPasteEntry}) {
+        const ToolRun desktop = runTool({QStringLiteral("desktop-file-validate"), unpacked(entry)});
+        EXPECT_TRUE(desktop.ok() && desktop.out.isEmpty() && desktop.err.isEmpty())
+            << desktop.describe();
+    }
     // Warnings fail it too; --no-net: the screenshot's address is checked for form only.
     const ToolRun metainfo = runTool({QStringLiteral("appstreamcli"), QStringLiteral("validate"),
                                       QStringLiteral("--no-net"), unpacked(kMetainfo)});
@@ -359,6 +362,14 @@ TEST_F(Package, CarriesTheVersionInformation) {
         desktopEntry(unpacked(kDesktopEntry), QStringLiteral("[Desktop Action Mostrar]"));
     EXPECT_EQ(action.value(QStringLiteral("Name")), QStringLiteral("Mostrar"));
     EXPECT_EQ(action.value(QStringLiteral("Exec")), QStringLiteral("zib --show"));
+    // KWin grants its fake input to the program whose full path is the Exec of an entry
+    // that names the interface; hidden from menus.
+    const auto paste = desktopEntry(unpacked(kPasteEntry));
+    EXPECT_EQ(paste.value(QStringLiteral("Exec")), QStringLiteral("/usr/libexec/zib/zib-paste"));
+    EXPECT_TRUE(QFileInfo(unpacked(QStringLiteral("usr/libexec/zib/zib-paste"))).isExecutable());
+    EXPECT_EQ(paste.value(QStringLiteral("X-KDE-Wayland-Interfaces")),
+              QStringLiteral("org_kde_kwin_fake_input"));
+    EXPECT_EQ(paste.value(QStringLiteral("NoDisplay")), QStringLiteral("true"));
 
     EXPECT_TRUE(gunzip(unpacked(kManPage))
                     .out.startsWith(QStringLiteral(".TH ZIB 1 \"\" \"zib 1.0.0.0\"")));
@@ -409,6 +420,9 @@ TEST_F(Package, UninstallRemovesWhatInstallPut) {
         EXPECT_TRUE(QFileInfo::exists(prefix + QStringLiteral("/share/metainfo/") + kAppstreamId +
                                       QStringLiteral(".metainfo.xml")));
         EXPECT_TRUE(QFileInfo::exists(prefix + QStringLiteral("/share/man/man1/zib.1.gz")));
+        QFile pasteEntry(prefix + QStringLiteral("/share/applications/zib-paste.desktop"));
+        EXPECT_TRUE(pasteEntry.open(QIODevice::ReadOnly) &&
+                    pasteEntry.readAll().contains("\nExec=/usr/local/libexec/zib/zib-paste\n"));
         const ToolRun uninstall = runTool({QStringLiteral(ZIB_CMAKE), QStringLiteral("--build"),
                                            QStringLiteral(ZIB_BUILD_DIR),
                                            QStringLiteral("--target"), QStringLiteral("uninstall")},

@@ -37,6 +37,22 @@ void writeOwnRow(XSession &x) {
 
 const QString kTyped = QStringLiteral("ñ 😀 (A)");
 
+// What zib --doctor says natively on Wayland, on the line that starts with `way`.
+QString doctorLine(XSession &x, const QString &way) {
+    const CommandResult r =
+        x.run({QStringLiteral("env"), QStringLiteral("-u"), QStringLiteral("DISPLAY"),
+               QStringLiteral(ZIB_BINARY), QStringLiteral("--doctor")});
+    for (const QString &line : QString::fromUtf8(r.out).split(QLatin1Char('\n')))
+        if (line.startsWith(way))
+            return line.mid(way.size());
+    return {};
+}
+
+const QString kFakeInputWay =
+    QStringLiteral("insertion by typing (KDE's fake input, org_kde_kwin_fake_input): ");
+const QString kPortalWay =
+    QStringLiteral("insertion by typing (RemoteDesktop portal, GNOME and others): ");
+
 CommandResult copyAndPaste(XSession &x, const QString &key) {
     // Natively on Wayland: no X display for zib, as in a Wayland session without XWayland.
     return x.run({QStringLiteral("env"), QStringLiteral("-u"), QStringLiteral("DISPLAY"),
@@ -123,6 +139,9 @@ TEST(WaylandTyping, KwinTypesWithFakeInputWhatTheLayoutHasAndNothingOfATextItCan
     CommandResult r = copyAndPaste(*x, QStringLiteral("Cara de perro"));
     EXPECT_EQ(r.status.code, 1) << r.status.toString().toStdString();
     EXPECT_TRUE(r.err.contains("nor KDE's fake input to this program")) << r.err.constData();
+    EXPECT_TRUE(doctorLine(*x, kFakeInputWay)
+                    .startsWith(QLatin1String("not here: KWin shows it only to a program whose "
+                                              "desktop entry")));
 
     grantFakeInput(*x);
     // KWin reads the desktop entries again once it sees their folder changed.
@@ -135,6 +154,9 @@ TEST(WaylandTyping, KwinTypesWithFakeInputWhatTheLayoutHasAndNothingOfATextItCan
         },
         30s))
         << x->diagnostics().toStdString();
+    EXPECT_TRUE(doctorLine(*x, kFakeInputWay).startsWith(QLatin1String("works")));
+    EXPECT_EQ(doctorLine(*x, kPortalWay),
+              QStringLiteral("not used: the compositor's own way above comes first"));
     r = copyAndPaste(*x, QStringLiteral("Cara de perro"));
     EXPECT_TRUE(r.status.success()) << r.status.toString().toStdString() << r.err.constData();
     EXPECT_TRUE(waitFor([&] { return lastText() == QStringLiteral("(&&)"); }))
@@ -217,6 +239,8 @@ TEST(WaylandTyping, ThePortalGetsEachCharactersKeysymAndThePermissionIsKeptForTh
                     keysymCalls({0xf1, 0x20, 0x101f600, 0x20, 0x28, 0x41, 0x29}) +
                     QStringList{QStringLiteral("Close")}));
     EXPECT_EQ(contents(token), QStringLiteral("granted-1\n"));
+    EXPECT_TRUE(
+        doctorLine(*x, kPortalWay).endsWith(QLatin1String("the permission given before is kept")));
     EXPECT_EQ(QFileInfo(token).permissions() &
                   ~(QFile::ReadUser | QFile::WriteUser | QFile::ReadOwner | QFile::WriteOwner),
               QFile::Permissions());

@@ -127,10 +127,12 @@ TEST_F(Insertion, WhereNoPasteCanReachTheItemIsOffAndSaysWhy) {
     open(InsertionReach::Nowhere);
     EXPECT_FALSE(ui->insertionAction->isEnabled());
     EXPECT_FALSE(ui->insertionAction->isChecked());
-    // It names the way that types on Wayland, where the compositor lets it.
+    // It names the way that types on Wayland, where the desktop lets it, and where to learn
+    // whether this one does.
     EXPECT_TRUE(ui->insertionAction->toolTip().contains(QStringLiteral("Wayland")));
     EXPECT_TRUE(ui->insertionAction->toolTip().contains(QStringLiteral("zib --copy CLAVE --paste")))
         << ui->insertionAction->toolTip().toStdString();
+    EXPECT_TRUE(ui->insertionAction->toolTip().contains(QStringLiteral("zib --doctor")));
     w->setInsertion(true);
     clickCell(22);
     EXPECT_EQ(pastesAndFocus(api.calls), QStringList());
