@@ -73,15 +73,13 @@ void reportPortal() {
 // The displays as zib --doctor reads them.
 int report() {
     zib::paste::reportX11(stdout);
-#if ZIB_PASTE_TYPES
-    reportPortal();
-#endif
     const char *wayland = std::getenv("WAYLAND_DISPLAY");
     if (!wayland || !*wayland) {
         std::fputs("wayland unset\n", stdout);
         return 0;
     }
 #if ZIB_PASTE_TYPES
+    reportPortal();
     const auto globals = zib::typing::waylandGlobals();
     std::fputs(globals ? "wayland reachable\n" : "wayland unreachable\n", stdout);
     for (const std::string &global : globals.value_or(std::vector<std::string>{}))

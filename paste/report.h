@@ -15,6 +15,7 @@ namespace zib::paste {
 //   x11-tray yes|no               (a window owns _NET_SYSTEM_TRAY_S<screen>)
 //   x11-clipboard-manager yes|no  (a window owns CLIPBOARD_MANAGER)
 //   x11-xtest yes|no
+//   (with WAYLAND_DISPLAY set)
 //   portal-remote-desktop no-bus|no-portal|no-remote-desktop|no-keyboard|keyboard
 //   portal-version N              (the RemoteDesktop interface's; 0 where there is none)
 //   portal-token saved|none       (a permission kept from an earlier run)

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <memory>
@@ -45,6 +46,14 @@ using Message = std::unique_ptr<DBusMessage, MessageFree>;
 class Bus {
 public:
     Bus() {
+        // Never a bus of its own: libdbus would start one (dbus-launch) where none is named.
+        const char *address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+        const char *runtime = std::getenv("XDG_RUNTIME_DIR");
+        if ((!address || !*address) &&
+            (!runtime || access((std::string(runtime) + "/bus").c_str(), F_OK) != 0)) {
+            m_error = "no session bus is named";
+            return;
+        }
         DBusError error;
         dbus_error_init(&error);
         m_connection = dbus_bus_get_private(DBUS_BUS_SESSION, &error);

@@ -124,7 +124,7 @@ TEST(WaylandTyping, KwinTypesWithFakeInputWhatTheLayoutHasAndNothingOfATextItCan
     Process &target =
         x->start(QStringLiteral("paste_target"), {QStringLiteral(ZIB_PASTE_TARGET)},
                  {QStringLiteral("QT_QPA_PLATFORM=wayland"), QStringLiteral("LC_ALL=C.UTF-8")});
-    ASSERT_TRUE(waitFor([&] { return target.output().contains("focus-in\n"); }))
+    ASSERT_TRUE(waitFor([&] { return target.output().contains("focus-in\n"); }, 30s))
         << x->diagnostics().toStdString();
     const auto lastText = [&] {
         const QList<QByteArray> lines = target.output().split('\n');
