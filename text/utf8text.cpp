@@ -159,13 +159,17 @@ char32_t foldedLetter(char32_t c, int *accent) {
     return folded;
 }
 
-std::string foldedName(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
+void appendFolded(std::string &out, std::string_view text) {
+    const std::size_t begin = out.size();
     bool blankPending = false;
-    for (const char32_t c : decodeUtf8(text)) {
+    for (std::size_t at = 0; at < text.size();) {
+        char32_t c = 0;
+        const int length = readCodePoint(text, at, c);
+        if (length == 0)
+            c = kReplacement;
+        at += length == 0 ? 1 : std::size_t(length);
         if (isBlank(c)) {
-            blankPending = !out.empty();
+            blankPending = out.size() > begin;
             continue;
         }
         if (isCombiningMark(c))
@@ -175,6 +179,12 @@ std::string foldedName(std::string_view text) {
         blankPending = false;
         appendUtf8(out, foldedLetter(c));
     }
+}
+
+std::string foldedName(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    appendFolded(out, text);
     return out;
 }
 

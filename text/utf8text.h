@@ -30,5 +30,7 @@ char32_t foldedLetter(char32_t c, int *accent = nullptr);
 // The form two names are compared in: case and accents aside, blanks at the ends dropped
 // and runs of blanks inside read as one space. UTF-8 in, UTF-8 out.
 std::string foldedName(std::string_view text);
+// foldedName(text) appended to out, without a string of its own.
+void appendFolded(std::string &out, std::string_view text);
 
 } // namespace zib

@@ -1,0 +1,69 @@
+#pragma once
+
+// How well what a user typed matches an entry's fields, all of them in their folded form
+// (foldedName, utf8text.h): the whole query in one field (equal, at its start, at the start of
+// a word, anywhere), then the forgiving matches: the query's words in any order, and a typo in
+// a word. Nothing here allocates per field compared; a Query is folded and split once.
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zib::match {
+
+// How well a query matched, best first.
+enum class Rank {
+    Exact,      // a field is the query
+    Prefix,     // a field starts with it
+    WordPrefix, // a word of a field starts with it
+    Substring,  // a field holds it anywhere
+    AnyOrder,   // each of its words starts a word of a field, in whatever order
+    OneTypo,    // each of its words does, or is one edit away from a whole word
+};
+
+// A word of folded text: a run of ASCII letters and digits and of anything beyond ASCII (the
+// letters folding keeps, such as "ß"); every other ASCII character separates words.
+bool isWordByte(char byte);
+
+// What a user typed, folded once, and its words.
+class Query {
+public:
+    explicit Query(std::string_view typed);
+
+    const std::string &folded() const { return m_folded; }
+    bool empty() const { return m_folded.empty(); }
+
+    struct Word {
+        std::string_view text; // in folded()
+        std::size_t letters;   // code points
+    };
+    const std::vector<Word> &words() const { return m_words; }
+
+    Query(const Query &) = delete; // the words point into the folded text
+    Query &operator=(const Query &) = delete;
+
+private:
+    std::string m_folded;
+    std::vector<Word> m_words;
+};
+
+// The rank of the whole query in one folded field: Exact, Prefix, WordPrefix or Substring.
+std::optional<Rank> rankInField(std::string_view field, std::string_view foldedQuery);
+
+// The shortest word a typo is forgiven in, in letters: shorter ones are too easily another word.
+inline constexpr std::size_t kTypoMinimumLetters = 4;
+
+// The forgiving rank of query over the folded fields of one entry taken together: AnyOrder
+// when each of the query's words starts a word of them, OneTypo when each does or, for a word
+// of kTypoMinimumLetters or more, is one edit away from a whole word. Nothing for a query
+// without words, or when a word finds neither.
+std::optional<Rank> forgivingRank(const Query &query, const std::string_view *fields,
+                                  std::size_t fieldCount);
+
+// True when a and b (UTF-8) are equal or one edit apart: a code point changed, added or
+// dropped, or two neighbouring ones swapped.
+bool withinOneEdit(std::string_view a, std::string_view b);
+
+} // namespace zib::match
