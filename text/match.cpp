@@ -17,11 +17,6 @@ std::size_t codePoints(std::string_view text) {
         std::count_if(text.begin(), text.end(), [](char byte) { return !isContinuation(byte); }));
 }
 
-// A word starts a field, or follows a byte that is no part of a word.
-bool startsWord(std::string_view field, std::size_t at) {
-    return at == 0 || !isWordByte(field[at - 1]);
-}
-
 // Calls visit(word) for each word of field, in order, until it returns true; true then.
 template <typename Visit> bool anyWord(std::string_view field, Visit visit) {
     std::size_t at = 0;
@@ -49,11 +44,8 @@ WordMatch matchWord(const Query::Word &word, const std::string_view *fields,
         const bool prefix = anyWord(fields[field], [&](std::string_view candidate) {
             if (candidate.substr(0, word.text.size()) == word.text)
                 return true;
-            // A code point takes up to four bytes: only words that close can be one edit away.
-            const std::size_t longer = std::max(candidate.size(), word.text.size());
-            const std::size_t shorter = std::min(candidate.size(), word.text.size());
-            if (typoForgiven && !typo && longer - shorter <= 4)
-                typo = withinOneEdit(word.text, candidate);
+            if (typoForgiven && !typo)
+                typo = typoOf(word, candidate);
             return false;
         });
         if (prefix)
@@ -63,11 +55,6 @@ WordMatch matchWord(const Query::Word &word, const std::string_view *fields,
 }
 
 } // namespace
-
-bool isWordByte(char byte) {
-    const auto c = static_cast<unsigned char>(byte);
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c >= 0x80;
-}
 
 Query::Query(std::string_view typed) : m_folded(foldedName(typed)) {
     anyWord(m_folded, [this](std::string_view word) {
@@ -81,15 +68,25 @@ std::optional<Rank> rankInField(std::string_view field, std::string_view foldedQ
         return std::nullopt;
     if (field == foldedQuery)
         return Rank::Exact;
-    std::size_t at = field.find(foldedQuery);
-    if (at == std::string_view::npos)
-        return std::nullopt;
+    std::optional<Rank> best;
+    for (std::size_t at = field.find(foldedQuery);
+         at != std::string_view::npos && (!best || *best > Rank::WordPrefix);
+         at = field.find(foldedQuery, at + 1)) {
+        const Rank rank = rankAt(field, at, foldedQuery.size());
+        if (!best || rank < *best)
+            best = rank;
+    }
+    return best;
+}
+
+bool startsWord(std::string_view text, std::size_t at) {
+    return at == 0 || !isWordByte(text[at - 1]);
+}
+
+Rank rankAt(std::string_view field, std::size_t at, std::size_t length) {
     if (at == 0)
-        return Rank::Prefix;
-    for (; at != std::string_view::npos; at = field.find(foldedQuery, at + 1))
-        if (startsWord(field, at))
-            return Rank::WordPrefix;
-    return Rank::Substring;
+        return length == field.size() ? Rank::Exact : Rank::Prefix;
+    return startsWord(field, at) ? Rank::WordPrefix : Rank::Substring;
 }
 
 std::optional<Rank> forgivingRank(const Query &query, const std::string_view *fields,

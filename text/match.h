@@ -25,7 +25,10 @@ enum class Rank {
 
 // A word of folded text: a run of ASCII letters and digits and of anything beyond ASCII (the
 // letters folding keeps, such as "ß"); every other ASCII character separates words.
-bool isWordByte(char byte);
+inline bool isWordByte(char byte) {
+    const auto c = static_cast<unsigned char>(byte);
+    return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c >= 0x80 || (c >= 'A' && c <= 'Z');
+}
 
 // What a user typed, folded once, and its words.
 class Query {
@@ -52,6 +55,12 @@ private:
 // The rank of the whole query in one folded field: Exact, Prefix, WordPrefix or Substring.
 std::optional<Rank> rankInField(std::string_view field, std::string_view foldedQuery);
 
+// True when a word starts at byte at of folded text: at its start, or after a byte of no word.
+bool startsWord(std::string_view text, std::size_t at);
+
+// The rank of a query found at byte at of field, length bytes long.
+Rank rankAt(std::string_view field, std::size_t at, std::size_t length);
+
 // The shortest word a typo is forgiven in, in letters: shorter ones are too easily another word.
 inline constexpr std::size_t kTypoMinimumLetters = 4;
 
@@ -65,5 +74,19 @@ std::optional<Rank> forgivingRank(const Query &query, const std::string_view *fi
 // True when a and b (UTF-8) are equal or one edit apart: a code point changed, added or
 // dropped, or two neighbouring ones swapped.
 bool withinOneEdit(std::string_view a, std::string_view b);
+
+// True when word, of kTypoMinimumLetters or more, is forgiven as candidate (a whole word of
+// a field) with one typo. Quick to refuse the words that are not close.
+inline bool typoOf(const Query::Word &word, std::string_view candidate) {
+    // A code point takes up to four bytes; and a word of four letters or more keeps its first
+    // or its last one through one edit.
+    const std::string_view typed = word.text;
+    const std::size_t difference = candidate.size() > typed.size()
+                                       ? candidate.size() - typed.size()
+                                       : typed.size() - candidate.size();
+    return word.letters >= kTypoMinimumLetters && difference <= 4 && !candidate.empty() &&
+           (candidate.front() == typed.front() || candidate.back() == typed.back()) &&
+           withinOneEdit(typed, candidate);
+}
 
 } // namespace zib::match

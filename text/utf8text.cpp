@@ -61,6 +61,12 @@ static_assert(kLatinExtendedBases.size() == 128);
 
 constexpr int kCombiningAccent = 9;
 
+// An ASCII byte that folding keeps as it is: no blank, no capital.
+bool isUnchangedAscii(char byte) {
+    const auto c = static_cast<unsigned char>(byte);
+    return c < 0x80 && c != ' ' && c != '\t' && !(c >= 'A' && c <= 'Z');
+}
+
 bool isCombiningMark(char32_t c) {
     return c >= 0x300 && c <= 0x36F;
 }
@@ -163,6 +169,21 @@ void appendFolded(std::string &out, std::string_view text) {
     const std::size_t begin = out.size();
     bool blankPending = false;
     for (std::size_t at = 0; at < text.size();) {
+        // Most of what is folded is ASCII that folds to itself: copied a run at a time.
+        // A lone space between two such bytes stays too.
+        std::size_t end = at;
+        while (end < text.size() && (isUnchangedAscii(text[end]) ||
+                                     (text[end] == ' ' && end > at && end + 1 < text.size() &&
+                                      isUnchangedAscii(text[end + 1]))))
+            ++end;
+        if (end > at) {
+            if (blankPending)
+                out += ' ';
+            blankPending = false;
+            out.append(text, at, end - at);
+            at = end;
+            continue;
+        }
         char32_t c = 0;
         const int length = readCodePoint(text, at, c);
         if (length == 0)

@@ -440,7 +440,64 @@ void appendCodeRecords(std::string &out, Blob &blob, std::string_view name,
     out.append("};\n");
 }
 
+std::vector<std::string_view> keywordList(std::string_view keywords) {
+    std::vector<std::string_view> out;
+    constexpr std::string_view kSeparator = " | ";
+    while (!keywords.empty()) {
+        const std::size_t end = std::min(keywords.find(kSeparator), keywords.size());
+        out.push_back(keywords.substr(0, end));
+        keywords.remove_prefix(std::min(end + kSeparator.size(), keywords.size()));
+    }
+    return out;
+}
+
+template <typename Number>
+void appendNumbers(std::string &out, std::string_view type, std::string_view name,
+                   const std::vector<Number> &numbers) {
+    out.append("extern const ").append(type).append(" ").append(name).append("[];\n");
+    out.append("const ").append(type).append(" ").append(name).append("[] = {");
+    for (std::size_t n = 0; n < numbers.size(); ++n)
+        out.append(n % 16 == 0 ? "\n    " : " ").append(std::to_string(numbers[n])).append(",");
+    out.append("\n};\n");
+}
+
+void appendText(std::string &out, std::string_view name, std::string_view text) {
+    out.append("extern const char ").append(name).append("[];\nconst char ").append(name);
+    out.append("[] =");
+    for (std::size_t at = 0; at < text.size(); at += 96)
+        out.append("\n    ").append(tablegen::literal(text.substr(at, 96)));
+    out.append(";\n");
+}
+
 } // namespace
+
+SearchFields searchFields(const std::vector<Emoji> &emoji) {
+    SearchFields fields;
+    const auto add = [&fields](std::size_t index, std::string_view field) {
+        fields.fieldStart.push_back(fields.text.size());
+        fields.emojiOf.push_back(int(index));
+        fields.text.append(foldedName(field)).append("\n");
+    };
+    std::vector<std::string_view> baseKeywords;
+    for (std::size_t index = 0; index < emoji.size(); ++index) {
+        const Emoji &e = emoji[index];
+        const std::vector<std::string_view> keywords = keywordList(e.keywords);
+        if (e.baseBack == 0) {
+            baseKeywords = keywords;
+            add(index, e.name);
+        }
+        for (const std::string_view keyword : keywords)
+            if (e.baseBack == 0 ||
+                std::find(baseKeywords.begin(), baseKeywords.end(), keyword) == baseKeywords.end())
+                add(index, keyword);
+    }
+    fields.wordsEnd = fields.text.size();
+    for (std::size_t index = 0; index < emoji.size(); ++index)
+        if (emoji[index].baseBack != 0)
+            add(index, emoji[index].name);
+    fields.fieldStart.push_back(fields.text.size());
+    return fields;
+}
 
 std::string sourceText(const std::vector<Emoji> &emoji, const CodeEmojiTable &codes,
                        std::string_view sources) {
@@ -481,15 +538,22 @@ std::string sourceText(const std::vector<Emoji> &emoji, const CodeEmojiTable &co
         .append(std::to_string(codes.pictures.size()))
         .append(";\n");
 
+    const SearchFields search = searchFields(emoji);
+    appendText(records, "kSearchText", search.text);
+    appendNumbers(records, "std::uint32_t", "kSearchFieldStart", search.fieldStart);
+    appendNumbers(records, "std::uint16_t", "kSearchFieldEmoji", search.emojiOf);
+    records.append("extern const std::size_t kSearchFieldCount, kSearchWordsEnd;\n");
+    records.append("const std::size_t kSearchFieldCount = ")
+        .append(std::to_string(search.emojiOf.size()))
+        .append(", kSearchWordsEnd = ")
+        .append(std::to_string(search.wordsEnd))
+        .append(";\n");
+
     std::string out = "// Made by emojigen from ";
     out.append(sources).append(": edit those.\n\n#include \"catalogs/emojirecords.h\"\n\n");
-    out.append("#include <cstddef>\n\nnamespace zib::emoji::records {\n\n");
-    out.append("extern const char kEmojiText[];\nconst char kEmojiText[] =");
-    const std::string &text = blob.text();
-    for (std::size_t at = 0; at < text.size(); at += 96) {
-        out.append("\n    ").append(tablegen::literal(std::string_view(text).substr(at, 96)));
-    }
-    out.append(";\n\n").append(records).append("\n} // namespace zib::emoji::records\n");
+    out.append("#include <cstddef>\n#include <cstdint>\n\nnamespace zib::emoji::records {\n\n");
+    appendText(out, "kEmojiText", blob.text());
+    out.append("\n").append(records).append("\n} // namespace zib::emoji::records\n");
     return out;
 }
 

@@ -76,7 +76,19 @@ bool readCodeEmoji(const std::string &path, std::string_view contents,
                    const std::set<std::string> &fullyQualified, CodeEmojiTable &table,
                    std::string &error);
 
-// The source that defines the tables catalogs/emoji.cpp reads.
+// What the search reads (catalogs/emojisearch.cpp): every emoji's fields folded (foldedName)
+// into one text, each ended by a newline. An emoji without tone has its name and keywords; a
+// tone form shares them and adds its keywords that its emoji lacks (its tone); past wordsEnd
+// come the tone forms' own names, whose words are their emoji's and their tone's.
+struct SearchFields {
+    std::string text;
+    std::vector<std::size_t> fieldStart; // of each field, and one past the last
+    std::vector<int> emojiOf;            // each field's emoji
+    std::size_t wordsEnd = 0;
+};
+SearchFields searchFields(const std::vector<Emoji> &emoji);
+
+// The source that defines the tables catalogs/emoji.cpp and catalogs/emojisearch.cpp read.
 std::string sourceText(const std::vector<Emoji> &emoji, const CodeEmojiTable &codes,
                        std::string_view sources);
 
