@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <optional>
 
 namespace zib::emoji {
@@ -44,6 +46,11 @@ enum WordFound : std::uint8_t { NotFound, ByTypo, ByPrefix };
 
 } // namespace
 
+bool startsAWord(std::string_view word) {
+    const AllFields all;
+    return match::startsAWord(all.text.substr(0, all.wordsEnd), word);
+}
+
 std::vector<FoundEmoji> find(const match::Query &query) {
     std::vector<FoundEmoji> found;
     if (query.empty())
@@ -80,7 +87,7 @@ std::vector<FoundEmoji> find(const match::Query &query) {
              at = wordText.find(word.text, at + 1))
             if (match::startsWord(wordText, at))
                 thisWord[all.emojiOf[all.fieldAt(at)]] = ByPrefix;
-        if (word.letters >= match::kTypoMinimumLetters) {
+        if (word.typoForgiven) {
             for (std::size_t at = 0; at < wordText.size();) {
                 while (at < wordText.size() && !match::isWordByte(wordText[at]))
                     ++at;
@@ -122,6 +129,17 @@ std::vector<FoundEmoji> find(const match::Query &query) {
             found.push_back({index, *rank});
     }
     return found;
+}
+
+const Entry &foundEntry(int index) {
+    // Only the entries found are made: a search costs no more for the emoji it does not find.
+    static std::mutex guard;
+    static std::vector<std::unique_ptr<const Entry>> made(static_cast<std::size_t>(count()));
+    const std::lock_guard<std::mutex> lock(guard);
+    std::unique_ptr<const Entry> &entry = made[std::size_t(index)];
+    if (!entry)
+        entry = std::make_unique<const Entry>(entryOf(index));
+    return *entry;
 }
 
 } // namespace zib::emoji

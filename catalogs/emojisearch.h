@@ -4,6 +4,7 @@
 // Spanish name and of each of their keywords, made at build time with the emoji tables and
 // read where they lie.
 
+#include "catalogs/entry.h"
 #include "text/match.h"
 
 #include <vector>
@@ -21,5 +22,12 @@ struct FoundEmoji {
 // user's tone is the window's to apply, and six rows of one emoji would crowd out the rest.
 // Safe to call from any thread.
 std::vector<FoundEmoji> find(const match::Query &query);
+
+// True when a word of an emoji's name or keywords starts with word (folded).
+bool startsAWord(std::string_view word);
+
+// The entry of the emoji at index (entryOf, emoji.h), made the first time it is asked for and
+// kept for the process, so that a search result can point at it. Safe from any thread.
+const Entry &foundEntry(int index);
 
 } // namespace zib::emoji

@@ -1,5 +1,6 @@
 #include "catalogs/search.h"
 
+#include "catalogs/emojisearch.h"
 #include "catalogs/tables.h"
 #include "text/utf8text.h"
 
@@ -10,27 +11,12 @@ namespace zib::search {
 
 namespace {
 
-// A word starts a field, or follows a character that is no letter or digit.
-bool startsWord(std::string_view field, std::size_t at) {
-    if (at == 0)
-        return true;
-    const unsigned char before = static_cast<unsigned char>(field[at - 1]);
-    const bool alphanumeric = (before >= 'a' && before <= 'z') || (before >= '0' && before <= '9');
-    return !alphanumeric && before < 0x80;
+std::optional<Rank> wholeRankIn(std::string_view field, const match::Query &query) {
+    return match::rankInField(field, query.folded());
 }
 
-std::optional<Rank> rankOf(std::string_view field, std::string_view query) {
-    if (field == query)
-        return Rank::Exact;
-    std::size_t at = field.find(query);
-    if (at == std::string_view::npos)
-        return std::nullopt;
-    if (at == 0)
-        return Rank::Prefix;
-    for (; at != std::string_view::npos; at = field.find(query, at + 1))
-        if (startsWord(field, at))
-            return Rank::WordPrefix;
-    return Rank::Substring;
+std::optional<Rank> forgivingRankIn(std::string_view field, const match::Query &query) {
+    return match::forgivingRank(query, &field, 1);
 }
 
 // A cell of the palette: picked by its index, shown by what it shows and its code, read by
@@ -166,11 +152,19 @@ const std::vector<Entry> &entries(Entry::Kind catalog, const Catalogs &catalogs)
     return ofCatalog(catalog, catalogs.emoticons, catalogs.pictures, catalogs.acronyms);
 }
 
-std::vector<Found> find(std::string_view query, Scope scope, const Catalogs &catalogs) {
-    const std::string wanted = foldedName(query);
-    std::vector<Found> found;
-    if (wanted.empty())
-        return found;
+namespace {
+
+// A catalog as the search reads it: its rows, their folded names, and what they copy, folded,
+// where that is searched too.
+struct Searched {
+    Entry::Kind catalog;
+    const std::vector<Entry> *rows;
+    const std::vector<std::string> *names;
+    const std::vector<std::string> *texts; // null where not searched
+};
+
+std::vector<Searched> searchedCatalogs(Scope scope, const Catalogs &catalogs) {
+    std::vector<Searched> searched;
     for (const Entry::Kind catalog : kWindowOrder) {
         if ((catalog == Entry::Kind::Emoticon && !scope.emoticons) ||
             (catalog == Entry::Kind::Picture && !scope.pictures) ||
@@ -181,20 +175,58 @@ std::vector<Found> find(std::string_view query, Scope scope, const Catalogs &cat
         const std::vector<std::string> &names =
             catalog == Entry::Kind::Picture ? catalogs.foldedPictureNames : index.foldedKeys;
         assert(names.size() == rows.size() && index.foldedTexts.size() == rows.size());
-        for (std::size_t row = 0; row < rows.size(); ++row) {
-            std::optional<Rank> best = rankOf(names[row], wanted);
+        const bool byText = catalog == Entry::Kind::Acronym || scope.codes;
+        searched.push_back({catalog, &rows, &names, byText ? &index.foldedTexts : nullptr});
+    }
+    return searched;
+}
+
+// True when word starts a word of a field searched.
+bool foundAsTyped(std::string_view word, const std::vector<Searched> &searched, Scope scope) {
+    for (const Searched &catalog : searched)
+        for (std::size_t row = 0; row < catalog.rows->size(); ++row)
+            if (match::startsAWord((*catalog.names)[row], word) ||
+                (catalog.texts && match::startsAWord((*catalog.texts)[row], word)))
+                return true;
+    return scope.emoji && emoji::startsAWord(word);
+}
+
+} // namespace
+
+std::vector<Found> find(std::string_view typed, Scope scope, const Catalogs &catalogs) {
+    match::Query query(typed);
+    std::vector<Found> found;
+    if (query.empty())
+        return found;
+    const std::vector<Searched> searched = searchedCatalogs(scope, catalogs);
+    for (std::size_t word = 0; word < query.words().size(); ++word)
+        if (query.words()[word].typoForgiven &&
+            foundAsTyped(query.words()[word].text, searched, scope))
+            query.refuseTypo(word);
+    for (const Searched &catalog : searched) {
+        for (std::size_t row = 0; row < catalog.rows->size(); ++row) {
+            std::optional<Rank> best;
             bool byMeaning = false;
-            if (catalog == Entry::Kind::Acronym || scope.codes) {
-                const std::optional<Rank> rank = rankOf(index.foldedTexts[row], wanted);
-                if (rank && (!best || *rank < *best)) {
-                    best = rank;
-                    byMeaning = catalog == Entry::Kind::Acronym;
+            // The whole query first; the forgiving ranks only where it is in no field.
+            for (const auto rankIn : {wholeRankIn, forgivingRankIn}) {
+                best = rankIn((*catalog.names)[row], query);
+                if (catalog.texts) {
+                    const std::optional<Rank> rank = rankIn((*catalog.texts)[row], query);
+                    if (rank && (!best || *rank < *best)) {
+                        best = rank;
+                        byMeaning = catalog.catalog == Entry::Kind::Acronym;
+                    }
                 }
+                if (best)
+                    break;
             }
             if (best)
-                found.push_back({&rows[row], *best, byMeaning});
+                found.push_back({&(*catalog.rows)[row], *best, byMeaning});
         }
     }
+    if (scope.emoji)
+        for (const emoji::FoundEmoji &emoji : emoji::find(query))
+            found.push_back({&emoji::foundEntry(emoji.index), emoji.rank, false});
     // Stable: the window's order stays within each rank.
     std::stable_sort(found.begin(), found.end(),
                      [](const Found &a, const Found &b) { return a.rank < b.rank; });

@@ -6,6 +6,7 @@
 // window's search calls the same functions. Every text in and out is UTF-8.
 
 #include "catalogs/catalogs.h"
+#include "text/match.h"
 
 #include <optional>
 #include <string>
@@ -34,8 +35,10 @@ void indexCatalogs(Catalogs &catalogs);
 const std::vector<Entry> &entries(Entry::Kind catalog,
                                   const Catalogs &catalogs = builtinCatalogs());
 
-// How well a row matched, best first.
-enum class Rank { Exact, Prefix, WordPrefix, Substring };
+// How well a row matched, best first (match.h): a field is the query, starts with it, has a
+// word that starts with it, holds it; then the forgiving ranks: each of its words starts a
+// word, in any order; each does or is one typo from a whole word.
+using Rank = match::Rank;
 
 struct Found {
     const Entry *entry; // in the catalogs searched, which must outlive it
@@ -51,12 +54,17 @@ struct Scope {
     bool pictures = false;
     bool acronyms = true;
     bool codes = false; // an emoticon's and a picture's code are fields too
+    bool emoji = false; // Unicode's emoji, by their Spanish names and keywords (emojisearch.h)
 };
 
 // The rows of scope one of whose fields equals the query, then those where a field starts
-// with it, then those where a word of a field does, then those that contain it anywhere;
-// case and accents ignored (foldedName, utf8text.h). Within a rank the window's order, emoticons
-// first. A row appears once, at its best rank. Empty for a query with nothing to look for.
+// with it, then those where a word of a field does, then those that contain it anywhere, then
+// those where one field has the query's words in any order, then those where the words are
+// found with one typo in a word of four letters or more (an emoji's name and keywords count as
+// one field there); case and accents ignored (foldedName, utf8text.h). Within a rank the
+// window's order, emoticons first and emoji last, so that a row keeps its place among the rows
+// of its rank as the query grows. A row appears once, at its best rank. Empty for a query
+// with nothing to look for.
 std::vector<Found> find(std::string_view query, Scope scope = {},
                         const Catalogs &catalogs = builtinCatalogs());
 

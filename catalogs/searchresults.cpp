@@ -1,5 +1,6 @@
 #include "catalogs/searchresults.h"
 
+#include "catalogs/emoji.h"
 #include "catalogs/search.h"
 
 #include <unordered_set>
@@ -15,10 +16,10 @@ Entry entryFor(Entry::Kind kind, int row, const Catalogs &catalogs) {
         return catalogs.pictures[index];
     case Entry::Kind::Acronym:
         return catalogs.acronyms[index];
+    case Entry::Kind::Emoji:
+        return emoji::entryOf(row);
     case Entry::Kind::Meaning:
         break;
-    case Entry::Kind::Emoji: // not in the catalogs: emoji::entryOf makes them
-        return {};
     }
     const std::string &meaning = catalogs.acronyms[index].copied;
     const Entry &first =
@@ -41,7 +42,7 @@ Entry recalledEntry(const Entry &kept, const Catalogs &catalogs) {
 }
 
 std::vector<Entry> searchResults(std::string_view query, const Catalogs &catalogs) {
-    const search::Scope scope{true, true, true, true};
+    const search::Scope scope{true, true, true, true, true};
     std::vector<Entry> results;
     std::unordered_set<std::string_view> meaningsShown;
     for (const search::Found &found : search::find(query, scope, catalogs)) {

@@ -137,7 +137,9 @@ std::optional<int> runWithoutDisplay(const Command &command, std::FILE *out, std
         return answer(out, err, versionText(), encoding, EXIT_SUCCESS);
     case Command::Lookup: {
         const Catalogs catalogs = userCatalogs(paths, err, encoding, MergeDepth::Indexed);
-        const std::vector<search::Found> found = search::find(command.value, {}, catalogs);
+        search::Scope scope;
+        scope.emoji = true; // after the emoticons and acronyms, as --list emoji prints them
+        const std::vector<search::Found> found = search::find(command.value, scope, catalogs);
         return found.empty() ? EXIT_FAILURE
                              : answer(out, err, lines(found), encoding, EXIT_SUCCESS);
     }

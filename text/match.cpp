@@ -38,13 +38,12 @@ enum class WordMatch { None, Prefix, Typo };
 // How word (of a query) meets the words of fields: the start of one, or one edit from one.
 WordMatch matchWord(const Query::Word &word, const std::string_view *fields,
                     std::size_t fieldCount) {
-    const bool typoForgiven = word.letters >= kTypoMinimumLetters;
     bool typo = false;
     for (std::size_t field = 0; field < fieldCount; ++field) {
         const bool prefix = anyWord(fields[field], [&](std::string_view candidate) {
             if (candidate.substr(0, word.text.size()) == word.text)
                 return true;
-            if (typoForgiven && !typo)
+            if (!typo)
                 typo = typoOf(word, candidate);
             return false;
         });
@@ -58,7 +57,8 @@ WordMatch matchWord(const Query::Word &word, const std::string_view *fields,
 
 Query::Query(std::string_view typed) : m_folded(foldedName(typed)) {
     anyWord(m_folded, [this](std::string_view word) {
-        m_words.push_back({word, codePoints(word)});
+        const std::size_t letters = codePoints(word);
+        m_words.push_back({word, letters, letters >= kTypoMinimumLetters});
         return false;
     });
 }
@@ -81,6 +81,14 @@ std::optional<Rank> rankInField(std::string_view field, std::string_view foldedQ
 
 bool startsWord(std::string_view text, std::size_t at) {
     return at == 0 || !isWordByte(text[at - 1]);
+}
+
+bool startsAWord(std::string_view field, std::string_view word) {
+    for (std::size_t at = field.find(word); at != std::string_view::npos;
+         at = field.find(word, at + 1))
+        if (startsWord(field, at))
+            return true;
+    return false;
 }
 
 Rank rankAt(std::string_view field, std::size_t at, std::size_t length) {

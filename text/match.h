@@ -41,8 +41,14 @@ public:
     struct Word {
         std::string_view text; // in folded()
         std::size_t letters;   // code points
+        // Whether a typo in it is forgiven: a word of kTypoMinimumLetters or more, unless the
+        // search found it as it is typed (refuseTypo).
+        bool typoForgiven;
     };
     const std::vector<Word> &words() const { return m_words; }
+    // A word the search finds as it is typed is no typo: forgiving one there would bury what
+    // the user meant under every word one letter away ("mano" for "baño").
+    void refuseTypo(std::size_t word) { m_words[word].typoForgiven = false; }
 
     Query(const Query &) = delete; // the words point into the folded text
     Query &operator=(const Query &) = delete;
@@ -61,13 +67,16 @@ bool startsWord(std::string_view text, std::size_t at);
 // The rank of a query found at byte at of field, length bytes long.
 Rank rankAt(std::string_view field, std::size_t at, std::size_t length);
 
+// True when a word of field starts with word.
+bool startsAWord(std::string_view field, std::string_view word);
+
 // The shortest word a typo is forgiven in, in letters: shorter ones are too easily another word.
 inline constexpr std::size_t kTypoMinimumLetters = 4;
 
 // The forgiving rank of query over the folded fields of one entry taken together: AnyOrder
-// when each of the query's words starts a word of them, OneTypo when each does or, for a word
-// of kTypoMinimumLetters or more, is one edit away from a whole word. Nothing for a query
-// without words, or when a word finds neither.
+// when each of the query's words starts a word of them, OneTypo when each does or, where its
+// typo is forgiven, is one edit away from a whole word. Nothing for a query without words, or
+// when a word finds neither.
 std::optional<Rank> forgivingRank(const Query &query, const std::string_view *fields,
                                   std::size_t fieldCount);
 
@@ -75,8 +84,8 @@ std::optional<Rank> forgivingRank(const Query &query, const std::string_view *fi
 // dropped, or two neighbouring ones swapped.
 bool withinOneEdit(std::string_view a, std::string_view b);
 
-// True when word, of kTypoMinimumLetters or more, is forgiven as candidate (a whole word of
-// a field) with one typo. Quick to refuse the words that are not close.
+// True when word, whose typo is forgiven, may be candidate (a whole word of a field) with one
+// typo. Quick to refuse the words that are not close.
 inline bool typoOf(const Query::Word &word, std::string_view candidate) {
     // A code point takes up to four bytes; and a word of four letters or more keeps its first
     // or its last one through one edit.
@@ -84,7 +93,7 @@ inline bool typoOf(const Query::Word &word, std::string_view candidate) {
     const std::size_t difference = candidate.size() > typed.size()
                                        ? candidate.size() - typed.size()
                                        : typed.size() - candidate.size();
-    return word.letters >= kTypoMinimumLetters && difference <= 4 && !candidate.empty() &&
+    return word.typoForgiven && difference <= 4 && !candidate.empty() &&
            (candidate.front() == typed.front() || candidate.back() == typed.back()) &&
            withinOneEdit(typed, candidate);
 }

@@ -72,6 +72,15 @@ TEST(CommandLine, AnswersWithoutADisplay) {
         {{"--lookup", "lo antes posible"}, 0, "ASAP\tLo antes posible\n", 1, {}},
         {{"--lookup", "tiempo para ir al bano"}, 0, "BRB\tTiempo para ir al baño\n", 1, {}},
         {{"--lookup", "zzqx"}, 1, {}, 0, {}},
+        // The emoji after the codes and acronyms at each rank, as --list emoji prints them.
+        {{"--lookup", "corazón"}, 0, "Corazon\t(L)\n", -1, {}},
+        {{"--lookup", "perro"},
+         0,
+         "cara de perro\t🐶\nperro\t🐕\nperro de servicio\t🐕‍🦺\ncaniche\t🐩\nperro "
+         "guía\t🦮\nCara de perro\t(&&)\n",
+         -1,
+         {}},
+        {{"--lookup", "sonrisas"}, 0, "Sonrisa\t:-)\n", -1, {}},
         {{"--list", "emoticons"}, 0, "Angel 1\t(A)\nAngel 2\t0:-)\n", 88, {}},
         {{"--list", "pictures"}, 0, "0\t:-)\n1\t:-O\n", 52, {}},
         {{"--list", "acronyms"}, 0, "!=\tDiferente\n", 306, {}},
@@ -83,7 +92,11 @@ TEST(CommandLine, AnswersWithoutADisplay) {
         {{"--bogus"}, 2, {}, 0, "zib: unknown option '--bogus'\n" + usage},
         {{"stray"}, 2, {}, 0, "zib: unexpected argument 'stray'\n" + usage},
         {{"--", "--show"}, 2, {}, 0, "zib: unexpected argument '--show'\n" + usage},
-        {{"--lookup", "asap", "--"}, 0, "ASAP\tLo antes posible\n", 1, {}},
+        {{"--lookup", "asap", "--"},
+         0,
+         "ASAP\tLo antes posible\ncontrol de pasaportes\t🛂\n",
+         2,
+         {}},
         {{"--list", "caras"},
          2,
          {},
@@ -182,7 +195,7 @@ TEST(CommandLine, ArgumentsAndOutputFollowTheLocalesEncoding) {
          "BIL\tCu\xF1"
          "ado\n",
          {}},
-        {"ba\xF1o", "BRB\tTiempo para ir al ba\xF1o\n", {}},
+        {"tiempo para ir al ba\xF1o", "BRB\tTiempo para ir al ba\xF1o\n", {}},
         {"\xBF"
          "como?",
          "?\t\xBF"
@@ -241,7 +254,7 @@ TEST(CommandLine, ReadsTheUsersOwnRowsAndLists) {
         QString err;
     } cases[] = {
         {{"--list", "emoticons"}, 0, "Vaso de martini\t(D)\nGato feliz\t^._.^\n", told},
-        {{"--lookup", "gato feliz"}, 0, "Gato feliz\t^._.^\n", told},
+        {{"--lookup", "gato feliz"}, 0, "Gato feliz\t^._.^\ngato sonriendo\t😺\n", told},
         {{"--list", "favorites"}, 0, "ASAP\tLo antes posible\n", {}},
         {{"--list", "recent"},
          0,

@@ -67,7 +67,8 @@ TEST_F(Recall, SearchCopiesPinsAndANewRunFindsTheRecentAndTheFavouriteEntries) {
     EXPECT_TRUE(favorites.status.success()) << favorites.err.toStdString();
     EXPECT_EQ(favorites.out, QByteArray("ASAP\tLo antes posible\n"));
     const CommandResult lookup = zibCommand({"--lookup", "gato feliz"});
-    EXPECT_EQ(lookup.out, QByteArray("Gato feliz\t^._.^\n"));
+    // The user's row, then the emoji whose name and keywords hold both words.
+    EXPECT_EQ(lookup.out, QByteArray("Gato feliz\t^._.^\ngato sonriendo\t😺\n"));
 
     launchAndFocus();
     // The empty field: the favourite first, then the recent entries that are not one.

@@ -89,7 +89,11 @@ TEST_F(Searching, CtrlFThenTypingAndReturnCopyAsAClickOnTheEntryWould) {
     EXPECT_EQ(clipboardText(), QStringLiteral("CU"));
     ui->searchField->clear();
     type(QStringLiteral("angel"));
-    press(Qt::Key_Down);
+    // Emoji whose keyword is "ángel" come first; then the names that start with it.
+    const int angel2 = int(rowsShown().indexOf(QString::fromUtf8("Angel 2 \u2192 0:-)")));
+    ASSERT_GT(angel2, 0) << rowsShown().join(QStringLiteral(" | ")).toStdString();
+    for (int row = 0; row < angel2; ++row)
+        press(Qt::Key_Down);
     press(Qt::Key_Return);
     EXPECT_EQ(clipboardText(), QStringLiteral("0:-)"));
     EXPECT_EQ(ui->preview->font().pointSizeF(), 18);
@@ -111,6 +115,34 @@ TEST_F(Searching, SlashOpensItTooAndTheListsOwnTypeAheadStays) {
     EXPECT_TRUE(ui->searchField->text().isEmpty()) << "the slash opens, it is not typed";
     type(QStringLiteral("a/s"));
     EXPECT_EQ(ui->searchField->text(), QStringLiteral("a/s")) << "in the field it is typed";
+}
+
+TEST_F(Searching, EmojiAreFoundByTheirSpanishNamesAfterTheCodesAndCopiedAsTheyShow) {
+    start();
+    press(Qt::Key_F, Qt::ControlModifier);
+    type(QStringLiteral("cara de perro"));
+    // The emoticon, the picture, then the emoji: each row names what it copies.
+    ASSERT_GE(rowsShown().size(), 3);
+    EXPECT_EQ(rowsShown().mid(0, 3), (QStringList{QString::fromUtf8("Cara de perro \u2192 (&&)"),
+                                                  QString::fromUtf8("cara de perro \u2192 (&)"),
+                                                  QString::fromUtf8("cara de perro \u2192 🐶")}));
+    const QModelIndex dog = ui->searchResults->model()->index(2, 0);
+    EXPECT_EQ(dog.data(Qt::AccessibleTextRole).toString(), QString::fromUtf8("cara de perro, 🐶"));
+    press(Qt::Key_Down);
+    press(Qt::Key_Down);
+    press(Qt::Key_Return);
+    EXPECT_EQ(clipboardText(), QString::fromUtf8("🐶"));
+    EXPECT_EQ(ui->preview->text(), QString::fromUtf8("🐶"));
+    EXPECT_EQ(keptOf(data->recent()).front(), (Kept{"cara de perro", "🐶"}));
+
+    // One typo, words in any order.
+    ui->searchField->clear();
+    type(QStringLiteral("corazn"));
+    EXPECT_EQ(rowsShown().value(0), QString::fromUtf8("Corazon \u2192 (L)"));
+    ui->searchField->clear();
+    type(QStringLiteral("sonriente cara"));
+    EXPECT_TRUE(rowsShown().contains(QString::fromUtf8("cara sonriente \u2192 :-)")))
+        << rowsShown().join(QStringLiteral(" | ")).toStdString();
 }
 
 // "Ctrl+F, Down, Return" copies again what was copied before the last copy.
