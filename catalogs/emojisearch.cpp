@@ -119,7 +119,7 @@ std::vector<FoundEmoji> find(const match::Query &query) {
         std::optional<match::Rank> rank;
         if (wholeRank != kNone)
             rank = match::Rank(wholeRank);
-        else if (byWords == ByPrefix)
+        else if (byWords == ByPrefix && words.size() > 1) // forgivingRank's rule
             rank = match::Rank::AnyOrder;
         else if (byWords == ByTypo)
             rank = match::Rank::OneTypo;

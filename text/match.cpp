@@ -113,6 +113,8 @@ std::optional<Rank> forgivingRank(const Query &query, const std::string_view *fi
             break;
         }
     }
+    if (rank == Rank::AnyOrder && query.words().size() < 2)
+        return std::nullopt;
     return rank;
 }
 

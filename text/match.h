@@ -74,9 +74,11 @@ bool startsAWord(std::string_view field, std::string_view word);
 inline constexpr std::size_t kTypoMinimumLetters = 4;
 
 // The forgiving rank of query over the folded fields of one entry taken together: AnyOrder
-// when each of the query's words starts a word of them, OneTypo when each does or, where its
-// typo is forgiven, is one edit away from a whole word. Nothing for a query without words, or
-// when a word finds neither.
+// when each of the query's two or more words starts a word of them, OneTypo when each does
+// or, where its typo is forgiven, is one edit away from a whole word. Nothing for a query
+// without words, or when a word finds neither. A query of one word that starts a word ranks
+// WordPrefix in that field already, unless what surrounds it ("(L)") is not there: then it
+// was not what the user typed.
 std::optional<Rank> forgivingRank(const Query &query, const std::string_view *fields,
                                   std::size_t fieldCount);
 

@@ -101,7 +101,12 @@ TEST(Match, WordsInAnyOrderThenOneTypoInAWordOfFourLettersOrMore) {
         {"sonrinte crara", smiling, Rank::OneTypo},
         // Three letters are too few to forgive; two typos in one word are too many.
         {"amr", heart, std::nullopt},
-        {"roj", heart, Rank::AnyOrder},
+        {"roj coraz", heart, Rank::AnyOrder},
+        // One word that starts a word is no forgiving match: the whole query ranks it, or
+        // what surrounds the word is not there.
+        {"roj", heart, std::nullopt},
+        {"(rojo)", heart, std::nullopt},
+        {"(rojx)", heart, Rank::OneTypo},
         {"rjo", heart, std::nullopt},
         {"crzon", heart, std::nullopt},
         // Every word must be found.
