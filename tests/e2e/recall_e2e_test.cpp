@@ -78,5 +78,18 @@ TEST_F(Recall, SearchCopiesPinsAndANewRunFindsTheRecentAndTheFavouriteEntries) {
     EXPECT_TRUE(zib->isRunning());
 }
 
+// An emoji found by a Spanish word, and a name with a typo, copied as the search lists them;
+// the emoji is a recent entry as any other.
+TEST_F(Recall, TheSearchFindsEmojiByTheirSpanishNamesAndForgivesATypo) {
+    launchAndFocus();
+    EXPECT_TRUE(keysCopy({"ctrl+f", "p", "e", "r", "r", "o", "Return"}, QString::fromUtf8("🐶")))
+        << "\"perro\" is a keyword of the dog's face";
+    EXPECT_TRUE(
+        keysCopy({"ctrl+f", "c", "o", "r", "a", "z", "n", "Return"}, QStringLiteral("(L)")));
+    endZib();
+    const CommandResult recent = zibCommand({"--list", "recent"});
+    EXPECT_EQ(recent.out, QByteArray("Corazon\t(L)\ncara de perro\t🐶\n"));
+}
+
 } // namespace
 } // namespace zib::e2e
