@@ -90,7 +90,7 @@ TEST_F(Searching, CtrlFThenTypingAndReturnCopyAsAClickOnTheEntryWould) {
     ui->searchField->clear();
     type(QStringLiteral("angel"));
     // Emoji whose keyword is "ángel" come first; then the names that start with it.
-    const int angel2 = int(rowsShown().indexOf(QString::fromUtf8("Angel 2 \u2192 0:-)")));
+    const int angel2 = int(rowsShown().indexOf(QString::fromUtf8("Angel 2 \u2192 0:-) 😇")));
     ASSERT_GT(angel2, 0) << rowsShown().join(QStringLiteral(" | ")).toStdString();
     for (int row = 0; row < angel2; ++row)
         press(Qt::Key_Down);
@@ -123,8 +123,8 @@ TEST_F(Searching, EmojiAreFoundByTheirSpanishNamesAfterTheCodesAndCopiedAsTheySh
     type(QStringLiteral("cara de perro"));
     // The emoticon, the picture, then the emoji: each row names what it copies.
     ASSERT_GE(rowsShown().size(), 3);
-    EXPECT_EQ(rowsShown().mid(0, 3), (QStringList{QString::fromUtf8("Cara de perro \u2192 (&&)"),
-                                                  QString::fromUtf8("cara de perro \u2192 (&)"),
+    EXPECT_EQ(rowsShown().mid(0, 3), (QStringList{QString::fromUtf8("Cara de perro \u2192 (&&) 🐶"),
+                                                  QString::fromUtf8("cara de perro \u2192 (&) 🐶"),
                                                   QString::fromUtf8("cara de perro \u2192 🐶")}));
     const QModelIndex dog = ui->searchResults->model()->index(2, 0);
     EXPECT_EQ(dog.data(Qt::AccessibleTextRole).toString(), QString::fromUtf8("cara de perro, 🐶"));
@@ -138,10 +138,10 @@ TEST_F(Searching, EmojiAreFoundByTheirSpanishNamesAfterTheCodesAndCopiedAsTheySh
     // One typo, words in any order.
     ui->searchField->clear();
     type(QStringLiteral("corazn"));
-    EXPECT_EQ(rowsShown().value(0), QString::fromUtf8("Corazon \u2192 (L)"));
+    EXPECT_EQ(rowsShown().value(0), QString::fromUtf8("Corazon \u2192 (L) ❤️"));
     ui->searchField->clear();
     type(QStringLiteral("sonriente cara"));
-    EXPECT_TRUE(rowsShown().contains(QString::fromUtf8("cara sonriente \u2192 :-)")))
+    EXPECT_TRUE(rowsShown().contains(QString::fromUtf8("cara sonriente \u2192 :-) 🙂")))
         << rowsShown().join(QStringLiteral(" | ")).toStdString();
 }
 
