@@ -6,9 +6,12 @@
 // exits, read in a second, traced run), and the ratio of each round: min, median, max. The
 // exit status says only whether the measuring worked.
 //
-//   zib_cli_bench ZIB LOOKUP_FLOOR HANDOVER_CLIENT FOLDER [--rounds N]
+//   zib_cli_bench ZIB LOOKUP_FLOOR HANDOVER_CLIENT FOLDER [--rounds N] [--user-rows KEY QUERY]
 //
 // It runs on the X display in DISPLAY with a private XDG_RUNTIME_DIR; FOLDER holds its files.
+// With --user-rows the user's own rows are in XDG_CONFIG_HOME: the lookup is of QUERY, the
+// floors are the outside tools alone (the plain C++ floors know only the built-in rows), and
+// a copy of the user's acronym KEY joins the copy of a built-in one; no second zib runs.
 
 #include "stats.h"
 #include "xcbutil/xcb.h"
@@ -206,6 +209,18 @@ std::string output(const std::string &command) {
     return out;
 }
 
+bool onPath(const std::string &program) {
+    const char *path = std::getenv("PATH");
+    std::string folders = path ? path : "";
+    for (size_t from = 0; from <= folders.size();) {
+        const size_t end = std::min(folders.find(':', from), folders.size());
+        if (access((folders.substr(from, end - from) + "/" + program).c_str(), X_OK) == 0)
+            return true;
+        from = end + 1;
+    }
+    return false;
+}
+
 bool writeFile(const std::string &path, const std::string &text) {
     std::ofstream file(path, std::ios::binary);
     file << text;
@@ -288,7 +303,7 @@ std::optional<pid_t> startRunningZib(const std::string &zib, const std::string &
 
 [[noreturn]] void usage() {
     std::fprintf(stderr, "usage: zib_cli_bench ZIB LOOKUP_FLOOR HANDOVER_CLIENT FOLDER "
-                         "[--rounds N]\n");
+                         "[--rounds N] [--user-rows KEY QUERY]\n");
     std::exit(2);
 }
 
@@ -297,10 +312,14 @@ std::optional<pid_t> startRunningZib(const std::string &zib, const std::string &
 int main(int argc, char **argv) {
     std::vector<std::string> paths;
     int rounds = 20;
+    std::string userKey, query = "asap";
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--rounds") == 0 && i + 1 < argc)
             rounds = std::max(1, std::atoi(argv[++i]));
-        else if (argv[i][0] == '-')
+        else if (std::strcmp(argv[i], "--user-rows") == 0 && i + 2 < argc) {
+            userKey = argv[++i];
+            query = argv[++i];
+        } else if (argv[i][0] == '-')
             usage();
         else
             paths.emplace_back(argv[i]);
@@ -322,7 +341,7 @@ int main(int argc, char **argv) {
 
     // The floors' files hold the rows zib prints: what grep searches and cat prints.
     const std::string rows = folder + "/rows.txt", acronyms = folder + "/acronyms.txt",
-                      text = folder + "/text.txt";
+                      text = folder + "/text.txt", userTextFile = folder + "/usertext.txt";
     const std::string list = output("'" + zib + "' --list acronyms");
     if (list.empty() || !writeFile(rows, output("'" + zib + "' --list emoticons") + list) ||
         !writeFile(acronyms, list) || !writeFile(text, "Lo antes posible")) {
@@ -331,31 +350,69 @@ int main(int argc, char **argv) {
         return 1;
     }
 
-    std::vector<Row> table = {
-        {"zib --lookup asap",
-         {"zib --lookup asap", {zib, "--lookup", "asap"}},
-         {{"plain C++ lookup of the same rows", {floor, "--lookup", "asap"}},
-          {"grep -i asap on the same rows", {"grep", "-i", "asap", rows}}},
-         {1.5, 2.0}},
-        {"zib --list acronyms",
-         {"zib --list acronyms", {zib, "--list", "acronyms"}},
-         {{"plain C++ listing of the same rows", {floor, "--list", "acronyms"}},
-          {"cat of the same rows", {"cat", acronyms}}},
-         {1.5, 2.0}},
-        {"zib --copy ASAP, to the keeper owning the clipboard",
-         {"zib --copy ASAP", {zib, "--copy", "ASAP"}},
-         {{"xclip -selection clipboard (the same text)",
-           {"xclip", "-selection", "clipboard", "-i"},
-           text}},
-         {1.2}},
-        {"zib --copy ASAP, until another client reads the text",
-         {"zib --copy ASAP", {zib, "--copy", "ASAP"}, "/dev/null", "Lo antes posible"},
-         {{"xclip -selection clipboard (the same text)",
-           {"xclip", "-selection", "clipboard", "-i"},
-           text,
-           "Lo antes posible"}},
-         {1.2}},
-    };
+    // What a copy of a user's key puts on the clipboard: its line's text in the listing.
+    std::string userText;
+    if (!userKey.empty()) {
+        const std::string needle = "\n" + userKey + "\t";
+        const std::string listed = "\n" + list;
+        if (const auto at = listed.find(needle); at != std::string::npos) {
+            const auto from = at + needle.size();
+            userText = listed.substr(from, listed.find('\n', from) - from);
+        }
+        if (userText.empty() || !writeFile(userTextFile, userText)) {
+            std::fprintf(stderr, "zib_cli_bench: zib --list acronyms has no row %s\n",
+                         userKey.c_str());
+            return 1;
+        }
+    }
+
+    const bool builtIn = userKey.empty();
+    Row lookup{"zib --lookup " + query,
+               {"zib --lookup " + query, {zib, "--lookup", query}},
+               {{"grep -i " + query + " on the same rows", {"grep", "-i", query, rows}}},
+               {2.0}};
+    Row listing{"zib --list acronyms",
+                {"zib --list acronyms", {zib, "--list", "acronyms"}},
+                {{"cat of the same rows", {"cat", acronyms}}},
+                {2.0}};
+    if (builtIn) {
+        lookup.floors.insert(lookup.floors.begin(),
+                             {"plain C++ lookup of the same rows", {floor, "--lookup", query}});
+        lookup.timeGoals.insert(lookup.timeGoals.begin(), 1.5);
+        listing.floors.insert(listing.floors.begin(), {"plain C++ listing of the same rows",
+                                                       {floor, "--list", "acronyms"}});
+        listing.timeGoals.insert(listing.timeGoals.begin(), 1.5);
+    }
+    if (onPath("fzf")) {
+        lookup.floors.push_back(
+            {"fzf --filter " + query + " on the same rows", {"fzf", "--filter", query}, rows});
+        lookup.timeGoals.push_back(2.0);
+    } else {
+        std::fprintf(stderr, "zib_cli_bench: no fzf on PATH; --lookup is held to grep alone\n");
+    }
+    const Command xclipReadBack{"xclip -selection clipboard (the same text)",
+                                {"xclip", "-selection", "clipboard", "-i"},
+                                text,
+                                "Lo antes posible"};
+    std::vector<Row> table = {lookup, listing};
+    if (builtIn)
+        table.push_back({"zib --copy ASAP, to the keeper owning the clipboard",
+                         {"zib --copy ASAP", {zib, "--copy", "ASAP"}},
+                         {{"xclip -selection clipboard (the same text)",
+                           {"xclip", "-selection", "clipboard", "-i"},
+                           text}},
+                         {1.2}});
+    table.push_back({"zib --copy ASAP, until another client reads the text",
+                     {"zib --copy ASAP", {zib, "--copy", "ASAP"}, "/dev/null", "Lo antes posible"},
+                     {xclipReadBack},
+                     {1.2}});
+    if (!builtIn)
+        table.push_back({"zib --copy " + userKey +
+                             " (a user's row), until another client reads "
+                             "the text",
+                         {"zib --copy " + userKey, {zib, "--copy", userKey}, "/dev/null", userText},
+                         {{xclipReadBack.name, xclipReadBack.argv, userTextFile, userText}},
+                         {1.2}});
     for (Row &row : table)
         row.floorRuns.resize(row.floors.size());
 
@@ -368,16 +425,19 @@ int main(int argc, char **argv) {
         if (!std::isalnum(static_cast<unsigned char>(c)) && c != '.' && c != '-')
             c = '_';
     const std::string socket = std::string(runtime) + "/zib-" + key + ".socket";
-    const auto running = startRunningZib(zib, client, socket);
-    if (!running) {
-        std::fprintf(stderr, "zib_cli_bench: no zib answered at %s\n", socket.c_str());
-        return 1;
+    std::optional<pid_t> running;
+    if (builtIn) {
+        running = startRunningZib(zib, client, socket);
+        if (!running) {
+            std::fprintf(stderr, "zib_cli_bench: no zib answered at %s\n", socket.c_str());
+            return 1;
+        }
+        table.push_back({"second zib while one runs, to the window shown again",
+                         {"zib (hands \"show\" over)", {zib}},
+                         {{"C client writing show on the socket", {client, socket}}},
+                         {1.5}});
+        table.back().floorRuns.resize(1);
     }
-    table.push_back({"second zib while one runs, to the window shown again",
-                     {"zib (hands \"show\" over)", {zib}},
-                     {{"C client writing show on the socket", {client, socket}}},
-                     {1.5}});
-    table.back().floorRuns.resize(1);
 
     // One unmeasured run of each fills the caches.
     for (Row &row : table) {
@@ -415,14 +475,19 @@ int main(int argc, char **argv) {
                 check(row.floorRuns[f].back(), row.floors[f].name);
         }
     }
-    kill(*running, SIGTERM);
-    waitpid(*running, nullptr, 0);
+    if (running) {
+        kill(*running, SIGTERM);
+        waitpid(*running, nullptr, 0);
+    }
 
     std::printf(
         "\nThe commands that show no window, %d interleaved rounds: medians of spawn to"
         "\nexit (or to the text read back by another client) and of the peak resident memory"
-        "\n(VmHWM at the exit), and the ratio zib / floor of each round.\n",
-        rounds);
+        "\n(VmHWM at the exit), and the ratio zib / floor of each round.%s\n",
+        rounds,
+        builtIn ? ""
+                : "\nThe user's own rows are in XDG_CONFIG_HOME, and the floors' lines are"
+                  "\nthe rows `zib --list` prints, theirs included.");
     for (const Row &row : table)
         printRow(row);
     return ok ? 0 : 1;
