@@ -4,7 +4,9 @@
 // clipboard has something to stand beside. A press where zib's minimise glyph lies hides
 // the window behind the icon; the menu's "Mostrar" brings it back and hides the icon.
 // With --text it also shows the text zib shows, in zib's faces and sizes, and zib's four
-// lists with their items: what any program pays for showing them.
+// lists with their items: what any program pays for showing them. The lists hold the user's
+// own rows too, read again when their files change, and a line edit with the focus hides
+// the rows that lack what is typed into it.
 
 #include "catalogs/palette.h"
 #include "catalogs/tables.h"
@@ -13,9 +15,14 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QIcon>
 #include <QImageReader>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMouseEvent>
@@ -24,6 +31,8 @@
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
+
+#include <memory>
 
 namespace {
 
@@ -86,6 +95,60 @@ QFont face(const char *family, double points, bool bold) {
     return font;
 }
 
+// The user's own rows, as zib finds them: $XDG_CONFIG_HOME/zib/NAME, or ~/.config/zib/NAME.
+QString userFile(const char *name) {
+    QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (config.isEmpty())
+        config = QDir::homePath() + QStringLiteral("/.config");
+    return config + QStringLiteral("/zib/") + QLatin1String(name);
+}
+
+// The lines of a user's file with exactly one tab; nothing checked beyond that.
+QList<QStringList> userRows(const char *name) {
+    QList<QStringList> rows;
+    QFile file(userFile(name));
+    if (!file.open(QIODevice::ReadOnly))
+        return rows;
+    while (!file.atEnd()) {
+        QString line = QString::fromUtf8(file.readLine());
+        while (line.endsWith(QLatin1Char('\n')) || line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
+            continue;
+        QStringList fields = line.split(QLatin1Char('\t'));
+        if (fields.size() == 2)
+            rows.append(fields);
+    }
+    return rows;
+}
+
+struct Lists {
+    QListWidget *names, *codes, *acronyms, *meanings;
+};
+
+// The built-in rows, then the user's, the user's meanings after the built-in ones.
+void fill(Lists &lists) {
+    for (QListWidget *l : {lists.names, lists.codes, lists.acronyms, lists.meanings})
+        l->clear();
+    for (const zib::TableRow &e : zib::kEmoticons) {
+        lists.names->addItem(QString::fromUtf8(e.name));
+        lists.codes->addItem(QString::fromUtf8(e.copied));
+    }
+    for (const QStringList &row : userRows("emoticons.tsv")) {
+        lists.names->addItem(row[0]);
+        lists.codes->addItem(row[1]);
+    }
+    for (int r = 0; r < zib::kAcronymCount; ++r) {
+        lists.acronyms->addItem(QString::fromUtf8(zib::kAcronyms[r].name));
+        lists.meanings->addItem(QString::fromUtf8(zib::kAcronyms[zib::kMeaningOrder[r]].copied));
+    }
+    for (const QStringList &row : userRows("acronyms.tsv")) {
+        lists.acronyms->addItem(row[0]);
+        lists.meanings->addItem(row[1]);
+    }
+    lists.names->setCurrentRow(0);
+}
+
 // The text and lists at zib's places in its window, in pixels.
 void addText(Window &window) {
     auto label = [&](const char *text, const QFont &font, QRect at) {
@@ -115,20 +178,43 @@ void addText(Window &window) {
         l->setUniformItemSizes(true);
         return l;
     };
-    QListWidget *names = list(QRect(8, 33, 166, 82)), *codes = list(QRect(23, 418, 206, 56));
-    for (const zib::TableRow &e : zib::kEmoticons) {
-        names->addItem(QString::fromUtf8(e.name));
-        codes->addItem(QString::fromUtf8(e.copied));
-    }
-    QListWidget *acronyms = list(QRect(8, 298, 166, 108)),
-                *meanings = list(QRect(183, 298, 166, 108));
-    for (int r = 0; r < zib::kAcronymCount; ++r) {
-        acronyms->addItem(QString::fromUtf8(zib::kAcronyms[r].name));
-        meanings->addItem(QString::fromUtf8(zib::kAcronyms[zib::kMeaningOrder[r]].copied));
-    }
-    names->setCurrentRow(0);
-}
+    const auto lists = std::make_shared<Lists>(
+        Lists{list(QRect(8, 33, 166, 82)), list(QRect(23, 418, 206, 56)),
+              list(QRect(8, 298, 166, 108)), list(QRect(183, 298, 166, 108))});
+    fill(*lists);
 
+    // The user's files read again when they or their folder change, a rename into place
+    // (two changes) read once.
+    auto *watcher = new QFileSystemWatcher(&window);
+    auto *settle = new QTimer(&window);
+    settle->setSingleShot(true);
+    settle->setInterval(50);
+    auto watch = [watcher] {
+        const QStringList paths = {userFile("emoticons.tsv"), userFile("acronyms.tsv"),
+                                   QFileInfo(userFile("acronyms.tsv")).absolutePath()};
+        for (const QString &path : paths)
+            if (QFileInfo::exists(path))
+                watcher->addPath(path);
+    };
+    watch();
+    QObject::connect(settle, &QTimer::timeout, &window, [lists, watch] {
+        watch();
+        fill(*lists);
+    });
+    const auto changed = [settle] { settle->start(); };
+    QObject::connect(watcher, &QFileSystemWatcher::fileChanged, &window, changed);
+    QObject::connect(watcher, &QFileSystemWatcher::directoryChanged, &window, changed);
+
+    // A filter as one types: the rows without the text are hidden.
+    auto *filter = new QLineEdit(&window);
+    filter->setGeometry(183, 24, 166, 20);
+    QObject::connect(filter, &QLineEdit::textChanged, &window, [lists](const QString &text) {
+        for (QListWidget *l : {lists->names, lists->codes, lists->acronyms, lists->meanings})
+            for (int row = 0; row < l->count(); ++row)
+                l->setRowHidden(row, !l->item(row)->text().contains(text, Qt::CaseInsensitive));
+    });
+    filter->setFocus();
+}
 } // namespace
 
 int main(int argc, char **argv) {

@@ -5,6 +5,7 @@
 #include <X11/extensions/XTest.h>
 #include <X11/extensions/Xdamage.h>
 #include <X11/extensions/Xfixes.h>
+#include <X11/keysym.h>
 
 #include <algorithm>
 #include <cstring>
@@ -353,6 +354,23 @@ void XProbe::click(unsigned int button) {
     XTestFakeButtonEvent(m_display, button, True, CurrentTime);
     XTestFakeButtonEvent(m_display, button, False, CurrentTime);
     XFlush(m_display);
+}
+
+void XProbe::focus(Window window) {
+    XSetInputFocus(m_display, window, RevertToParent, CurrentTime);
+    XSync(m_display, False);
+}
+
+void XProbe::pressKey(unsigned long keysym, bool control) {
+    const KeyCode controlKey = XKeysymToKeycode(m_display, XK_Control_L);
+    const KeyCode key = XKeysymToKeycode(m_display, keysym);
+    if (control)
+        XTestFakeKeyEvent(m_display, controlKey, True, CurrentTime);
+    XTestFakeKeyEvent(m_display, key, True, CurrentTime);
+    XTestFakeKeyEvent(m_display, key, False, CurrentTime);
+    if (control)
+        XTestFakeKeyEvent(m_display, controlKey, False, CurrentTime);
+    XSync(m_display, False);
 }
 
 std::optional<std::string> XProbe::readClipboard(Clock::time_point deadline) {

@@ -68,6 +68,10 @@ public:
     void movePointer(Point at);
     void click(unsigned int button); // press and release, flushed at once
     void clickLeft() { click(1); }
+    void focus(Window window); // gives it the keyboard focus
+    // Presses and lets go of a key (a keysym), with Control held when asked; returns once the
+    // server has taken the events.
+    void pressKey(unsigned long keysym, bool control = false);
 
     // Handles events as they come until the time given.
     void runUntil(Clock::time_point until);

@@ -5,6 +5,7 @@
 // per-round ratios; the exit status says only whether the measuring itself worked.
 
 #include "catalogs/palette.h"
+#include "pinger.h"
 #include "procstat.h"
 #include "stats.h"
 #include "xprobe.h"
@@ -16,11 +17,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <X11/keysym.h>
 
 #include <fcntl.h>
 #include <signal.h>
@@ -49,7 +53,8 @@ struct Child {
 };
 
 // The child gets stdin from /dev/null, stdout and stderr into logPath, and dies with us.
-pid_t spawn(const std::vector<std::string> &argv, const std::string &logPath, int stdoutFd = -1) {
+pid_t spawn(const std::vector<std::string> &argv, const std::string &logPath, int stdoutFd = -1,
+            const std::string &configHome = {}) {
     std::vector<char *> args;
     for (const auto &a : argv)
         args.push_back(const_cast<char *>(a.c_str()));
@@ -64,6 +69,8 @@ pid_t spawn(const std::vector<std::string> &argv, const std::string &logPath, in
         dup2(in, 0);
         dup2(stdoutFd >= 0 ? stdoutFd : log, 1);
         dup2(log, 2);
+        if (!configHome.empty())
+            setenv("XDG_CONFIG_HOME", configHome.c_str(), 1);
         execvp(args[0], args.data());
         _exit(127);
     }
@@ -71,12 +78,12 @@ pid_t spawn(const std::vector<std::string> &argv, const std::string &logPath, in
 }
 
 Child launch(const std::string &path, const std::vector<std::string> &arguments,
-             const std::string &logPath) {
+             const std::string &logPath, const std::string &configHome) {
     std::vector<std::string> argv{path};
     argv.insert(argv.end(), arguments.begin(), arguments.end());
     Child child;
     child.started = Clock::now();
-    child.pid = spawn(argv, logPath);
+    child.pid = spawn(argv, logPath, -1, configHome);
     return child;
 }
 
@@ -126,10 +133,12 @@ struct Program {
     std::string name;
     std::string path;
     std::vector<std::string> arguments;
-    double waitMs = 0;    // a deliberate wait before the window maps, taken off its startup
-    Point clicks[2];      // window coordinates of the two places clicked in turn
-    std::string texts[2]; // what each of them copies
-    Point minimise;       // window coordinates of the place that hides it into the tray
+    double waitMs = 0;           // a deliberate wait before the window maps, taken off its startup
+    Point clicks[2];             // window coordinates of the two places clicked in turn
+    std::string texts[2];        // what each of them copies
+    Point minimise;              // window coordinates of the place that hides it into the tray
+    std::string configHome = {}; // its XDG_CONFIG_HOME, where its own copy of the user's rows is
+    bool searchKey = false;      // Ctrl+F opens the field that takes what is typed
 };
 
 struct Settings {
@@ -139,6 +148,9 @@ struct Settings {
     int cycles = 1000;
     int growthClicks = 10000;
     std::string log = "/dev/null";
+    bool userRows = false;       // only the user's rows: startup, freezes and reloads
+    std::string typed = "amigo"; // the letters typed into the search, one at a time
+    int reloads = 10;
 };
 
 constexpr double kNone = std::nan("");
@@ -155,6 +167,13 @@ struct Figures {
     double clickMs = kNone; // median of the round's clicks, press to text read back
     double xclipMs = kNone; // median `xclip -o` round trip, exec to exit
     double clicksRead = 0, xclipAgreed = 0;
+    // The longest wait of a ping sent every 10 ms, over an idle second, after the first key
+    // typed, after any key, at the first reload and at any reload.
+    double idleWaitMs = kNone, firstKeyWaitMs = kNone, keyWaitMs = kNone;
+    double firstReloadWaitMs = kNone, reloadWaitMs = kNone;
+    double reloadCpuMs = kNone; // utime + stime of the first reload, every thread's
+    double rssFirstMiB = kNone, anonFirstMiB = kNone; // after the first reload
+    double rssLastMiB = kNone, anonLastMiB = kNone;   // after the last
 };
 
 struct Growth {
@@ -178,7 +197,7 @@ std::optional<Running> start(zib::bench::XProbe &probe, const Program &program,
     probe.runUntil(Clock::now() + 50ms);
     probe.forgetMapped();
     Running running;
-    running.child = launch(program.path, program.arguments, settings.log);
+    running.child = launch(program.path, program.arguments, settings.log, program.configHome);
     const pid_t pid = running.child.pid;
     probe.watchTrayIcon(pid);
     const auto found = probe.waitForWindow(pid, 359, 245, running.child.started + 20s);
@@ -371,6 +390,153 @@ Growth measureClickGrowth(zib::bench::XProbe &probe, const Running &running, con
     });
 }
 
+// ---- freezes and reloads
+
+// Waits, from at least `least` after `from`, until the process has been quiet for a 200 ms
+// span (under 4 ms of its threads' run time): what it was set doing is done. False at the
+// deadline.
+bool waitQuiet(zib::bench::XProbe &probe, pid_t pid, Clock::time_point from, Clock::duration least,
+               Clock::time_point deadline) {
+    probe.runUntil(from + least);
+    auto last = zib::bench::sampleCpu(pid);
+    while (last && Clock::now() < deadline) {
+        probe.runUntil(Clock::now() + 200ms);
+        const auto now = zib::bench::sampleCpu(pid);
+        if (!now)
+            return false;
+        const double run = now->runMs - last->runMs, ticks = now->cpuMs - last->cpuMs;
+        // A thread that ended in the span takes its run time along: look at another span.
+        if (run >= 0 && run < 4 && ticks <= 10)
+            return true;
+        last = now;
+    }
+    return false;
+}
+
+// Sets the program going with `act`, waits until it is done and every ping sent meanwhile
+// is answered, and gives the longest wait of those pings; with `cpuMs`, what it took of the CPU.
+std::optional<double> longestFreeze(zib::bench::XProbe &probe, const zib::bench::Pinger &pinger,
+                                    pid_t pid, Clock::duration least,
+                                    const std::function<void()> &act, double *cpuMs = nullptr) {
+    const auto cpuBefore = zib::bench::sampleCpu(pid);
+    const auto from = Clock::now();
+    act();
+    const auto deadline = from + 60s;
+    if (!waitQuiet(probe, pid, from, least, deadline))
+        return std::nullopt;
+    const auto quiet = Clock::now();
+    if (!pinger.waitAnswered(quiet, deadline))
+        return std::nullopt;
+    if (cpuMs) {
+        const auto cpuAfter = zib::bench::sampleCpu(pid);
+        if (!cpuBefore || !cpuAfter)
+            return std::nullopt;
+        *cpuMs = cpuAfter->cpuMs - cpuBefore->cpuMs;
+    }
+    return pinger.longestWaitMs(from, quiet);
+}
+
+// The program's emoticons.tsv put back by a rename, as an editor saves it, with one more
+// row that differs each time.
+bool rewriteRows(const std::string &configHome, const std::string &rows, int version) {
+    const std::string path = configHome + "/zib/emoticons.tsv", next = path + ".bench-new";
+    const int fd = open(next.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0)
+        return false;
+    const std::string text =
+        rows + "Recarga " + std::to_string(version) + "\t(R_" + std::to_string(version) + ")\n";
+    const bool written = write(fd, text.data(), text.size()) == ssize_t(text.size());
+    return close(fd) == 0 && written && rename(next.c_str(), path.c_str()) == 0;
+}
+
+std::string readAll(const std::string &path) {
+    std::string text;
+    if (FILE *file = std::fopen(path.c_str(), "rb")) {
+        char buffer[65536];
+        size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+            text.append(buffer, n);
+        std::fclose(file);
+    }
+    return text;
+}
+
+// With the program running and idle: a ping every 10 ms while it idles for a second, while
+// keys are typed into its search (or its filter) one at a time and taken back, and while its
+// user's rows are read again `settings.reloads` times; its memory after the first reload and
+// after the last.
+bool measureFreezes(zib::bench::XProbe &probe, const Running &running, const Program &program,
+                    const Settings &settings, Figures &figures) {
+    const pid_t pid = running.child.pid;
+    zib::bench::Pinger pinger(running.window);
+    const auto idleFrom = Clock::now();
+    probe.runUntil(idleFrom + 1s);
+    if (!pinger.waitAnswered(Clock::now(), Clock::now() + 10s))
+        return false;
+    figures.idleWaitMs = pinger.longestWaitMs(idleFrom, Clock::now());
+
+    probe.focus(running.window);
+    probe.runUntil(Clock::now() + 200ms);
+    if (program.searchKey) {
+        probe.pressKey(XK_f, true);
+        if (!waitQuiet(probe, pid, Clock::now(), 300ms, Clock::now() + 30s))
+            return false;
+    }
+    std::vector<unsigned long> keys;
+    for (char c : settings.typed)
+        keys.push_back(XStringToKeysym(std::string(1, c).c_str()));
+    keys.insert(keys.end(), settings.typed.size(), XK_BackSpace);
+    double longest = 0;
+    for (size_t k = 0; k < keys.size(); ++k) {
+        const auto wait = longestFreeze(probe, pinger, pid, 150ms, [&] {
+            probe.pressKey(keys[k]);
+            pinger.pingNow();
+        });
+        if (!wait) {
+            std::fprintf(stderr, "zib_bench: %s did not settle after a key\n",
+                         program.name.c_str());
+            return false;
+        }
+        if (k == 0)
+            figures.firstKeyWaitMs = *wait;
+        longest = std::max(longest, *wait);
+    }
+    figures.keyWaitMs = longest;
+    if (program.searchKey)
+        probe.pressKey(XK_Escape);
+
+    // The rows as the first round found them: each round starts from the last round's.
+    static std::map<std::string, std::string> originals;
+    if (!originals.count(program.configHome))
+        originals[program.configHome] = readAll(program.configHome + "/zib/emoticons.tsv");
+    const std::string &rows = originals[program.configHome];
+    longest = 0;
+    for (int r = 0; r < settings.reloads; ++r) {
+        bool written = true;
+        const auto wait = longestFreeze(
+            probe, pinger, pid, 500ms,
+            [&] { written = rewriteRows(program.configHome, rows, r + 1); },
+            r == 0 ? &figures.reloadCpuMs : nullptr);
+        if (!written || !wait) {
+            std::fprintf(stderr, "zib_bench: %s did not settle after a reload\n",
+                         program.name.c_str());
+            return false;
+        }
+        if (r == 0)
+            figures.firstReloadWaitMs = *wait;
+        longest = std::max(longest, *wait);
+        if (r == 0 || r + 1 == settings.reloads) {
+            const auto memory = zib::bench::readMemory(pid);
+            if (!memory)
+                return false;
+            (r == 0 ? figures.rssFirstMiB : figures.rssLastMiB) = double(memory->rssKb) / 1024;
+            (r == 0 ? figures.anonFirstMiB : figures.anonLastMiB) = double(memory->anonKb) / 1024;
+        }
+    }
+    figures.reloadWaitMs = longest;
+    return true;
+}
+
 // ---- the table
 
 std::string fixed(double value, int decimals) {
@@ -491,7 +657,9 @@ void printTable(const Program &zib, const std::vector<Figures> &a, const std::ve
 
 [[noreturn]] void usage() {
     std::fprintf(stderr, "usage: zib_bench ZIB BASELINE [--rounds N] [--clicks N] "
-                         "[--idle-seconds N] [--cycles N] [--growth-clicks N] [--log FILE]\n");
+                         "[--idle-seconds N] [--cycles N] [--growth-clicks N] [--log FILE]\n"
+                         "       zib_bench ZIB BASELINE --user-rows ZIB_CONFIG BASELINE_CONFIG "
+                         "[--rounds N] [--reloads N] [--type LETTERS] [--log FILE]\n");
     std::exit(2);
 }
 
@@ -582,11 +750,77 @@ int measure(const Program programs[3], const Settings &settings) {
     return 0;
 }
 
+void printRowsTable(const std::vector<Figures> &a, const std::vector<Figures> &b,
+                    const Settings &settings) {
+    std::printf("\nThe user's own rows, %zu rounds of zib beside zib_baseline --text with the same"
+                "\nrows (each program its own copy); medians, and the ratio zib / baseline of each"
+                "\nround: min, median, max.\n\n",
+                a.size());
+    row("", "zib", "baseline", "min", "median", "max");
+    for (const Measure &m : kStartupMeasures)
+        printMeasure(m, a, b);
+    const std::string typed = "    after any key (" + settings.typed + ", BackSpace x" +
+                              std::to_string(settings.typed.size()) + ")";
+    const std::string reloads = "    at any of " + std::to_string(settings.reloads) + " reloads";
+    const std::string last = "RSS after the last of the reloads (MiB)";
+    const std::string lastAnon = "RssAnon after the last of the reloads (MiB)";
+    const Measure measures[] = {
+        {"longest wait of a ping (ms): idle, 1 s", &Figures::idleWaitMs, 1},
+        {"    after the first letter typed", &Figures::firstKeyWaitMs, 1},
+        {typed.c_str(), &Figures::keyWaitMs, 1},
+        {"    at the first reload of the rows", &Figures::firstReloadWaitMs, 1},
+        {reloads.c_str(), &Figures::reloadWaitMs, 1},
+        {"CPU of the first reload (ms, 10 ms ticks)", &Figures::reloadCpuMs, 0},
+        {"RSS after the first reload (MiB)", &Figures::rssFirstMiB, 2},
+        {last.c_str(), &Figures::rssLastMiB, 2},
+        {"RssAnon after the first reload (MiB)", &Figures::anonFirstMiB, 2},
+        {lastAnon.c_str(), &Figures::anonLastMiB, 2},
+    };
+    for (const Measure &m : measures)
+        printMeasure(m, a, b);
+    std::printf(
+        "\nA ping is _NET_WM_PING sent to the window every 10 ms by a client of its own; Qt\n"
+        "answers it on the thread that handles the window's events, so its wait is how long\n"
+        "that thread was busy (one frame is 16.7 ms). The keys go to zib's search (Ctrl+F\n"
+        "first) and to the baseline's filter line; a reload is emoticons.tsv put back by a\n"
+        "rename with one row changed. Each is timed until the program is quiet again (200 ms\n"
+        "with under 4 ms of its threads' run time) and every ping sent meanwhile answered.\n");
+}
+
+int measureUserRows(const Program programs[3], const Settings &settings) {
+    zib::bench::XProbe probe;
+    for (int p : {0, 2}) {
+        std::fprintf(stderr, "zib_bench: warm-up, %s\n", programs[p].name.c_str());
+        const auto running = start(probe, programs[p], settings, nullptr);
+        if (!running)
+            return 1;
+        stop(running->child.pid);
+    }
+    const Program *pair[2] = {&programs[0], &programs[2]};
+    std::vector<Figures> figures[2];
+    for (int round = 0; round < settings.rounds; ++round) {
+        std::fprintf(stderr, "zib_bench: user rows, round %d of %d\n", round + 1, settings.rounds);
+        bool measured = true;
+        const bool ran =
+            runRound(probe, pair, settings, round, figures,
+                     [&](const int order[2], Running running[2], Figures f[2]) {
+                         for (int i = 0; i < 2 && measured; ++i)
+                             measured = measureFreezes(probe, running[order[i]], *pair[order[i]],
+                                                       settings, f[order[i]]);
+                     });
+        if (!ran || !measured)
+            return 1;
+    }
+    printRowsTable(figures[0], figures[1], settings);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
     Settings settings;
     std::vector<std::string> paths;
+    std::string configHomes[2];
     auto count = [&](int &i, int least) { return std::max(least, std::atoi(argv[++i])); };
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -603,6 +837,14 @@ int main(int argc, char **argv) {
             settings.growthClicks = count(i, 0);
         else if (arg == "--log" && hasValue)
             settings.log = argv[++i];
+        else if (arg == "--user-rows" && i + 2 < argc) {
+            settings.userRows = true;
+            configHomes[0] = argv[++i];
+            configHomes[1] = argv[++i];
+        } else if (arg == "--reloads" && hasValue)
+            settings.reloads = count(i, 1);
+        else if (arg == "--type" && hasValue && argv[i + 1][0] != '\0')
+            settings.typed = argv[++i];
         else if (arg.rfind("--", 0) == 0)
             usage();
         else
@@ -634,9 +876,13 @@ int main(int argc, char **argv) {
     programs[2] = programs[1];
     programs[2].name = "baseline with text";
     programs[2].arguments = {"--text"};
+    programs[0].searchKey = true;
+    programs[0].configHome = configHomes[0];
+    programs[2].configHome = configHomes[1];
 
     try {
-        return measure(programs, settings);
+        return settings.userRows ? measureUserRows(programs, settings)
+                                 : measure(programs, settings);
     } catch (const std::exception &e) {
         std::fprintf(stderr, "zib_bench: %s\n", e.what());
         return 1;
