@@ -996,15 +996,52 @@ protected:
             westonTopLeft = westonWindow().topLeft();
     }
 
+    // Natively on sway, where zib's surface starts in the layout: its container's corner and
+    // the view's place in it.
+    std::optional<QPoint> swayWindowTopLeft() {
+        for (const QJsonObject &view : views()) {
+            if (!view.value(QStringLiteral("visible")).toBool())
+                continue;
+            const QJsonObject box = view.value(QStringLiteral("rect")).toObject();
+            const QJsonObject inside = view.value(QStringLiteral("window_rect")).toObject();
+            return QPoint(
+                box.value(QStringLiteral("x")).toInt() + inside.value(QStringLiteral("x")).toInt(),
+                box.value(QStringLiteral("y")).toInt() + inside.value(QStringLiteral("y")).toInt());
+        }
+        return std::nullopt;
+    }
+
+    // Natively on sway, through the seat's cursor, which the session's virtual pointer lets
+    // reach windows: set where the test aims in the layout, then pressed and let go.
+    bool swayClick(QPoint inWindow) {
+        const std::optional<QPoint> topLeft = swayWindowTopLeft();
+        if (!topLeft)
+            return false;
+        const QPoint at = *topLeft + inWindow;
+        for (const QStringList &command :
+             {QStringList{QStringLiteral("cursor"), QStringLiteral("set"), QString::number(at.x()),
+                          QString::number(at.y())},
+              QStringList{QStringLiteral("cursor"), QStringLiteral("press"),
+                          QStringLiteral("button1")},
+              QStringList{QStringLiteral("cursor"), QStringLiteral("release"),
+                          QStringLiteral("button1")}}) {
+            if (sway(QStringList{QStringLiteral("seat"), QStringLiteral("-")} + command).isEmpty())
+                return false;
+        }
+        return true;
+    }
+
     // A click where a person sees the cell: on XWayland through XTEST, on weston through the
-    // pointer of its X11 backend. Headless sway and native GNOME give a test no pointer it can
-    // aim: false there.
+    // pointer of its X11 backend, natively on sway through a virtual pointer. Native GNOME
+    // gives a test no pointer it can aim: false there.
     bool clickPaletteCell(int index) {
         const QPoint at = clientToWindow(paletteCell(index));
         if (xwayland())
             x->click(window, at);
         else if (onWeston())
             x->click(x->root(), westonTopLeft + at);
+        else if (onSway())
+            return swayClick(at);
         else
             return false;
         return true;
@@ -1128,6 +1165,42 @@ TEST_P(WaylandDesktops, TheStartupCopyAndEveryClickReachBothSides) {
     EXPECT_TRUE(everyoneReads(QStringLiteral(":-)"))) << "a click";
     ASSERT_TRUE(clickPaletteCell(51));
     EXPECT_TRUE(everyoneReads(QStringLiteral(":-#"))) << "another click";
+}
+
+// "Copiar como" kept in the settings before zib starts, each choice in turn: the startup copy
+// and a click on the palette's heart give the code, its emoji or both, as Wayland programs
+// (and X programs under XWayland) read them.
+TEST_P(WaylandDesktops, AClickCopiesWhatTheKeptCopyChoiceSays) {
+    if (onGnome() && !xwayland()) {
+        const std::string reason = "natively GNOME's compositor gives a test no pointer it can aim";
+        std::cout << GetParam().name << ": " << reason << '\n';
+        GTEST_SKIP() << reason;
+    }
+    const struct {
+        const char *choice;
+        QString startup, heart;
+    } choices[] = {
+        {"code", QStringLiteral("(A)"), QStringLiteral("(L)")},
+        {"emoji", QStringLiteral("😇"), QStringLiteral("❤️")},
+        {"both", QStringLiteral("(A) 😇"), QStringLiteral("(L) ❤️")},
+    };
+    for (const auto &c : choices) {
+        SCOPED_TRACE(c.choice);
+        writeFile(x->directory() + QStringLiteral("/home/.config/zib/settings"),
+                  QStringLiteral("copy-as=%1\n").arg(QLatin1String(c.choice)));
+        ASSERT_NO_FATAL_FAILURE(launch());
+        // Natively on weston the startup copy waits for the window's first activation, which
+        // weston's kiosk shell gives a later window of a new zib only once it is clicked.
+        if (!onWeston() || xwayland() || &c == choices) {
+            ASSERT_TRUE(everyoneReads(c.startup)) << "the startup copy";
+        }
+        ASSERT_TRUE(clickPaletteCell(22)) << "no click reached zib's window";
+        EXPECT_TRUE(everyoneReads(c.heart)) << "a click on the heart";
+        // The next choice is read by the next zib. Killed, this one hands nothing to a keeper,
+        // whose window would take the next one's focus where copies wait for it (weston).
+        ASSERT_EQ(kill(zib->pid(), SIGKILL), 0);
+        ASSERT_TRUE(zib->waitForExit(10s)) << "still running after KILL";
+    }
 }
 
 TEST_P(WaylandDesktops, CopyFromTheCommandLineReachesBothSidesAndStays) {

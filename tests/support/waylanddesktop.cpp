@@ -87,18 +87,27 @@ std::unique_ptr<XSession> startWaylandDesktop(const WaylandDesktop &desktop,
                                      x->diagnostics().toStdString());
     }
     if (sway && !desktop.xwayland) {
+        // A device started for sway's seat, once sway lists an input of its type.
+        const auto join = [&](const QString &name, const QStringList &argv, const char *type) {
+            x->start(name, argv);
+            const bool joined = waitFor([&] {
+                return swayMessage(*x, {QStringLiteral("-t"), QStringLiteral("get_inputs")})
+                    .contains(QStringLiteral("\"%1\"").arg(QLatin1String(type)));
+            });
+            if (!joined)
+                throw std::runtime_error("the virtual " + std::string(type) +
+                                         " did not join sway's seat\n" +
+                                         x->diagnostics().toStdString());
+        };
         // Headless sway has no keyboard, and a compositor takes a copy only with an input
         // serial, which a keyboard's focus brings: a virtual keyboard that only waits gives
         // the seat one.
-        x->start(QStringLiteral("wtype"),
-                 {QStringLiteral("wtype"), QStringLiteral("-s"), QStringLiteral("3600000")});
-        const bool joined = waitFor([&] {
-            return swayMessage(*x, {QStringLiteral("-t"), QStringLiteral("get_inputs")})
-                .contains(QLatin1String("\"keyboard\""));
-        });
-        if (!joined)
-            throw std::runtime_error("the virtual keyboard did not join sway's seat\n" +
-                                     x->diagnostics().toStdString());
+        join(QStringLiteral("wtype"),
+             {QStringLiteral("wtype"), QStringLiteral("-s"), QStringLiteral("3600000")},
+             "keyboard");
+        // Nor a pointer: a virtual one gives windows a wl_pointer, and sway's cursor commands
+        // then click where a test aims (`swaymsg seat - cursor set X Y`, `cursor press`).
+        join(QStringLiteral("virtual_pointer"), {QStringLiteral(ZIB_VIRTUAL_POINTER)}, "pointer");
     }
     return x;
 }
