@@ -977,9 +977,9 @@ void MainWindow::copyEntryOf(const EntryModel *model, int row) {
 void MainWindow::copyEntry(const Entry &result) {
     const bool isCode = result.kind == Entry::Kind::Emoticon ||
                         result.kind == Entry::Kind::Picture || result.kind == Entry::Kind::Emoji;
-    showAndCopy(QString::fromStdString(emoji::copiedAs(result, m_copyAs)),
+    showAndCopy(QString::fromStdString(emoji::copiedAs(result, m_copyAs, m_skinTone)),
                 isCode ? kCodePoints : kAcronymPoints);
-    rememberCopy(result);
+    rememberCopy(emoji::copiedEntry(result, m_skinTone));
 }
 
 void MainWindow::rememberCopy(const Entry &entry) {
@@ -1014,12 +1014,22 @@ void MainWindow::openSearch() {
 
 void MainWindow::listResults(const QString &query) {
     const Catalogs &catalogs = m_userData.catalogs();
-    std::vector<Entry> results =
-        query.trimmed().isEmpty()
-            ? recalledResults(m_userData.favorites(), m_userData.recent(), catalogs)
-            : searchResults(query.toStdString(), catalogs);
-    for (Entry &result : results)
-        result = emoji::namingEmoji(std::move(result));
+    const bool recalled = query.trimmed().isEmpty();
+    std::vector<Entry> found =
+        recalled ? recalledResults(m_userData.favorites(), m_userData.recent(), catalogs)
+                 : searchResults(query.toStdString(), catalogs);
+    // A found emoji shows the form with the kept tone that it copies, once; a recalled entry
+    // stays as it was kept, so that its pin can be taken off.
+    std::vector<Entry> results;
+    std::vector<char> emojiListed(std::size_t(emoji::count()));
+    for (Entry &entry : found) {
+        Entry result = recalled ? std::move(entry) : emoji::copiedEntry(entry, m_skinTone);
+        if (!recalled && result.kind == Entry::Kind::Emoji && result.row >= 0 &&
+            result.row < emoji::count() &&
+            std::exchange(emojiListed[std::size_t(result.row)], char(1)))
+            continue;
+        results.push_back(emoji::namingEmoji(std::move(result)));
+    }
     m_results->setEntries(std::move(results));
 }
 
@@ -1214,6 +1224,8 @@ void MainWindow::setSkinTone(emoji::Tone tone) {
     m_skinTone = tone;
     if (emojiPage)
         emojiPage->setTone(tone);
+    if (search->isOpen())
+        listResultsAgain();
     announce(QStringLiteral("Tono de piel: ") + skinToneMenu->actions()[int(tone)]->text());
     std::string error;
     if (m_settings && !m_settings->setSkinTone(tone, error))

@@ -136,7 +136,9 @@ std::optional<Entry> recalledEmoji(const Entry &kept) {
     return entryOf(*index);
 }
 
-std::string_view emojiOf(const Entry &entry) {
+namespace {
+
+std::string_view untonedEmojiOf(const Entry &entry) {
     if (entry.usersOwn)
         return {};
     switch (entry.kind) {
@@ -153,8 +155,20 @@ std::string_view emojiOf(const Entry &entry) {
     return {};
 }
 
-std::string copiedAs(const Entry &entry, CopyAs as) {
-    const std::string_view emoji = emojiOf(entry);
+} // namespace
+
+std::string_view emojiOf(const Entry &entry, Tone tone) {
+    const std::string_view emoji = untonedEmojiOf(entry);
+    const std::optional<int> index = emoji.empty() ? std::nullopt : indexOf(emoji);
+    if (!index || at(*index).tone != Tone::None)
+        return emoji;
+    return at(withTone(*index, tone)).text;
+}
+
+std::string copiedAs(const Entry &entry, CopyAs as, Tone tone) {
+    const std::string_view emoji = emojiOf(entry, tone);
+    if (entry.kind == Entry::Kind::Emoji && !entry.usersOwn)
+        return std::string(emoji);
     if (emoji.empty() || emoji == entry.copied || as == CopyAs::Code)
         return entry.copied;
     if (as == CopyAs::Emoji)
@@ -162,11 +176,20 @@ std::string copiedAs(const Entry &entry, CopyAs as) {
     return entry.copied + ' ' + std::string(emoji);
 }
 
+Entry copiedEntry(const Entry &entry, Tone tone) {
+    if (entry.kind != Entry::Kind::Emoji || entry.usersOwn)
+        return entry;
+    const std::string_view copied = emojiOf(entry, tone);
+    if (copied == entry.copied)
+        return entry;
+    return entryOf(*indexOf(copied)); // a form of the table's own
+}
+
 Entry namingEmoji(Entry entry) {
-    const std::string_view emoji = emojiOf(entry);
+    const std::string_view emoji = emojiOf(entry, Tone::None);
     if (emoji.empty() || emoji == entry.copied)
         return entry;
-    const std::string both = copiedAs(entry, CopyAs::Both);
+    const std::string both = copiedAs(entry, CopyAs::Both, Tone::None);
     entry.shown.append(" ").append(emoji);
     // A picture is read code first, then what it shows; an emoticon name, then its code.
     if (entry.spoken.compare(0, entry.copied.size() + 1, entry.copied + ' ') == 0)

@@ -86,12 +86,19 @@ Entry entryOf(int index);
 std::optional<Entry> recalledEmoji(const Entry &kept);
 
 // The emoji that goes with an entry: a built-in emoticon's or picture's (empty where none
-// fits), an emoji entry's own; empty for an acronym, a meaning or a row of the user's.
-std::string_view emojiOf(const Entry &entry);
+// fits), an emoji entry's own; empty for an acronym, a meaning or a row of the user's. With a
+// kept tone, an emoji without tone that takes one gives its form with that tone (withTone);
+// a form with a tone of its own, and an emoji that takes none, stay as they are.
+std::string_view emojiOf(const Entry &entry, Tone tone);
 
-// What a click on entry copies as the user chose: its code, its emoji, or both joined by a
-// space; its own text where it has no emoji, whatever the choice.
-std::string copiedAs(const Entry &entry, CopyAs as);
+// What a click on entry copies as the user chose, with the kept skin tone: its code, its
+// emoji, or both joined by a space; its own text where it has no emoji, whatever the choice.
+// An emoji entry copies its emoji with the tone whatever the choice.
+std::string copiedAs(const Entry &entry, CopyAs as, Tone tone);
+
+// The entry a copy of entry with tone keeps among the recent entries: an emoji entry's form
+// with that tone, so that what is recalled is what was copied; any other entry as it is.
+Entry copiedEntry(const Entry &entry, Tone tone);
 
 // The entry with its emoji beside its code in what its line shows and what a screen reader
 // says: "Corazón → (L) ❤️", "(L) ❤️ corazón". An entry without one is left as it is.

@@ -5,6 +5,7 @@
 #include "userstate/settings.h"
 #include "userstate/userdata.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -75,14 +76,23 @@ const Entry *codeEntryCopying(std::string_view text, const Catalogs &catalogs) {
 }
 
 // The choice of "Copiar como" the window keeps in the user's settings.
-CopyAs keptCopyAs(const std::optional<UserPaths> &paths, std::FILE *err,
-                  const LocaleEncoding &encoding) {
+// What the window keeps for a copy; the defaults without a home.
+struct KeptChoices {
+    CopyAs copyAs = CopyAs::Code;
+    emoji::Tone skinTone = emoji::Tone::None;
+};
+
+// The choices in the settings, each unreadable line, or the file that cannot be read, told once.
+KeptChoices keptChoices(const std::optional<UserPaths> &paths, std::FILE *err,
+                        const LocaleEncoding &encoding) {
     if (!paths)
-        return CopyAs::Code;
+        return {};
     Problems problems;
-    const CopyAs as = settings::Settings(paths->settings()).copyAs(&problems);
+    const settings::Settings kept(paths->settings());
+    const KeptChoices choices{kept.copyAs(&problems), kept.skinTone(&problems)};
+    problems.erase(std::unique(problems.begin(), problems.end()), problems.end());
     tell(err, problems, encoding);
-    return as;
+    return choices;
 }
 
 // Every emoji in CLDR's order, by its Spanish name.
@@ -171,13 +181,18 @@ std::optional<int> runWithoutDisplay(const Command &command, std::FILE *out, std
         }
         if (text) {
             const Entry *code = codeEntryCopying(*text, *searched);
-            const CopyAs as =
-                code ? command.copyAs.value_or(keptCopyAs(paths, err, encoding)) : CopyAs::Code;
-            textToCopy = code ? emoji::copiedAs(*code, as) : std::string(*text);
+            if (!code) {
+                textToCopy = std::string(*text);
+                return std::nullopt;
+            }
+            const KeptChoices kept = keptChoices(paths, err, encoding);
+            textToCopy =
+                emoji::copiedAs(*code, command.copyAs.value_or(kept.copyAs), kept.skinTone);
             return std::nullopt;
         }
         if (const auto emojiText = emoji::copyText(command.value)) {
-            textToCopy = std::string(*emojiText);
+            textToCopy = emoji::copiedAs(emoji::entryOf(*emoji::indexOf(*emojiText)), CopyAs::Emoji,
+                                         keptChoices(paths, err, encoding).skinTone);
             return std::nullopt;
         }
         complain(err, "no emoticon, picture, acronym, meaning or emoji is " + quoted(command.value),

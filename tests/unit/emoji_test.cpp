@@ -179,14 +179,20 @@ TEST(EmojiKeys, ANameOrItsLineGivesTheEmoji) {
 
 // What a click copies in each "Copiar como" choice, and how the entry's line and what a
 // screen reader says name its emoji.
+namespace {
+
+Entry emoticonNamed(std::string_view name) {
+    for (const Entry &entry : search::builtinCatalogs().emoticons)
+        if (entry.key == name)
+            return entry;
+    ADD_FAILURE() << "no emoticon is named " << name;
+    return Entry{};
+}
+
+} // namespace
+
 TEST(CopyAs, EveryChoiceCopiesTheCodeTheEmojiOrBothWhereThereIsAnEmoji) {
     const Catalogs &catalogs = search::builtinCatalogs();
-    const auto emoticonNamed = [&catalogs](std::string_view name) {
-        for (const Entry &entry : catalogs.emoticons)
-            if (entry.key == name)
-                return entry;
-        return Entry{};
-    };
     Entry usersOwn = emoticonNamed("Beso");
     usersOwn.usersOwn = true;
     const struct {
@@ -204,14 +210,15 @@ TEST(CopyAs, EveryChoiceCopiesTheCodeTheEmojiOrBothWhereThereIsAnEmoji) {
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.entry.key);
-        EXPECT_EQ(emoji::copiedAs(c.entry, CopyAs::Code), c.code);
-        EXPECT_EQ(emoji::copiedAs(c.entry, CopyAs::Emoji), c.emoji);
-        EXPECT_EQ(emoji::copiedAs(c.entry, CopyAs::Both), c.both);
+        EXPECT_EQ(emoji::copiedAs(c.entry, CopyAs::Code, emoji::Tone::None), c.code);
+        EXPECT_EQ(emoji::copiedAs(c.entry, CopyAs::Emoji, emoji::Tone::None), c.emoji);
+        EXPECT_EQ(emoji::copiedAs(c.entry, CopyAs::Both, emoji::Tone::None), c.both);
     }
     // Emoticons whose meaning no emoji has copy their code.
     for (int row = 0; row < int(catalogs.builtinEmoticonCount); ++row) {
         if (emoji::emoticonEmoji(row).emoji.empty()) {
-            EXPECT_EQ(emoji::copiedAs(catalogs.emoticons[std::size_t(row)], CopyAs::Emoji),
+            EXPECT_EQ(emoji::copiedAs(catalogs.emoticons[std::size_t(row)], CopyAs::Emoji,
+                                      emoji::Tone::None),
                       catalogs.emoticons[std::size_t(row)].copied);
         }
     }
@@ -226,4 +233,47 @@ TEST(CopyAs, EveryChoiceCopiesTheCodeTheEmojiOrBothWhereThereIsAnEmoji) {
     const Entry dog = emoji::entryOf(*emoji::indexOf("🐶"));
     EXPECT_EQ(dog.key, "cara de perro");
     EXPECT_EQ(emoji::namingEmoji(dog).spoken, dog.spoken);
+}
+
+TEST(KeptTone, TheEmojiThatTakeOneAreCopiedWithIt) {
+    const Catalogs &catalogs = search::builtinCatalogs();
+    const auto emojiEntry = [](std::string_view text) {
+        return emoji::entryOf(*emoji::indexOf(text));
+    };
+    const struct {
+        Entry entry;
+        emoji::Tone tone;
+        std::string emoji, both;
+    } cases[] = {
+        {emojiEntry("👋"), emoji::Tone::Medium, "👋🏽", "👋🏽"},
+        {emojiEntry("👋"), emoji::Tone::Dark, "👋🏿", "👋🏿"},
+        {emojiEntry("👋"), emoji::Tone::None, "👋", "👋"},
+        // A form with a tone of its own is copied as it is, whatever tone is kept.
+        {emojiEntry("👋🏻"), emoji::Tone::Medium, "👋🏻", "👋🏻"},
+        {emojiEntry("🫱🏻‍🫲🏿"), emoji::Tone::Dark, "🫱🏻‍🫲🏿",
+         "🫱🏻‍🫲🏿"},
+        // Two people: the form with the tone throughout.
+        {emojiEntry("🤝"), emoji::Tone::Medium, "🤝🏽", "🤝🏽"},
+        // Mixed is no tone of the user's: as withTone, the emoji without tone.
+        {emojiEntry("🤝"), emoji::Tone::Mixed, "🤝", "🤝"},
+        {emojiEntry("😇"), emoji::Tone::Medium, "😇", "😇"},
+        // A code's emoji takes the tone; the code itself stays.
+        {emoticonNamed("Pulgar hacia arriba"), emoji::Tone::MediumDark, "👍🏾", "(Y) 👍🏾"},
+        {catalogs.pictures[13], emoji::Tone::Light, "👍🏻", "(Y) 👍🏻"},
+        {emoticonNamed("Beso"), emoji::Tone::Dark, "😘", ":-* 😘"},
+        {catalogs.acronyms[20], emoji::Tone::Dark, "Lo antes posible", "Lo antes posible"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.entry.key + " " + std::to_string(int(c.tone)));
+        EXPECT_EQ(emoji::copiedAs(c.entry, CopyAs::Emoji, c.tone), c.emoji);
+        EXPECT_EQ(emoji::copiedAs(c.entry, CopyAs::Both, c.tone), c.both);
+        EXPECT_EQ(emoji::copiedAs(c.entry, CopyAs::Code, c.tone),
+                  c.entry.kind == Entry::Kind::Emoji ? c.emoji : c.entry.copied);
+        // The recent entries keep the emoji that was copied.
+        const Entry kept = emoji::copiedEntry(c.entry, c.tone);
+        if (c.entry.kind == Entry::Kind::Emoji)
+            EXPECT_EQ(line(kept), line(emoji::entryOf(*emoji::indexOf(c.emoji))));
+        else
+            EXPECT_TRUE(sameKeyAndCopied(kept, c.entry));
+    }
 }

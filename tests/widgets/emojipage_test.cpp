@@ -237,6 +237,51 @@ TEST_F(EmojiWindow, TheSkinToneIsKeptAndGivenToTheEmojiThatTakeOne) {
     EXPECT_LT(rowOf(QStringLiteral("👋")), 0);
 }
 
+// The kept tone reaches every emoji that takes one outside the page too: a found one, a
+// code's, and a recalled one kept without a tone; a form with a tone of its own stays.
+TEST_F(EmojiWindow, TheKeptToneReachesTheFoundTheCodesAndTheRecalledEmoji) {
+    const auto searchAndCopy = [this](const QString &query) {
+        w->openSearch();
+        ui->searchField->clear();
+        QTest::keyClicks(ui->searchField, query);
+        const QString firstRow = ui->searchResults->model()->index(0, 0).data().toString();
+        press(Qt::Key_Return);
+        press(Qt::Key_Escape);
+        return firstRow;
+    };
+    searchAndCopy(QStringLiteral("mano saludando"));
+    EXPECT_EQ(clipboardText(), QStringLiteral("👋"));
+
+    item("skinToneMedium")->trigger();
+    EXPECT_TRUE(
+        searchAndCopy(QStringLiteral("mano saludando")).contains(QStringLiteral("👋🏽")))
+        << "the row shows the form it copies";
+    EXPECT_EQ(clipboardText(), QStringLiteral("👋🏽"));
+    EXPECT_EQ(keptOf(data->recent()).front(),
+              (Kept{"mano saludando: tono de piel medio", "👋🏽"}));
+    searchAndCopy(QStringLiteral("mano saludando: tono de piel claro"));
+    EXPECT_EQ(clipboardText(), QStringLiteral("👋🏻"));
+
+    // The recent entries, newest first: 👋🏻, 👋🏽, then 👋 kept without a tone.
+    w->openSearch();
+    press(Qt::Key_Down);
+    press(Qt::Key_Down);
+    press(Qt::Key_Return);
+    EXPECT_EQ(clipboardText(), QStringLiteral("👋🏽"));
+    press(Qt::Key_Escape);
+
+    // A code's emoji: the thumbs up of an emoticon name and of a picture.
+    item("copyAsEmoji")->trigger();
+    Shown::clickRow(ui->emoticonList,
+                    rowsOf(ui->emoticonList, QStringLiteral("Pulgar hacia arriba")).value(0));
+    EXPECT_EQ(clipboardText(), QStringLiteral("👍🏽"));
+    item("copyAsBoth")->trigger();
+    QTest::mouseClick(ui->paletteCells[13], Qt::LeftButton);
+    EXPECT_EQ(clipboardText(), QStringLiteral("(Y) 👍🏽"));
+    QTest::mouseClick(ui->paletteCells[22], Qt::LeftButton);
+    EXPECT_EQ(clipboardText(), QStringLiteral("(L) ❤️")) << "an emoji that takes no tone";
+}
+
 // Every click in each choice: the list, the palette, the search, the acronyms; the preview
 // shows what was copied, and the next window starts with the choice and copies by it.
 TEST_F(EmojiWindow, EveryClickCopiesAsTheKeptChoiceSays) {
