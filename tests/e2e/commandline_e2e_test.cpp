@@ -275,6 +275,21 @@ protected:
     CommandResult copy(const QString &key) {
         return x->run({QStringLiteral(ZIB_BINARY), QStringLiteral("--copy"), key}, 15s);
     }
+    // What another program reads after zib --copy with these arguments ended.
+    std::optional<QString> copied(const QStringList &arguments) {
+        const CommandResult r = x->run(
+            QStringList{QStringLiteral(ZIB_BINARY), QStringLiteral("--copy")} + arguments, 15s);
+        EXPECT_TRUE(r.status.success()) << r.status.toString().toStdString() << r.err.toStdString();
+        return x->clipboard();
+    }
+    // The settings file of the session's home holds lines alone.
+    void keepSettings(const QByteArray &lines) {
+        const QString settings = x->directory() + QStringLiteral("/home/.config/zib/settings");
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(settings).path()));
+        QFile file(settings);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(lines), lines.size());
+    }
 };
 
 // Each copy is read back by another program once zib --copy has ended.
@@ -305,26 +320,27 @@ TEST_F(Copy, TheTextStaysOnTheClipboardAfterTheCommandEnded) {
 
 // --as for one copy, and "Copiar como" kept in the settings for every copy without it.
 TEST_F(Copy, TheChoiceOfWhatACodeCopiesComesFromAsOrTheSettings) {
-    const auto copyAs = [this](const QStringList &arguments) {
-        const CommandResult r = x->run(
-            QStringList{QStringLiteral(ZIB_BINARY), QStringLiteral("--copy")} + arguments, 15s);
-        EXPECT_TRUE(r.status.success()) << r.status.toString().toStdString() << r.err.toStdString();
-        return x->clipboard();
-    };
-    EXPECT_EQ(copyAs({QStringLiteral("22"), QStringLiteral("--as"), QStringLiteral("emoji")}),
+    EXPECT_EQ(copied({QStringLiteral("22"), QStringLiteral("--as"), QStringLiteral("emoji")}),
               QStringLiteral("❤️"));
-    EXPECT_EQ(copyAs({QStringLiteral("Beso"), QStringLiteral("--as=both")}),
+    EXPECT_EQ(copied({QStringLiteral("Beso"), QStringLiteral("--as=both")}),
               QStringLiteral(":-* 😘"));
-    const QString settings = x->directory() + QStringLiteral("/home/.config/zib/settings");
-    ASSERT_TRUE(QDir().mkpath(QFileInfo(settings).path()));
-    QFile file(settings);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("copy-as=emoji\n");
-    file.close();
-    EXPECT_EQ(copyAs({QStringLiteral("Contar secretos")}), QStringLiteral("🤫"));
-    EXPECT_EQ(copyAs({QStringLiteral("22"), QStringLiteral("--as"), QStringLiteral("code")}),
+    keepSettings("copy-as=emoji\n");
+    EXPECT_EQ(copied({QStringLiteral("Contar secretos")}), QStringLiteral("🤫"));
+    EXPECT_EQ(copied({QStringLiteral("22"), QStringLiteral("--as"), QStringLiteral("code")}),
               QStringLiteral("(L)"));
-    EXPECT_EQ(copyAs({QStringLiteral("asap")}), QStringLiteral("Lo antes posible"));
+    EXPECT_EQ(copied({QStringLiteral("asap")}), QStringLiteral("Lo antes posible"));
+}
+
+// The kept skin tone goes to an emoji that takes one, named or a code's; a form named with a
+// tone of its own is copied as named.
+TEST_F(Copy, TheKeptSkinToneGoesToTheEmojiThatTakeOne) {
+    keepSettings("skin-tone=medium-dark\n");
+    EXPECT_EQ(copied({QStringLiteral("mano saludando")}), QStringLiteral("👋🏾"));
+    EXPECT_EQ(copied({QStringLiteral("mano saludando: tono de piel claro\t👋🏻")}),
+              QStringLiteral("👋🏻"));
+    EXPECT_EQ(copied({QStringLiteral("Pulgar hacia arriba"), QStringLiteral("--as=emoji")}),
+              QStringLiteral("👍🏾"));
+    EXPECT_EQ(copied({QStringLiteral("Pulgar hacia arriba")}), QStringLiteral("(Y)"));
 }
 
 TEST_F(Copy, AnUnknownKeyLeavesTheClipboardAlone) {

@@ -17,6 +17,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <cstdio>
 #include <iostream>
 #include <set>
 #include <string>
@@ -150,6 +152,40 @@ TEST(ArgumentParser, AsGoesWithCopyAndTakesCodeEmojiOrBoth) {
     }
 }
 
+namespace {
+
+struct CopyCase {
+    std::vector<std::string> arguments;
+    std::string text; // what the keeper is given
+};
+
+// What zib --copy with these arguments hands to the keeper, over the files of paths, and
+// what it told on stderr.
+std::string copiedBy(const zib::UserPaths &paths, const std::vector<std::string> &arguments,
+                     std::string *told = nullptr) {
+    std::string text;
+    const zib::cli::LocaleEncoding encoding;
+    std::FILE *err = std::tmpfile();
+    EXPECT_TRUE(err);
+    if (!err)
+        return text;
+    const std::optional<int> status = zib::cli::runWithoutDisplay(
+        zib::cli::parseArguments(arguments), stdout, err, encoding, paths, text);
+    EXPECT_FALSE(status) << *status;
+    std::rewind(err);
+    std::string said;
+    for (int ch = std::fgetc(err); ch != EOF; ch = std::fgetc(err))
+        said += char(ch);
+    std::fclose(err);
+    if (told)
+        *told = said;
+    else
+        EXPECT_EQ(said, "");
+    return text;
+}
+
+} // namespace
+
 // --copy gives the text "Copiar como" keeps, or the one --as asks for; an entry without an
 // emoji gives its own text either way.
 TEST(Copy, TheKeptChoiceOrTheOptionDecidesWhatACodeCopies) {
@@ -157,23 +193,12 @@ TEST(Copy, TheKeptChoiceOrTheOptionDecidesWhatACodeCopies) {
     ASSERT_TRUE(home.isValid());
     const zib::UserPaths paths{home.filePath("config").toStdString(),
                                home.filePath("state").toStdString()};
-    const auto copied = [&paths](std::vector<std::string> arguments) {
-        std::string text;
-        const zib::cli::LocaleEncoding encoding;
-        const std::optional<int> status = zib::cli::runWithoutDisplay(
-            zib::cli::parseArguments(arguments), stdout, stderr, encoding, paths, text);
-        EXPECT_FALSE(status) << *status;
-        return text;
-    };
-    EXPECT_EQ(copied({"--copy", "Contar secretos"}), ":-*");
-    EXPECT_EQ(copied({"--copy", "Contar secretos", "--as", "both"}), ":-* 🤫");
+    EXPECT_EQ(copiedBy(paths, {"--copy", "Contar secretos"}), ":-*");
+    EXPECT_EQ(copiedBy(paths, {"--copy", "Contar secretos", "--as", "both"}), ":-* 🤫");
     std::string error;
     ASSERT_TRUE(zib::settings::Settings(paths.settings()).setCopyAs(zib::CopyAs::Emoji, error))
         << error;
-    const struct {
-        std::vector<std::string> arguments;
-        std::string text;
-    } cases[] = {
+    const CopyCase cases[] = {
         {{"--copy", "Contar secretos"}, "🤫"},
         {{"--copy", "Beso"}, "😘"}, // the same code, the row's own emoji
         {{"--copy", "22\t(L)"}, "❤️"},
@@ -183,7 +208,43 @@ TEST(Copy, TheKeptChoiceOrTheOptionDecidesWhatACodeCopies) {
         {{"--copy", "corazon rojo", "--as", "both"}, "❤️"},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(copied(c.arguments), c.text) << c.arguments[1];
+        EXPECT_EQ(copiedBy(paths, c.arguments), c.text) << c.arguments[1];
+}
+
+// With a kept skin tone, an emoji that takes one is copied with it, as the window copies it:
+// by its name, its line, or as a code's emoji; a form with its own tone is copied as named.
+TEST(Copy, TheKeptSkinToneGoesToTheEmojiThatTakeOne) {
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const zib::UserPaths paths{home.filePath("config").toStdString(),
+                               home.filePath("state").toStdString()};
+    std::string error;
+    ASSERT_TRUE(
+        zib::settings::Settings(paths.settings()).setSkinTone(zib::emoji::Tone::Medium, error))
+        << error;
+    const CopyCase cases[] = {
+        {{"--copy", "mano saludando"}, "👋🏽"},
+        {{"--copy", "mano saludando\t👋"}, "👋🏽"},
+        {{"--copy", "Mano Saludando: tono de piel claro"}, "👋🏻"},
+        {{"--copy", "mano saludando: tono de piel oscuro\t👋🏿"}, "👋🏿"},
+        {{"--copy", "apretón de manos"}, "🤝🏽"},
+        {{"--copy", "cara sonriendo con aureola"}, "😇"},
+        {{"--copy", "13"}, "(Y)"},
+        {{"--copy", "13", "--as", "emoji"}, "👍🏽"},
+        {{"--copy", "Pulgar hacia abajo", "--as", "both"}, "(N) 👎🏽"},
+        {{"--copy", "Beso", "--as", "emoji"}, "😘"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(copiedBy(paths, c.arguments), c.text) << c.arguments[1];
+
+    // Settings that cannot be read leave every choice at its default, told once.
+    ASSERT_TRUE(QFile::remove(QString::fromStdString(paths.settings())));
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(paths.settings())));
+    for (const char *key : {"mano saludando", "13"}) {
+        std::string told;
+        EXPECT_EQ(copiedBy(paths, {"--copy", key}, &told), key[0] == '1' ? "(Y)" : "👋");
+        EXPECT_EQ(std::count(told.begin(), told.end(), '\n'), 1) << told;
+    }
 }
 
 TEST(ArgumentParser, MessagesQuoteAFewDozenCharactersOfWhatWasTyped) {
