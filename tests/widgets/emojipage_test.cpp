@@ -268,6 +268,13 @@ TEST_F(EmojiWindow, TheKeptToneReachesTheFoundTheCodesAndTheRecalledEmoji) {
     press(Qt::Key_Down);
     press(Qt::Key_Return);
     EXPECT_EQ(clipboardText(), QStringLiteral("👋🏽"));
+
+    // Another tone lists the open search again by it.
+    QTest::keyClicks(ui->searchField, QStringLiteral("mano saludando"));
+    item("skinToneDark")->trigger();
+    EXPECT_TRUE(ui->searchResults->model()->index(0, 0).data().toString().contains(
+        QStringLiteral("👋🏿")));
+    item("skinToneMedium")->trigger();
     press(Qt::Key_Escape);
 
     // A code's emoji: the thumbs up of an emoticon name and of a picture.
