@@ -2,6 +2,7 @@
 
 #include "catalogs/emoji.h"
 #include "catalogs/search.h"
+#include "cli/usercopy.h"
 #include "userstate/settings.h"
 #include "userstate/userdata.h"
 
@@ -169,15 +170,29 @@ std::optional<int> runWithoutDisplay(const Command &command, std::FILE *out, std
                       EXIT_SUCCESS);
     }
     case Command::Copy: {
-        // No user row changes what a built-in key copies: those need no user file read. The
-        // emoji's names come after every catalog row, so that no key changes what it copied.
+        // No user row changes what a built-in key copies: those need no user file read, and
+        // a user's key reads the files only as far as its row. The emoji's names come after
+        // every catalog row, so that no key changes what it copied. A key found tells nothing
+        // of the files; one that nothing copies reads them whole and tells their faulty lines,
+        // since one of them may be the row meant.
         std::optional<Catalogs> withUserRows;
+        const auto merged = [&] {
+            withUserRows = userCatalogs(paths, err, encoding, MergeDepth::Indexed);
+            return search::copyText(command.value, *withUserRows);
+        };
         const Catalogs *searched = &search::builtinCatalogs();
         auto text = search::copyText(command.value);
-        if (!text) {
-            withUserRows = userCatalogs(paths, err, encoding, MergeDepth::Indexed);
-            searched = &*withUserRows;
-            text = search::copyText(command.value, *withUserRows);
+        if (!text && paths) {
+            UserCopy fromUser = copyFromUserRows(command.value, *paths);
+            if (fromUser.outcome == UserCopy::Found) {
+                // A user's row is copied as it is: no code of the user's has an emoji.
+                textToCopy = std::move(fromUser.text);
+                return std::nullopt;
+            }
+            if (fromUser.outcome == UserCopy::Undecided) {
+                text = merged();
+                searched = &*withUserRows;
+            }
         }
         if (text) {
             const Entry *code = codeEntryCopying(*text, *searched);
@@ -195,6 +210,8 @@ std::optional<int> runWithoutDisplay(const Command &command, std::FILE *out, std
                                          keptChoices(paths, err, encoding).skinTone);
             return std::nullopt;
         }
+        if (!withUserRows)
+            merged();
         complain(err, "no emoticon, picture, acronym, meaning or emoji is " + quoted(command.value),
                  encoding);
         return EXIT_FAILURE;

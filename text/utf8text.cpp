@@ -209,4 +209,42 @@ std::string foldedName(std::string_view text) {
     return out;
 }
 
+bool foldsTo(std::string_view text, std::string_view folded) {
+    std::size_t at = 0; // how much of folded the text's letters so far have matched
+    bool blankPending = false;
+    const auto matches = [&](char32_t c) {
+        if (c < 0x80) {
+            if (at >= folded.size() || folded[at] != char(c))
+                return false;
+            ++at;
+            return true;
+        }
+        std::string bytes;
+        appendUtf8(bytes, c);
+        if (folded.compare(at, bytes.size(), bytes) != 0)
+            return false;
+        at += bytes.size();
+        return true;
+    };
+    for (std::size_t i = 0; i < text.size();) {
+        char32_t c = 0;
+        const int length = readCodePoint(text, i, c);
+        if (length == 0)
+            c = kReplacement;
+        i += length == 0 ? 1 : std::size_t(length);
+        if (isBlank(c)) {
+            blankPending = at > 0;
+            continue;
+        }
+        if (isCombiningMark(c))
+            continue;
+        if (blankPending && !matches(' '))
+            return false;
+        blankPending = false;
+        if (!matches(foldedLetter(c)))
+            return false;
+    }
+    return at == folded.size();
+}
+
 } // namespace zib

@@ -33,4 +33,8 @@ std::string foldedName(std::string_view text);
 // foldedName(text) appended to out, without a string of its own.
 void appendFolded(std::string &out, std::string_view text);
 
+// Whether foldedName(text) is folded, told without making it: most texts differ from the
+// first byte on, so a scan of many of them stops there.
+bool foldsTo(std::string_view text, std::string_view folded);
+
 } // namespace zib

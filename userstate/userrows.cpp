@@ -14,9 +14,6 @@ namespace zib {
 
 namespace {
 
-// Far more than anyone types by hand, and a bound on what a stray file can cost.
-constexpr std::size_t kLargestUserTable = 8 * 1024 * 1024;
-
 std::string_view trimmed(std::string_view text) {
     const std::size_t first = text.find_first_not_of(" \t");
     if (first == std::string_view::npos)

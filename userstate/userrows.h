@@ -13,6 +13,9 @@ using Problems = std::vector<std::string>;
 
 // The longest line a user's file may hold, its newline aside.
 inline constexpr std::size_t kLongestUserLine = 1024;
+// The largest table a user's file may hold: far more than anyone types by hand, and a bound
+// on what a stray file can cost.
+inline constexpr std::size_t kLargestUserTable = 8 * 1024 * 1024;
 
 // One of the user's own tables: emoticons.tsv (name TAB code) or acronyms.tsv (acronym TAB
 // meaning), UTF-8, a "#" first on a line for a comment.

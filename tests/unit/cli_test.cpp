@@ -5,6 +5,7 @@
 #include "cli/arguments.h"
 #include "cli/console.h"
 #include "cli/encoding.h"
+#include "cli/usercopy.h"
 #include "instance/handover.h"
 #include "instance/place.h"
 #include "instance/runtimefolder.h"
@@ -423,6 +424,117 @@ TEST(Search, FindsAndCopiesTheUsersRowsAfterTheBuiltInOnes) {
     EXPECT_EQ(zib::search::copyText("gato feliz"), std::nullopt) << "the built-in tables alone";
 }
 
+// The user's rows merged as the window and --lookup merge them.
+zib::Catalogs mergedCatalogs(const zib::UserPaths &paths) {
+    zib::Problems problems;
+    return zib::mergeCatalogs(
+        zib::search::builtinTables(),
+        zib::readUserTable(zib::Entry::Kind::Emoticon, paths.emoticons(), problems),
+        zib::readUserTable(zib::Entry::Kind::Acronym, paths.acronyms(), problems), problems,
+        zib::MergeDepth::Indexed);
+}
+
+class UsersFiles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_home.isValid());
+        ASSERT_TRUE(QDir().mkpath(m_home.filePath("config/zib")));
+    }
+    void write(const std::string &path, const std::string &bytes) {
+        QFile file(QString::fromStdString(path));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(bytes.data(), qint64(bytes.size())), qint64(bytes.size()));
+    }
+    // The outcome of copyFromUserRows, which must agree with what the merged catalogs copy.
+    zib::cli::UserCopy::Outcome copied(std::string_view key) {
+        EXPECT_EQ(zib::search::copyText(key), std::nullopt) << key << " is a built-in key";
+        if (!m_merged)
+            m_merged = mergedCatalogs(paths);
+        const zib::cli::UserCopy found = zib::cli::copyFromUserRows(key, paths);
+        const auto text = zib::search::copyText(key, *m_merged);
+        const auto merged = text ? std::optional<std::string>(*text) : std::nullopt;
+        if (found.outcome == zib::cli::UserCopy::Found) {
+            EXPECT_EQ(std::optional<std::string>(found.text), merged) << key;
+        } else if (found.outcome == zib::cli::UserCopy::None) {
+            EXPECT_EQ(merged, std::nullopt) << key;
+        }
+        return found.outcome;
+    }
+
+    QTemporaryDir m_home;
+    std::optional<zib::Catalogs> m_merged; // made at the first copy, once the files are written
+    const zib::UserPaths paths{m_home.filePath("config").toStdString(),
+                               m_home.filePath("state").toStdString()};
+};
+
+// A user's key is found by reading the files only as far as its row, and copies what the
+// merged catalogs copy: the first row that folds alike, the lines the merge leaves out left
+// out, an emoticon's name before an acronym, an acronym before a meaning.
+TEST_F(UsersFiles, AKeyCopiesWhatTheMergedCatalogsCopy) {
+    write(paths.emoticons(), "\xEF\xBB\xBF"
+                             "Primera\t(1)\n"
+                             "#gato comentado\t#c\n"
+                             "Gato feliz\t^._.^\tmore\n" // two tabs: left out
+                             "  Gato   FELIZ \t ^-^ \r\n"
+                             "gato feliz\t(second)\n" // taken by the line before
+                             "Árbol\t(T)\n"
+                             "Pingüino\t<(\")\n"
+                             "Doble\t:D\n"
+                             "Sin código\t   \n"
+                             "Último\t(u)");
+    write(paths.acronyms(), "DOBLE\tDos veces\n"
+                            "HTH\tEspero que ayude\n"
+                            "QTAL\tQue tal\n"
+                            "ZZZ\tMe duermo\n"
+                            "MD\tMe duermo\n"
+                            "TRQ\tTranquilo\n");
+    using Outcome = zib::cli::UserCopy::Outcome;
+    const struct {
+        const char *key;
+        Outcome outcome;
+    } cases[] = {
+        {"primera", Outcome::Found},    // after the byte order mark
+        {"gato feliz", Outcome::Found}, // ^-^: the first line the merge reads
+        {"arbol", Outcome::Found},          {"PINGUINO", Outcome::Found},
+        {"doble", Outcome::Found}, // the emoticon before the acronym
+        {"qtal", Outcome::Found},           {"trq", Outcome::Found},
+        {"ultimo", Outcome::Found},    // the last line, with no newline
+        {"sin código", Outcome::None}, // an empty code: left out
+        {"#gato comentado", Outcome::None}, {"ninguna fila", Outcome::None},
+        {"me duermo", Outcome::Undecided}, // a meaning: the merge tells which row stands
+        {"Tranquilo", Outcome::Undecided},  {"QTAL\tQue tal", Outcome::Undecided}, // a listed line
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(copied(c.key), c.outcome) << c.key;
+    EXPECT_EQ(zib::cli::copyFromUserRows("gato feliz", paths).text, "^-^");
+    EXPECT_EQ(zib::search::copyText("me duermo", *m_merged), "ZZZ");
+}
+
+// Tables larger than what is read at once: rows that straddle two reads, and a line far too
+// long to be a row, which is passed over whole.
+TEST_F(UsersFiles, LargeTablesAreReadInParts) {
+    std::string emoticons = std::string(300 * 1024, 'x') + "\tlong\nlargo\tno\n";
+    std::string acronyms;
+    std::vector<std::string> keys;
+    for (int row = 0; row < 2000; ++row) {
+        keys.push_back("Fila número " + std::to_string(row));
+        emoticons += keys.back() + "\tcódigo de la fila " + std::to_string(row) + "\n";
+        acronyms += "A" + std::to_string(row) + "\tsignificado " + std::to_string(row) + "\n";
+    }
+    write(paths.emoticons(), emoticons);
+    write(paths.acronyms(), acronyms);
+    for (const std::string &key : keys)
+        ASSERT_EQ(copied(key), zib::cli::UserCopy::Found) << key;
+    EXPECT_EQ(copied("largo"), zib::cli::UserCopy::Found);
+    EXPECT_EQ(copied("a1999"), zib::cli::UserCopy::Found);
+    EXPECT_EQ(copied(std::string(300 * 1024, 'x')), zib::cli::UserCopy::None);
+}
+
+// No files at all: nothing to copy.
+TEST_F(UsersFiles, MissingFilesCopyNothing) {
+    EXPECT_EQ(copied("gato feliz"), zib::cli::UserCopy::None);
+}
+
 // Each command reads the user's files its answer needs and no other: a built-in key copies
 // without a user file read, a list reads its own catalog's file, a lookup both. A file read
 // tells its faulty lines on stderr, so what is told shows what was read.
@@ -451,9 +563,16 @@ TEST(Commands, ReadOnlyTheUsersFilesTheirAnswerNeeds) {
     } cases[] = {
         {{"--copy", "Beso"}, ":-*", ""},
         {{"--copy", "CYA\tNos vemos"}, "Nos vemos", ""},
-        {{"--copy", "gato feliz"}, "^._.^", emoticonsTold + acronymsTold},
+        // A user's key is read only as far as its row, and a key found tells nothing.
+        {{"--copy", "gato feliz"}, "^._.^", ""},
+        // A meaning's row stands only where no row before took its acronym: the whole merge.
         {{"--copy", "te quiero muchisimo"}, "TQM", emoticonsTold + acronymsTold},
-        {{"--copy", "corazon rojo"}, "\u2764\uFE0F", emoticonsTold + acronymsTold},
+        {{"--copy", "corazon rojo"}, "\u2764\uFE0F", ""},
+        // A key that nothing copies tells every faulty line: one may be the row meant.
+        {{"--copy", "gato triste"},
+         "",
+         emoticonsTold + acronymsTold +
+             "zib: no emoticon, picture, acronym, meaning or emoji is 'gato triste'\n"},
         {{"--list", "emoticons"}, "", emoticonsTold},
         {{"--list", "acronyms"}, "", acronymsTold},
         {{"--list", "pictures"}, "", ""},

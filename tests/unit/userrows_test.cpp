@@ -72,8 +72,18 @@ TEST(Utf8Text, FoldedNamesIgnoreCaseAccentsAndBlanks) {
         {"ŁÓDŹ", "lodz"},         {"ΑΒΓ ПРИВЕТ Ё", "αβγ привет ё"},
         {":-) (&&)", ":-) (&&)"}, // punctuation stays: codes differ by it
     };
-    for (const auto &c : cases)
+    for (const auto &c : cases) {
         EXPECT_EQ(foldedName(c.name), c.folded) << c.name;
+        EXPECT_TRUE(foldsTo(c.name, c.folded)) << c.name;
+    }
+    // foldsTo tells what comparing foldedName's form tells, for any pair.
+    const char *const texts[] = {"Angel 1", "angel",    "angel 1 ", "angel  1", " ",     "",
+                                 "Cuñado",  "cunado",   "cunad",    "cunados",  "a\xFF", "a\uFFFD",
+                                 "\u00A0x", "x\u2003y", "x y",      "ΑΒΓ",      "αβγ"};
+    for (const char *text : texts)
+        for (const char *other : texts)
+            EXPECT_EQ(foldsTo(text, foldedName(other)), foldedName(text) == foldedName(other))
+                << text << " / " << other;
 }
 
 // Sorting the built-in meanings by the key gives the order the meanings list was built in,
