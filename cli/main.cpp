@@ -23,8 +23,6 @@
 #include <string>
 #include <vector>
 
-#include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -48,44 +46,10 @@ std::string environment(const char *name) {
     return value ? value : "";
 }
 
-// Where zib ends once the text is on the clipboards (no --paste), this process becomes the
-// keeper, the hand-off on its standard input: it tells what zib would and ends with zib's
-// status while a child of its own serves, so that one program starts where two did. Returns
-// only where it could not, with standard input as it was.
-void becomeKeeper(const std::string &keeper, std::string_view text) {
-    // The three standard descriptors open, so that none of the keeper's own takes their place.
-    for (int fd = 0; fd <= 2; ++fd)
-        if (fcntl(fd, F_GETFD) < 0 && open("/dev/null", O_RDWR) != fd)
-            return;
-    const int handOff = memfd_create("zib-hand-off", MFD_CLOEXEC);
-    if (handOff < 0)
-        return;
-    const std::string bytes = zib::clipkeeper::formatHandOff(0, text);
-    const bool written = write(handOff, bytes.data(), bytes.size()) == ssize_t(bytes.size()) &&
-                         lseek(handOff, 0, SEEK_SET) == 0;
-    const int input = fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 3);
-    if (written && input >= 0 && dup2(handOff, STDIN_FILENO) == STDIN_FILENO) {
-        // No signal blocked or ignored, as launchKeeper starts it.
-        sigset_t none;
-        sigemptyset(&none);
-        sigprocmask(SIG_SETMASK, &none, nullptr);
-        for (const int sig : {SIGPIPE, SIGHUP, SIGINT, SIGTERM, SIGCHLD})
-            std::signal(sig, SIG_DFL);
-        std::string argument(zib::clipkeeper::kInPlaceOfZibArgument);
-        char name[] = "zib-clipkeeper";
-        char *argv[] = {name, argument.data(), nullptr};
-        execv(keeper.c_str(), argv);
-        dup2(input, STDIN_FILENO);
-    }
-    if (input >= 0)
-        close(input);
-    close(handOff);
-}
-
 // zib --copy: the keeper puts the text on every clipboard of the session and serves it after
 // zib has ended (it also hands it to a running X clipboard manager); the status is 0 only
-// when each clipboard has it, and each one that has not is named. ending: zib ends then.
-int copy(std::string_view text, bool ending, const LocaleEncoding &encoding) {
+// when each clipboard has it, and each one that has not is named.
+int copy(std::string_view text, const LocaleEncoding &encoding) {
     const std::string display = environment("DISPLAY");
     if (display.empty()) {
         const std::string wayland = environment("WAYLAND_DISPLAY");
@@ -106,15 +70,13 @@ int copy(std::string_view text, bool ending, const LocaleEncoding &encoding) {
         complain(stderr, "cannot find zib-clipkeeper: the text is on no clipboard", encoding);
         return EXIT_FAILURE;
     }
-    if (ending)
-        becomeKeeper(keeper, text);
     const zib::clipkeeper::Launch launch = zib::clipkeeper::launchKeeper(
         keeper, {0, std::string(text)}, kKeeperWait, zib::clipkeeper::Caller::Ending);
     std::vector<std::string> failures;
     if (!launch.started)
         failures = {"cannot start zib-clipkeeper: the text is on no clipboard"};
     else if (!launch.report)
-        failures = {std::string(zib::clipkeeper::kKeeperSilent)};
+        failures = {"zib-clipkeeper did not say whether the clipboard has the text"};
     else
         failures = zib::clipkeeper::describeFailures(*launch.report);
     for (const std::string &line : failures)
@@ -232,7 +194,7 @@ int main(int argc, char **argv) {
     if (command.kind == zib::cli::Command::Doctor)
         return zib::cli::flushed(stdout, stderr, zib::cli::runDoctor(stdout), encoding);
     if (command.kind == zib::cli::Command::Copy) {
-        const int copied = copy(textToCopy, !command.paste, encoding);
+        const int copied = copy(textToCopy, encoding);
         return copied == EXIT_SUCCESS && command.paste ? paste(textToCopy, encoding) : copied;
     }
     static char zib[] = "zib";

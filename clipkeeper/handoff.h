@@ -47,16 +47,6 @@ struct HandOff {
 // The keeper's argument for a windowless hand-off.
 inline constexpr std::string_view kWindowlessArgument = "--windowless";
 
-// The keeper's argument where it runs in the place of `zib --copy` (which execs it, the
-// hand-off on its standard input): instead of its report it tells on standard error what zib
-// would, one "zib: " line for each clipboard that lacks the text, and ends with zib's status
-// (0 only when every clipboard of the session has it), while a child of its own serves.
-inline constexpr std::string_view kInPlaceOfZibArgument = "--in-place-of-zib";
-
-// What zib tells when the keeper has not reported within its wait.
-inline constexpr std::string_view kKeeperSilent =
-    "zib-clipkeeper did not say whether the clipboard has the text";
-
 // The window in decimal on a line of its own, then the text up to the end of input; for a
 // picture the window is followed by a blank and kPngType, then come the PNG's bytes. Nothing
 // for a missing or malformed number, another type, an empty text or text that is not UTF-8,

@@ -13,7 +13,6 @@
 // XWayland the compositor's bridge takes CLIPBOARD from the keeper as soon as the Wayland side
 // holds the text, and serves X programs from the keeper's Wayland side.
 
-#include "cli/encoding.h"
 #include "clipkeeper/handoff.h"
 #include "clipkeeper/report.h"
 #include "clipkeeper/x11side.h"
@@ -25,7 +24,6 @@
 #include <cerrno>
 #include <chrono>
 #include <climits>
-#include <clocale>
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
@@ -258,55 +256,19 @@ bool takeThroughBridge(XSide &x, Wayland &wayland, const zib::clipkeeper::HandOf
     return true;
 }
 
-// In the place of zib --copy: what zib tells of the report, in the locale's encoding, and
-// its status.
-int tellAsZib(const zib::clipkeeper::Report &report) {
-    const std::vector<std::string> failures = zib::clipkeeper::describeFailures(report);
-    if (failures.empty())
-        return EXIT_SUCCESS;
-    std::setlocale(LC_CTYPE, ""); // only here: the locale's files cost a copy that holds
-    const zib::cli::LocaleEncoding encoding;
-    for (const std::string &line : failures) {
-        const std::string bytes = encoding.fromUtf8("zib: " + line + "\n");
-        writeAll(STDERR_FILENO, bytes.data(), bytes.size());
-    }
-    return EXIT_FAILURE;
-}
-
-// As long as zib waits for a keeper it started to report (cli/main.cpp), and what it then
-// tells; made before the wait, for the signal that ends it.
-constexpr unsigned kReportWaitSeconds = 5;
-const std::string kSilentLine = "zib: " + std::string(zib::clipkeeper::kKeeperSilent) + "\n";
-
-extern "C" void endSilent(int) {
-    writeAll(STDERR_FILENO, kSilentLine.data(), kSilentLine.size());
-    _exit(EXIT_FAILURE);
-}
-
 } // namespace
 
 int main(int argc, char **argv) {
     using zib::clipkeeper::SideState;
     std::signal(SIGPIPE, SIG_IGN); // zib may be gone before it reads the answer
     closeInheritedDescriptors();
-    const std::string_view argument = argc > 1 ? argv[1] : "";
-    const bool inPlaceOfZib = argument == zib::clipkeeper::kInPlaceOfZibArgument;
-    // In zib's place the process stays in the caller's session, which waits for it: the
-    // serving child leaves it (setsid would end a process-group leader here at once).
-    if (inPlaceOfZib) {
-        std::signal(SIGALRM, endSilent);
-        alarm(kReportWaitSeconds);
-    } else if (!startSession()) {
+    if (!startSession())
         return kBadInput;
-    }
     const auto input = readInput();
     const auto handOff = input ? zib::clipkeeper::parseHandOff(*input) : std::nullopt;
-    if (!handOff) {
-        if (inPlaceOfZib)
-            endSilent(SIGALRM);
+    if (!handOff)
         return kBadInput;
-    }
-    const bool windowless = argument == zib::clipkeeper::kWindowlessArgument;
+    const bool windowless = argc > 1 && argv[1] == zib::clipkeeper::kWindowlessArgument;
 
     zib::clipkeeper::Report report;
     using zib::clipkeeper::SideReport;
@@ -370,41 +332,15 @@ int main(int argc, char **argv) {
     }
 
     const bool holds = report.x.state == SideState::Held || report.wayland.state == SideState::Held;
-    if (inPlaceOfZib) {
-        // The child serves at once; this process tells what zib would and ends as it would.
-        // Whoever ran zib may end what is left of its process group as soon as zib has ended,
-        // so the child leaves it before this process ends, without waiting for the child: it
-        // leads a group of its own, made here, and then a session of its own (below).
-        alarm(0);
-        if (!holds)
-            return tellAsZib(report);
-        const pid_t child = fork();
-        if (child < 0) {
-            const std::string line = std::string("zib: cannot keep the text on the clipboard: ") +
-                                     std::strerror(errno) + "\n";
-            writeAll(STDERR_FILENO, line.data(), line.size());
-            return EXIT_FAILURE;
-        }
-        if (child > 0) {
-            setpgid(child, child);
-            _exit(tellAsZib(report));
-        }
-        // setsid refuses a group's leader: where that group came first, a child of this one
-        // serves, in the group and then in a session of its own.
-        if (setsid() < 0 && fork() > 0)
-            _exit(kDone);
-    } else {
-        const std::string lines = zib::clipkeeper::formatReport(report);
-        writeAll(STDOUT_FILENO, lines.data(), lines.size());
-        // A keeper that serves goes on in a child of its own and the started process ends: a
-        // program that starts it and runs on (zib's window runs for hours) reaps that
-        // process, and no keeper that ends later is left a zombie of it. The fork comes after
-        // the report, so zib --copy, which leaves the process to init, never waits for it.
-        // The child leads a session of its own again; where fork fails the keeper serves as
-        // it is.
-        if (holds && fork() > 0)
-            _exit(kDone);
-    }
+    const std::string lines = zib::clipkeeper::formatReport(report);
+    writeAll(STDOUT_FILENO, lines.data(), lines.size());
+    // A keeper that serves goes on in a child of its own and the started process ends: a
+    // program that starts it and runs on (zib's window runs for hours) reaps that process,
+    // and no keeper that ends later is left a zombie of it. The fork comes after the report,
+    // so zib --copy, which leaves the process to init, never waits for it. The child leads a
+    // session of its own again; where fork fails the keeper serves as it is.
+    if (holds && fork() > 0)
+        _exit(kDone);
     setsid();
     quietStandardStreams();
     if (!holds)

@@ -343,33 +343,6 @@ TEST_F(Copy, TheKeptSkinToneGoesToTheEmojiThatTakeOne) {
     EXPECT_EQ(copied({QStringLiteral("Pulgar hacia arriba")}), QStringLiteral("(Y)"));
 }
 
-// zib --copy becomes the keeper, whose serving child outlives it: started with its standard
-// streams closed, the text still stays (no descriptor of the keeper's takes their place, to
-// be put on /dev/null under it), and an output read to its end ends with zib, not with the
-// child, which keeps none of zib's streams.
-TEST_F(Copy, TheTextStaysWhateverStreamsZibWasGiven) {
-    const struct {
-        const char *script;
-        const char *key;
-        QString text;
-    } cases[] = {
-        {"exec \"$0\" --copy \"$1\" <&- >&- 2>&-", "Beso", ":-*"},
-        {"\"$0\" --copy \"$1\" 2>&1 | cat", "ASAP", "Lo antes posible"},
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.script);
-        x->setClipboard(QStringLiteral("texto de antes"));
-        ASSERT_TRUE(clipboardBecomes(*x, QStringLiteral("texto de antes")));
-        const CommandResult r =
-            x->run({QStringLiteral("sh"), QStringLiteral("-c"), QString::fromUtf8(c.script),
-                    QStringLiteral(ZIB_BINARY), QString::fromUtf8(c.key)},
-                   15s);
-        ASSERT_TRUE(r.status.success()) << r.status.toString().toStdString() << r.err.toStdString();
-        EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
-        EXPECT_TRUE(clipboardBecomes(*x, c.text));
-    }
-}
-
 TEST_F(Copy, AnUnknownKeyLeavesTheClipboardAlone) {
     x->setClipboard(QStringLiteral("texto de antes"));
     ASSERT_TRUE(clipboardBecomes(*x, QStringLiteral("texto de antes")));
