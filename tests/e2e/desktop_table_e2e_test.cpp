@@ -1013,7 +1013,7 @@ protected:
 
     // Natively on sway, through the seat's cursor, which the session's virtual pointer lets
     // reach windows: set where the test aims in the layout, then pressed and let go.
-    bool swayClick(QPoint inWindow) {
+    bool swayClick(QPoint inWindow, int button) {
         const std::optional<QPoint> topLeft = swayWindowTopLeft();
         if (!topLeft)
             return false;
@@ -1022,30 +1022,31 @@ protected:
              {QStringList{QStringLiteral("cursor"), QStringLiteral("set"), QString::number(at.x()),
                           QString::number(at.y())},
               QStringList{QStringLiteral("cursor"), QStringLiteral("press"),
-                          QStringLiteral("button1")},
+                          QStringLiteral("button%1").arg(button)},
               QStringList{QStringLiteral("cursor"), QStringLiteral("release"),
-                          QStringLiteral("button1")}}) {
+                          QStringLiteral("button%1").arg(button)}}) {
             if (sway(QStringList{QStringLiteral("seat"), QStringLiteral("-")} + command).isEmpty())
                 return false;
         }
         return true;
     }
 
-    // A click where a person sees the cell: on XWayland through XTEST, on weston through the
-    // pointer of its X11 backend, natively on sway through a virtual pointer. Native GNOME
-    // gives a test no pointer it can aim: false there.
-    bool clickPaletteCell(int index) {
-        const QPoint at = clientToWindow(paletteCell(index));
+    // A click where a person sees `at` in the window: on XWayland through XTEST, on weston
+    // through the pointer of its X11 backend, natively on sway through a virtual pointer.
+    // Native GNOME gives a test no pointer it can aim: false there.
+    bool clickInWindow(QPoint at, int button = 1) {
         if (xwayland())
-            x->click(window, at);
+            x->click(window, at, button);
         else if (onWeston())
-            x->click(x->root(), westonTopLeft + at);
+            x->click(x->root(), westonTopLeft + at, button);
         else if (onSway())
-            return swayClick(at);
+            return swayClick(at, button);
         else
             return false;
         return true;
     }
+
+    bool clickPaletteCell(int index) { return clickInWindow(clientToWindow(paletteCell(index))); }
 
     // Natively on GNOME, wl-paste here never reads back what wl-copy copied while a window
     // of zib's or none has the focus (wl-copy ends at once with 0), so a check that needs
@@ -1169,7 +1170,7 @@ TEST_P(WaylandDesktops, TheStartupCopyAndEveryClickReachBothSides) {
 
 // "Copiar como" kept in the settings before zib starts, each choice in turn: the startup copy
 // and a click on the palette's heart give the code, its emoji or both, as Wayland programs
-// (and X programs under XWayland) read them.
+// (and X programs under XWayland) read them. Then the choice made in the window's menu.
 TEST_P(WaylandDesktops, AClickCopiesWhatTheKeptCopyChoiceSays) {
     if (onGnome() && !xwayland()) {
         const std::string reason = "natively GNOME's compositor gives a test no pointer it can aim";
@@ -1184,23 +1185,52 @@ TEST_P(WaylandDesktops, AClickCopiesWhatTheKeptCopyChoiceSays) {
         {"emoji", QStringLiteral("😇"), QStringLiteral("❤️")},
         {"both", QStringLiteral("(A) 😇"), QStringLiteral("(L) ❤️")},
     };
+    // Each zib on a desktop of its own: natively weston never gives the startup copy of a
+    // later zib's window the activation it waits for.
+    const auto freshDesktop = [&](const char *choice) {
+        if (zib) {
+            endSession(x.get(), HasFailure());
+            x.reset();
+            x = startWaylandDesktop(GetParam());
+            zib = nullptr;
+        }
+        if (x)
+            writeFile(x->directory() + QStringLiteral("/home/.config/zib/settings"),
+                      QStringLiteral("copy-as=%1\n").arg(QLatin1String(choice)));
+        return x != nullptr;
+    };
     for (const auto &c : choices) {
         SCOPED_TRACE(c.choice);
-        writeFile(x->directory() + QStringLiteral("/home/.config/zib/settings"),
-                  QStringLiteral("copy-as=%1\n").arg(QLatin1String(c.choice)));
+        if (!freshDesktop(c.choice))
+            return;
         ASSERT_NO_FATAL_FAILURE(launch());
-        // Natively on weston the startup copy waits for the window's first activation, which
-        // weston's kiosk shell gives a later window of a new zib only once it is clicked.
-        if (!onWeston() || xwayland() || &c == choices) {
-            ASSERT_TRUE(everyoneReads(c.startup)) << "the startup copy";
-        }
+        ASSERT_TRUE(everyoneReads(c.startup)) << "the startup copy";
         ASSERT_TRUE(clickPaletteCell(22)) << "no click reached zib's window";
         EXPECT_TRUE(everyoneReads(c.heart)) << "a click on the heart";
-        // The next choice is read by the next zib. Killed, this one hands nothing to a keeper,
-        // whose window would take the next one's focus where copies wait for it (weston).
-        ASSERT_EQ(kill(zib->pid(), SIGKILL), 0);
-        ASSERT_TRUE(zib->waitForExit(10s)) << "still running after KILL";
     }
+    if (!xwayland() || onWeston()) {
+        std::cout << GetParam().name
+                  << ": no choice from the menu, a right press on the strip and the test's keys "
+                     "choose nothing there\n";
+        return;
+    }
+    // Chosen in the window's menu, opened by a right press on the strip: its second item,
+    // then the submenu's third, "Los dos". The next click and the settings file follow it.
+    SCOPED_TRACE("the menu");
+    if (!freshDesktop("code"))
+        return;
+    ASSERT_NO_FATAL_FAILURE(launch());
+    ASSERT_TRUE(everyoneReads(kFirstCode)) << "the startup copy";
+    ASSERT_TRUE(clickInWindow(clientToWindow(kStrip), 3));
+    x->pressKeys({QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Right"),
+                  QStringLiteral("Down"), QStringLiteral("Down"), QStringLiteral("Return")});
+    const QString settings = x->directory() + QStringLiteral("/home/.config/zib/settings");
+    EXPECT_TRUE(waitFor([&] {
+        QFile file(settings);
+        return file.open(QIODevice::ReadOnly) && file.readAll().contains("copy-as=both\n");
+    })) << "the choice was not kept";
+    ASSERT_TRUE(clickPaletteCell(22));
+    EXPECT_TRUE(everyoneReads(QStringLiteral("(L) ❤️"))) << "a click on the heart";
 }
 
 TEST_P(WaylandDesktops, CopyFromTheCommandLineReachesBothSidesAndStays) {
