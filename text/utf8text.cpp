@@ -97,6 +97,10 @@ void appendUtf8(std::string &to, char32_t c) {
 
 bool isValidUtf8(std::string_view text) {
     for (std::size_t at = 0; at < text.size();) {
+        if (static_cast<unsigned char>(text[at]) < 0x80) {
+            ++at;
+            continue;
+        }
         char32_t c = 0;
         const int length = readCodePoint(text, at, c);
         if (length == 0)
@@ -114,9 +118,21 @@ std::string_view takeLine(std::string_view &rest) {
 }
 
 bool hasControlCharacter(std::string_view text) {
-    for (const char32_t c : decodeUtf8(text))
+    for (std::size_t at = 0; at < text.size();) {
+        if (const auto byte = static_cast<unsigned char>(text[at]); byte < 0x80) {
+            if (byte < 0x20 || byte == 0x7F)
+                return true;
+            ++at;
+            continue;
+        }
+        char32_t c = 0;
+        const int length = readCodePoint(text, at, c);
+        if (length == 0)
+            c = kReplacement;
         if (c < 0x20 || (c >= 0x7F && c <= 0x9F))
             return true;
+        at += length == 0 ? 1 : std::size_t(length);
+    }
     return false;
 }
 

@@ -123,6 +123,7 @@ FileContents readUserFile(const std::string &path, std::size_t maxBytes) {
         return file;
     }
     file.status = FileContents::Read;
+    file.bytes.reserve(std::min<std::size_t>(std::size_t(info.st_size), maxBytes + 1));
     char buffer[8192];
     for (;;) {
         const ssize_t got = ::read(fd, buffer, sizeof buffer);
