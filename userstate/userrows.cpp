@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <iterator>
 #include <numeric>
-#include <unordered_map>
 
 namespace zib {
 
@@ -21,8 +20,9 @@ std::string_view trimmed(std::string_view text) {
     return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
-// Why line cannot be read, or nothing when it holds a row.
-std::string unreadable(std::string_view line, Entry::Kind kind, Entry &row) {
+// Why line cannot be read, or nothing when it holds a row: its key and text then.
+std::string unreadable(std::string_view line, Entry::Kind kind, std::string_view &key,
+                       std::string_view &text) {
     const char *keyName = kind == Entry::Kind::Emoticon ? "name" : "acronym";
     const char *textName = kind == Entry::Kind::Emoticon ? "code" : "meaning";
     if (line.size() > kLongestUserLine)
@@ -34,15 +34,14 @@ std::string unreadable(std::string_view line, Entry::Kind kind, Entry &row) {
         return std::string("no tab between ") + keyName + " and " + textName;
     if (line.find('\t', tab + 1) != std::string_view::npos)
         return "more than one tab";
-    const std::string_view key = trimmed(line.substr(0, tab));
-    const std::string_view text = trimmed(line.substr(tab + 1));
+    key = trimmed(line.substr(0, tab));
+    text = trimmed(line.substr(tab + 1));
     if (key.empty())
         return std::string("empty ") + keyName;
     if (text.empty())
         return std::string("empty ") + textName;
     if (hasControlCharacter(key) || hasControlCharacter(text))
         return "a control character";
-    row = makeEntry(kind, -1, true, std::string(key), std::string(text));
     return {};
 }
 
@@ -54,41 +53,32 @@ std::string where(const std::string &path, int line) {
 // foldedKeys, which holds those of rows already.
 void appendNewRows(UserTable &table, std::vector<Entry> &rows, std::vector<std::string> &foldedKeys,
                    Problems &problems) {
-    const char *what = table.kind == Entry::Kind::Emoticon ? "emoticon" : "acronym";
-    // Every key so far, folded, with the user line it came from (0 for a built-in row); the
-    // views are into foldedKeys, which is not moved while they live.
     foldedKeys.reserve(rows.size() + table.rows.size());
     rows.reserve(rows.size() + table.rows.size());
-    std::unordered_map<std::string_view, int> taken;
-    taken.reserve(foldedKeys.capacity());
-    for (const std::string &key : foldedKeys)
-        taken.emplace(key, 0);
+    TakenKeys taken(table.kind, foldedKeys);
     for (std::size_t i = 0; i < table.rows.size(); ++i) {
         Entry &row = table.rows[i];
         std::string folded = foldedName(row.key);
-        if (const auto at = taken.find(folded); at != taken.end()) {
-            const std::string earlier = at->second == 0
-                                            ? std::string("a built-in ") + what
-                                            : "already on line " + std::to_string(at->second);
-            problems.push_back(where(table.path, table.lines[i]) + "\"" + row.key + "\" is " +
-                               earlier + "; the line is skipped");
+        if (!taken.take(folded, row.key, table.path, table.lines[i], problems))
             continue;
-        }
         foldedKeys.push_back(std::move(folded));
-        taken.emplace(foldedKeys.back(), table.lines[i]);
         rows.push_back(std::move(row));
         rows.back().row = int(rows.size() - 1);
     }
 }
 
-} // namespace
+// What adds each row read to table, as an entry of its own.
+UserRowVisitor appendingTo(UserTable &table) {
+    return [&table](const UserRow &row) {
+        table.rows.push_back(
+            makeEntry(table.kind, -1, true, std::string(row.key), std::string(row.text)));
+        table.lines.push_back(row.line);
+    };
+}
 
-UserTable parseUserTable(Entry::Kind kind, const std::string &path, std::string_view contents,
-                         Problems &problems) {
-    UserTable table{kind, path, {}, {}};
-    const auto lineCount = std::size_t(std::count(contents.begin(), contents.end(), '\n')) + 1;
-    table.rows.reserve(lineCount);
-    table.lines.reserve(lineCount);
+// Each row of contents, as parseUserTable takes them.
+void visitRows(Entry::Kind kind, const std::string &path, std::string_view contents,
+               Problems &problems, const UserRowVisitor &visit) {
     constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
     if (contents.substr(0, kByteOrderMark.size()) == kByteOrderMark)
         contents.remove_prefix(kByteOrderMark.size());
@@ -101,23 +91,94 @@ UserTable parseUserTable(Entry::Kind kind, const std::string &path, std::string_
         const std::string_view content = trimmed(line);
         if (content.empty() || content.front() == '#')
             continue;
-        Entry row;
-        const std::string problem = unreadable(line, kind, row);
+        std::string_view key, text;
+        const std::string problem = unreadable(line, kind, key, text);
         if (!problem.empty()) {
             problems.push_back(where(path, number) + problem + "; the line is skipped");
             continue;
         }
-        table.rows.push_back(std::move(row));
-        table.lines.push_back(number);
+        visit({key, text, number});
     }
+}
+
+} // namespace
+
+namespace {
+
+std::uint32_t hashOf(std::string_view key) {
+    return std::uint32_t(std::hash<std::string_view>()(key));
+}
+
+} // namespace
+
+TakenKeys::TakenKeys(Entry::Kind kind, const std::vector<std::string> &builtinFoldedKeys)
+    : m_what(kind == Entry::Kind::Emoticon ? "emoticon" : "acronym"), m_slots(1024) {
+    for (const std::string &key : builtinFoldedKeys)
+        if (slotFor(key, hashOf(key)).line < 0)
+            add(key, hashOf(key), 0);
+}
+
+TakenKeys::Slot &TakenKeys::slotFor(std::string_view key, std::uint32_t hash) {
+    const std::size_t mask = m_slots.size() - 1;
+    for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+        Slot &slot = m_slots[at];
+        if (slot.line < 0 ||
+            (slot.hash == hash && std::string_view(m_keys).substr(slot.at, slot.size) == key))
+            return slot;
+    }
+}
+
+void TakenKeys::add(std::string_view key, std::uint32_t hash, int line) {
+    if (4 * (m_used + 1) > 3 * m_slots.size()) {
+        std::vector<Slot> old(m_slots.size() * 2);
+        old.swap(m_slots);
+        const std::size_t mask = m_slots.size() - 1;
+        for (const Slot &slot : old) {
+            if (slot.line < 0)
+                continue;
+            std::size_t at = slot.hash & mask;
+            while (m_slots[at].line >= 0)
+                at = (at + 1) & mask;
+            m_slots[at] = slot;
+        }
+    }
+    slotFor(key, hash) = {hash, line, std::uint32_t(m_keys.size()), std::uint32_t(key.size())};
+    m_keys.append(key);
+    ++m_used;
+}
+
+bool TakenKeys::take(std::string_view folded, std::string_view key, const std::string &path,
+                     int line, Problems &problems) {
+    const std::uint32_t hash = hashOf(folded);
+    const Slot &slot = slotFor(folded, hash);
+    if (slot.line < 0) {
+        add(folded, hash, line);
+        return true;
+    }
+    const std::string earlier = slot.line == 0 ? std::string("a built-in ") + m_what
+                                               : "already on line " + std::to_string(slot.line);
+    problems.push_back(where(path, line) + "\"" + std::string(key) + "\" is " + earlier +
+                       "; the line is skipped");
+    return false;
+}
+
+UserTable parseUserTable(Entry::Kind kind, const std::string &path, std::string_view contents,
+                         Problems &problems) {
+    UserTable table{kind, path, {}, {}};
+    const auto lineCount = std::size_t(std::count(contents.begin(), contents.end(), '\n')) + 1;
+    table.rows.reserve(lineCount);
+    table.lines.reserve(lineCount);
+    visitRows(kind, path, contents, problems, appendingTo(table));
     return table;
 }
 
-UserTable readUserTable(Entry::Kind kind, const std::string &path, Problems &problems) {
+void readUserRows(Entry::Kind kind, const std::string &path, Problems &problems,
+                  const UserRowVisitor &visit) {
     const FileContents file = readUserFile(path, kLargestUserTable);
     switch (file.status) {
     case FileContents::Read:
-        return parseUserTable(kind, path, file.bytes, problems);
+        visitRows(kind, path, file.bytes, problems, visit);
+        break;
     case FileContents::Missing:
         break;
     case FileContents::TooLarge:
@@ -130,7 +191,12 @@ UserTable readUserTable(Entry::Kind kind, const std::string &path, Problems &pro
                            "); its rows are left out");
         break;
     }
-    return UserTable{kind, path, {}, {}};
+}
+
+UserTable readUserTable(Entry::Kind kind, const std::string &path, Problems &problems) {
+    UserTable table{kind, path, {}, {}};
+    readUserRows(kind, path, problems, appendingTo(table));
+    return table;
 }
 
 Catalogs mergeCatalogs(const Catalogs &builtin, UserTable userEmoticons, UserTable userAcronyms,

@@ -2,6 +2,8 @@
 
 #include "catalogs/catalogs.h"
 
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,6 +36,45 @@ UserTable parseUserTable(Entry::Kind kind, const std::string &path, std::string_
 
 // The same read from path; a missing file is an empty table and no problem.
 UserTable readUserTable(Entry::Kind kind, const std::string &path, Problems &problems);
+
+// A row of a user's file as it is read: views into the file's bytes, valid during the call.
+struct UserRow {
+    std::string_view key;
+    std::string_view text;
+    int line;
+};
+using UserRowVisitor = std::function<void(const UserRow &)>;
+
+// Each row readUserTable takes, in the file's order, with the same problems, and no table made.
+void readUserRows(Entry::Kind kind, const std::string &path, Problems &problems,
+                  const UserRowVisitor &visit);
+
+// The folded keys of a catalog taken so far: the built-in rows', then the user rows' taken.
+class TakenKeys {
+public:
+    TakenKeys(Entry::Kind kind, const std::vector<std::string> &builtinFoldedKeys);
+    // Takes the user's row key, folded to folded, from line of path; false, with a problem
+    // naming the row that took it first, when the key is taken already.
+    bool take(std::string_view folded, std::string_view key, const std::string &path, int line,
+              Problems &problems);
+
+private:
+    // An open-addressed table of 16-byte slots over one string of the keys: a user's file
+    // takes a probe or two a row and few pages.
+    struct Slot {
+        std::uint32_t hash = 0;
+        std::int32_t line = -1; // 0 for a built-in row; -1 for a free slot
+        std::uint32_t at = 0;   // the key in m_keys
+        std::uint32_t size = 0;
+    };
+    Slot &slotFor(std::string_view key, std::uint32_t hash);
+    void add(std::string_view key, std::uint32_t hash, int line);
+
+    const char *m_what;
+    std::vector<Slot> m_slots; // a power of two, at most three quarters of them used
+    std::size_t m_used = 0;
+    std::string m_keys;
+};
 
 // How much of the catalogs a merge makes: the rows alone (what --list prints), the rows
 // and their index (what the search and --copy read, search.h), or all that and the
