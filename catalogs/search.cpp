@@ -181,55 +181,106 @@ std::vector<Searched> searchedCatalogs(Scope scope, const Catalogs &catalogs) {
     return searched;
 }
 
-// True when word starts a word of a field searched.
-bool foundAsTyped(std::string_view word, const std::vector<Searched> &searched, Scope scope) {
-    for (const Searched &catalog : searched)
-        for (std::size_t row = 0; row < catalog.rows->size(); ++row)
-            if (match::startsAWord((*catalog.names)[row], word) ||
-                (catalog.texts && match::startsAWord((*catalog.texts)[row], word)))
-                return true;
-    return scope.emoji && emoji::startsAWord(word);
+// The best rank of a row's fields, the whole query first and the forgiving ranks only where
+// it is in no field; whether the text ranked better.
+std::optional<std::pair<Rank, bool>> rankRow(const match::Query &query, std::string_view name,
+                                             std::optional<std::string_view> text) {
+    // One word that forgives no typo has no forgiving rank (two words at least, or a typo).
+    const bool forgiving =
+        query.words().size() > 1 || (query.words().size() == 1 && query.words()[0].typoForgiven);
+    for (const auto rankIn : {wholeRankIn, forgivingRankIn}) {
+        if (rankIn == forgivingRankIn && !forgiving)
+            break;
+        std::optional<Rank> best = rankIn(name, query);
+        bool byText = false;
+        if (text) {
+            const std::optional<Rank> rank = rankIn(*text, query);
+            if (rank && (!best || *rank < *best)) {
+                best = rank;
+                byText = true;
+            }
+        }
+        if (best)
+            return std::pair(*best, byText);
+    }
+    return std::nullopt;
 }
 
 } // namespace
 
-std::vector<Found> find(std::string_view typed, Scope scope, const Catalogs &catalogs) {
-    match::Query query(typed);
-    std::vector<Found> found;
-    if (query.empty())
-        return found;
-    const std::vector<Searched> searched = searchedCatalogs(scope, catalogs);
-    for (std::size_t word = 0; word < query.words().size(); ++word)
-        if (query.words()[word].typoForgiven &&
-            foundAsTyped(query.words()[word].text, searched, scope))
-            query.refuseTypo(word);
-    for (const Searched &catalog : searched) {
-        for (std::size_t row = 0; row < catalog.rows->size(); ++row) {
-            std::optional<Rank> best;
-            bool byMeaning = false;
-            // The whole query first; the forgiving ranks only where it is in no field.
-            for (const auto rankIn : {wholeRankIn, forgivingRankIn}) {
-                best = rankIn((*catalog.names)[row], query);
-                if (catalog.texts) {
-                    const std::optional<Rank> rank = rankIn((*catalog.texts)[row], query);
-                    if (rank && (!best || *rank < *best)) {
-                        best = rank;
-                        byMeaning = catalog.catalog == Entry::Kind::Acronym;
-                    }
-                }
-                if (best)
-                    break;
-            }
-            if (best)
-                found.push_back({&(*catalog.rows)[row], *best, byMeaning});
-        }
+RowSearch::RowSearch(std::string_view typed, Scope scope) : m_query(typed), m_scope(scope) {}
+
+bool RowSearch::add(std::string_view foldedName, std::optional<std::string_view> foldedText,
+                    bool isAcronym) {
+    const std::size_t row = m_added++;
+    for (std::size_t word = 0; word < m_query.words().size(); ++word) {
+        const std::string_view typed = m_query.words()[word].text;
+        if (m_query.words()[word].typoForgiven &&
+            (match::startsAWord(foldedName, typed) ||
+             (foldedText && match::startsAWord(*foldedText, typed))))
+            m_query.refuseTypo(word);
     }
-    if (scope.emoji)
-        for (const emoji::FoundEmoji &emoji : emoji::find(query))
-            found.push_back({&emoji::foundEntry(emoji.index), emoji.rank, false});
+    const auto rank = rankRow(m_query, foldedName, foldedText);
+    if (!rank)
+        return false;
+    if (rank->first == Rank::OneTypo)
+        m_byTypo.push_back({m_kept.size(), std::string(foldedName),
+                            foldedText ? std::optional<std::string>(*foldedText) : std::nullopt,
+                            isAcronym});
+    m_kept.push_back({row, false, rank->first, rank->second && isAcronym});
+    return true;
+}
+
+std::vector<RowSearch::Kept> RowSearch::finish() {
+    if (m_query.empty())
+        return {};
+    for (std::size_t word = 0; word < m_query.words().size(); ++word)
+        if (m_scope.emoji && m_query.words()[word].typoForgiven &&
+            emoji::startsAWord(m_query.words()[word].text))
+            m_query.refuseTypo(word);
+    // A typo that is no longer forgiven takes its rows back.
+    std::vector<bool> takenBack(m_kept.size(), false);
+    for (const Candidate &candidate : m_byTypo) {
+        const auto rank = rankRow(m_query, candidate.name,
+                                  candidate.text ? std::optional<std::string_view>(*candidate.text)
+                                                 : std::nullopt);
+        if (!rank)
+            takenBack[candidate.kept] = true;
+        else
+            m_kept[candidate.kept].byMeaning = rank->second && candidate.isAcronym;
+    }
+    std::vector<Kept> found;
+    found.reserve(m_kept.size());
+    for (std::size_t at = 0; at < m_kept.size(); ++at)
+        if (!takenBack[at])
+            found.push_back(m_kept[at]);
+    if (m_scope.emoji)
+        for (const emoji::FoundEmoji &emoji : emoji::find(m_query))
+            found.push_back({std::size_t(emoji.index), true, emoji.rank, false});
     // Stable: the window's order stays within each rank.
     std::stable_sort(found.begin(), found.end(),
-                     [](const Found &a, const Found &b) { return a.rank < b.rank; });
+                     [](const Kept &a, const Kept &b) { return a.rank < b.rank; });
+    return found;
+}
+
+std::vector<Found> find(std::string_view typed, Scope scope, const Catalogs &catalogs) {
+    RowSearch search(typed, scope);
+    if (search.empty())
+        return {};
+    const std::vector<Searched> searched = searchedCatalogs(scope, catalogs);
+    std::vector<const Entry *> rows;
+    for (const Searched &catalog : searched)
+        for (std::size_t row = 0; row < catalog.rows->size(); ++row) {
+            const std::optional<std::string_view> text =
+                catalog.texts ? std::optional<std::string_view>((*catalog.texts)[row])
+                              : std::nullopt;
+            rows.push_back(&(*catalog.rows)[row]);
+            search.add((*catalog.names)[row], text, catalog.catalog == Entry::Kind::Acronym);
+        }
+    std::vector<Found> found;
+    for (const RowSearch::Kept &kept : search.finish())
+        found.push_back({kept.isEmoji ? &emoji::foundEntry(int(kept.row)) : rows[kept.row],
+                         kept.rank, kept.byMeaning});
     return found;
 }
 

@@ -57,6 +57,44 @@ struct Scope {
     bool emoji = false; // Unicode's emoji, by their Spanish names and keywords (emojisearch.h)
 };
 
+// The search over rows met one at a time in the window's order, each by its folded name and,
+// where searched, its folded text (an acronym's meaning, a code), without a catalog made:
+// find runs it over the catalogs, --lookup over the user's files as it reads them. A word
+// found as typed in any row, or in an emoji's name, forgives no typo (Query::refuseTypo):
+// the rows ranked by a typo before that was known are ranked again at the end.
+class RowSearch {
+public:
+    RowSearch(std::string_view typed, Scope scope);
+    bool empty() const { return m_query.empty(); }
+
+    // Ranks the next row; true when it is found (at a rank finish may still take back).
+    bool add(std::string_view foldedName, std::optional<std::string_view> foldedText,
+             bool isAcronym);
+
+    struct Kept {
+        std::size_t row; // the how manieth row added, or an emoji's index (emoji::foundEntry)
+        bool isEmoji;
+        Rank rank;
+        bool byMeaning;
+    };
+    // The rows found and, where the scope has them, the emoji, best rank first, the order met
+    // kept within a rank, emoji last.
+    std::vector<Kept> finish();
+
+private:
+    struct Candidate {
+        std::size_t kept; // in m_kept
+        std::string name;
+        std::optional<std::string> text;
+        bool isAcronym;
+    };
+    match::Query m_query;
+    Scope m_scope;
+    std::size_t m_added = 0;
+    std::vector<Kept> m_kept;
+    std::vector<Candidate> m_byTypo; // kept by a typo while it was still forgiven
+};
+
 // The rows of scope one of whose fields equals the query, then those where a field starts
 // with it, then those where a word of a field does, then those that contain it anywhere, then
 // those where one field has the query's words in any order, then those where the words are
