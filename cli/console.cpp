@@ -1,8 +1,10 @@
 #include "cli/console.h"
 
 #include "catalogs/emoji.h"
+#include "catalogs/emojisearch.h"
 #include "catalogs/search.h"
 #include "cli/usercopy.h"
+#include "text/utf8text.h"
 #include "userstate/settings.h"
 #include "userstate/userdata.h"
 
@@ -10,6 +12,9 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <unordered_map>
+
+#include <sys/stat.h>
 
 namespace zib::cli {
 
@@ -34,17 +39,10 @@ int answer(std::FILE *out, std::FILE *err, std::string_view utf8, const LocaleEn
     return flushed(out, err, status, encoding);
 }
 
-const Entry &entryOf(const search::Found &found) {
-    return *found.entry;
-}
-const Entry &entryOf(const Entry &entry) {
-    return entry;
-}
-
-template <typename Rows> std::string lines(const Rows &rows) {
+std::string lines(const std::vector<Entry> &rows) {
     std::string out;
-    for (const auto &row : rows) {
-        out += line(entryOf(row));
+    for (const Entry &row : rows) {
+        out += line(row);
         out += '\n';
     }
     return out;
@@ -64,6 +62,105 @@ Catalogs userCatalogs(const std::optional<UserPaths> &paths, std::FILE *err,
     Catalogs catalogs = readCatalogs(paths, search::builtinCatalogs(), problems, depth, only);
     tell(err, problems, encoding);
     return catalogs;
+}
+
+// The file of the user's rows of catalog.
+std::string userFileOf(Entry::Kind catalog, const UserPaths &paths) {
+    return catalog == Entry::Kind::Emoticon ? paths.emoticons() : paths.acronyms();
+}
+
+// Each user row of catalog that the catalogs take (no key taken before it) with its folded
+// key, read from its file with its problems and those of the keys taken (told after the
+// file's own).
+template <typename Visit>
+void forEachTakenRow(Entry::Kind catalog, const UserPaths &paths, Problems &problems,
+                     Problems &keysTaken, Visit visit) {
+    const std::string path = userFileOf(catalog, paths);
+    const CatalogIndex &builtin = catalog == Entry::Kind::Emoticon
+                                      ? search::builtinCatalogs().emoticonIndex
+                                      : search::builtinCatalogs().acronymIndex;
+    TakenKeys taken(catalog, builtin.foldedKeys);
+    std::string foldedKey;
+    readUserRows(catalog, path, problems, [&](const UserRow &row) {
+        foldedKey.clear();
+        appendFolded(foldedKey, row.key);
+        if (taken.take(foldedKey, row.key, path, row.line, keysTaken))
+            visit(row, std::string_view(foldedKey));
+    });
+}
+
+void appendLine(std::string &out, std::string_view key, std::string_view text) {
+    out.append(key).append(1, '\t').append(text).append(1, '\n');
+}
+
+// A catalog's lines, the built-in rows then the user's, written as the user's file is read.
+std::string catalogLines(Entry::Kind catalog, const std::optional<UserPaths> &paths, std::FILE *err,
+                         const LocaleEncoding &encoding) {
+    std::string out = lines(search::entries(catalog));
+    if (!paths || catalog == Entry::Kind::Picture) // the pictures have no user rows
+        return out;
+    // Room for the whole file at once: its rows are its lines, a little trimmed.
+    if (struct stat file{}; stat(userFileOf(catalog, *paths).c_str(), &file) == 0)
+        out.reserve(out.size() + std::size_t(file.st_size) + 1);
+    Problems problems, keysTaken;
+    forEachTakenRow(
+        catalog, *paths, problems, keysTaken,
+        [&](const UserRow &row, std::string_view) { appendLine(out, row.key, row.text); });
+    problems.insert(problems.end(), keysTaken.begin(), keysTaken.end());
+    tell(err, problems, encoding);
+    return out;
+}
+
+// --lookup's lines: every row ranked as it is met (search::RowSearch), the built-in rows
+// and the user's in the window's order, only the lines of those found kept.
+std::string lookupLines(std::string_view query, const std::optional<UserPaths> &paths,
+                        std::FILE *err, const LocaleEncoding &encoding) {
+    search::Scope scope;
+    scope.emoji = true; // after the emoticons and acronyms, as --list emoji prints them
+    search::RowSearch search(query, scope);
+    std::unordered_map<std::size_t, std::string> foundLines; // by the row's place in the search
+    std::size_t added = 0;
+    const Catalogs &builtin = search::builtinCatalogs();
+    Problems problems, keysTaken;
+    std::string foldedText;
+    for (const Entry::Kind catalog : {Entry::Kind::Emoticon, Entry::Kind::Acronym}) {
+        const bool isAcronym = catalog == Entry::Kind::Acronym;
+        const CatalogIndex &index = isAcronym ? builtin.acronymIndex : builtin.emoticonIndex;
+        const std::vector<Entry> &rows = search::entries(catalog);
+        for (std::size_t row = 0; row < rows.size(); ++row) {
+            const std::optional<std::string_view> text =
+                isAcronym ? std::optional<std::string_view>(index.foldedTexts[row]) : std::nullopt;
+            if (search.add(index.foldedKeys[row], text, isAcronym))
+                foundLines.emplace(added, line(rows[row]));
+            ++added;
+        }
+        if (!paths)
+            continue;
+        forEachTakenRow(catalog, *paths, problems, keysTaken,
+                        [&](const UserRow &row, std::string_view foldedKey) {
+                            foldedText.clear();
+                            if (isAcronym)
+                                appendFolded(foldedText, row.text);
+                            if (search.add(foldedKey,
+                                           isAcronym ? std::optional<std::string_view>(foldedText)
+                                                     : std::nullopt,
+                                           isAcronym)) {
+                                std::string found;
+                                appendLine(found, row.key, row.text);
+                                found.pop_back();
+                                foundLines.emplace(added, std::move(found));
+                            }
+                            ++added;
+                        });
+    }
+    problems.insert(problems.end(), keysTaken.begin(), keysTaken.end());
+    tell(err, problems, encoding);
+    std::string out;
+    for (const search::RowSearch::Kept &kept : search.finish()) {
+        out += kept.isEmoji ? line(emoji::foundEntry(int(kept.row))) : foundLines.at(kept.row);
+        out += '\n';
+    }
+    return out;
 }
 
 // The emoticon or picture whose code text is: copyText gives a view of the entry's own
@@ -147,23 +244,13 @@ std::optional<int> runWithoutDisplay(const Command &command, std::FILE *out, std
     case Command::Version:
         return answer(out, err, versionText(), encoding, EXIT_SUCCESS);
     case Command::Lookup: {
-        const Catalogs catalogs = userCatalogs(paths, err, encoding, MergeDepth::Indexed);
-        search::Scope scope;
-        scope.emoji = true; // after the emoticons and acronyms, as --list emoji prints them
-        const std::vector<search::Found> found = search::find(command.value, scope, catalogs);
-        return found.empty() ? EXIT_FAILURE
-                             : answer(out, err, lines(found), encoding, EXIT_SUCCESS);
+        const std::string found = lookupLines(command.value, paths, err, encoding);
+        return found.empty() ? EXIT_FAILURE : answer(out, err, found, encoding, EXIT_SUCCESS);
     }
     case Command::List: {
-        if (const auto catalog = search::catalogNamed(command.value)) {
-            // The pictures have no user rows; a list needs no index and no meanings' order.
-            const Catalogs catalogs =
-                *catalog == Entry::Kind::Picture
-                    ? search::builtinCatalogs()
-                    : userCatalogs(paths, err, encoding, MergeDepth::Rows, *catalog);
-            return answer(out, err, lines(search::entries(*catalog, catalogs)), encoding,
+        if (const auto catalog = search::catalogNamed(command.value))
+            return answer(out, err, catalogLines(*catalog, paths, err, encoding), encoding,
                           EXIT_SUCCESS);
-        }
         if (command.value == "emoji")
             return answer(out, err, emojiLines(), encoding, EXIT_SUCCESS);
         return answer(out, err, recallLines(command.value, paths, err, encoding), encoding,

@@ -10,6 +10,7 @@
 #include "instance/place.h"
 #include "instance/runtimefolder.h"
 #include "userstate/settings.h"
+#include "userstate/userdata.h"
 #include "userstate/userrows.h"
 
 #include <gtest/gtest.h>
@@ -596,6 +597,115 @@ TEST(Commands, ReadOnlyTheUsersFilesTheirAnswerNeeds) {
         EXPECT_EQ(told, c.told);
         std::fclose(out);
         std::fclose(err);
+    }
+}
+
+// A word typed with a typo that a later row holds as typed forgives no typo: a row found by
+// that typo before the later row was met is taken back.
+TEST(Search, ATypoIsForgivenOnlyForAWordNoRowHoldsAsTyped) {
+    const auto catalogsWith = [](const char *acronyms) {
+        zib::Problems problems;
+        const zib::UserTable emoticons = zib::parseUserTable(zib::Entry::Kind::Emoticon, "e.tsv",
+                                                             "Zorbas feliz\t:z\n", problems);
+        const zib::UserTable userAcronyms =
+            zib::parseUserTable(zib::Entry::Kind::Acronym, "a.tsv", acronyms, problems);
+        EXPECT_EQ(problems, zib::Problems{});
+        return zib::mergeCatalogs(zib::search::builtinTables(), emoticons, userAcronyms, problems,
+                                  zib::MergeDepth::Indexed);
+    };
+    const zib::Catalogs typoOnly = catalogsWith("");
+    const zib::Catalogs asTypedLater = catalogsWith("ZB\tZorbax total\n");
+    const auto found = zib::search::find("zorbax", {}, typoOnly);
+    ASSERT_EQ(keys(found), std::vector<std::string>{"Zorbas feliz"});
+    EXPECT_EQ(found[0].rank, Rank::OneTypo);
+    EXPECT_EQ(keys(zib::search::find("zorbax", {}, asTypedLater)), std::vector<std::string>{"ZB"});
+    EXPECT_EQ(keys(zib::search::find("zorbax feliz", {}, typoOnly)),
+              std::vector<std::string>{"Zorbas feliz"});
+    EXPECT_EQ(keys(zib::search::find("zorbax feliz", {}, asTypedLater)),
+              std::vector<std::string>{});
+}
+
+// --lookup and --list read the user's files row by row: what they print and tell is what the
+// catalogs merged from the same files hold, faulty and taken lines told the same way, over
+// enough rows that the keys taken outgrow their first table.
+TEST(Commands, LookupAndListPrintWhatTheMergedCatalogsHold) {
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const zib::UserPaths paths{home.filePath("config").toStdString(),
+                               home.filePath("state").toStdString()};
+    ASSERT_TRUE(QDir().mkpath(home.filePath("config/zib")));
+    std::string emoticons = "Zorbas feliz\t:z\nangel 1\t(a)\nno tab\nGato  rayado\t=^.^=\n";
+    std::string acronyms = "ZB\tZorbax total\nasap\tCuanto antes\nTQM\tTe quiero muchisimo\n";
+    for (int row = 0; row < 3000; ++row) {
+        // Every 97th row takes a key of an earlier one again, case and accents aside.
+        const std::string name =
+            row % 97 == 96 ? "FÍLA " + std::to_string(row - 50) : "Fila " + std::to_string(row);
+        emoticons += name + "\t:" + std::to_string(row) + "\n";
+        acronyms += "F" + std::to_string(row % 97 == 96 ? row - 50 : row) + "\tFila del gato " +
+                    std::to_string(row) + "\n";
+    }
+    for (const auto &[path, bytes] :
+         {std::pair(paths.emoticons(), emoticons), std::pair(paths.acronyms(), acronyms)}) {
+        QFile file(QString::fromStdString(path));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes.data(), qint64(bytes.size()));
+    }
+    const auto textOf = [](std::FILE *file) {
+        std::string text;
+        std::rewind(file);
+        for (int ch = std::fgetc(file); ch != EOF; ch = std::fgetc(file))
+            text += char(ch);
+        return text;
+    };
+    const auto toldOf = [](const zib::Problems &problems) {
+        std::string told;
+        for (const std::string &problem : problems)
+            told += problem + "\n";
+        return told;
+    };
+    const zib::cli::LocaleEncoding utf8("UTF-8");
+    const auto run = [&](const std::vector<std::string> &arguments, const std::string &printed,
+                         const std::string &told) {
+        SCOPED_TRACE(arguments[0] + " " + arguments[1]);
+        std::FILE *out = std::tmpfile();
+        std::FILE *err = std::tmpfile();
+        ASSERT_TRUE(out && err);
+        std::string copied;
+        const std::optional<int> status = zib::cli::runWithoutDisplay(
+            zib::cli::parseArguments(arguments), out, err, utf8, paths, copied);
+        EXPECT_EQ(status, printed.empty() ? EXIT_FAILURE : EXIT_SUCCESS);
+        EXPECT_EQ(textOf(out), printed);
+        EXPECT_EQ(textOf(err), told);
+        std::fclose(out);
+        std::fclose(err);
+    };
+
+    zib::Problems problems;
+    const zib::Catalogs merged = zib::readCatalogs(paths, zib::search::builtinCatalogs(), problems,
+                                                   zib::MergeDepth::Indexed);
+    ASSERT_EQ(
+        std::count_if(problems.begin(), problems.end(),
+                      [](const std::string &p) { return p.find("already on line") != p.npos; }),
+        2 * (3000 / 97));
+    zib::search::Scope scope;
+    scope.emoji = true;
+    for (const char *query :
+         {"zorbax", "zorbas", "zorbax feliz", "fila 12", "fila", "gato fila", "gatto", "te quiero",
+          "quiero te", "corazn", "tqm", "f1500", "asap", "nada de nada", ":z"}) {
+        std::string printed;
+        for (const zib::search::Found &found : zib::search::find(query, scope, merged))
+            printed += zib::line(*found.entry) + "\n";
+        run({"--lookup", query}, printed, toldOf(problems));
+    }
+    for (const auto &[name, catalog] : {std::pair("emoticons", zib::Entry::Kind::Emoticon),
+                                        std::pair("acronyms", zib::Entry::Kind::Acronym)}) {
+        zib::Problems told;
+        const zib::Catalogs one = zib::readCatalogs(paths, zib::search::builtinCatalogs(), told,
+                                                    zib::MergeDepth::Rows, catalog);
+        std::string printed;
+        for (const zib::Entry &entry : zib::search::entries(catalog, one))
+            printed += zib::line(entry) + "\n";
+        run({"--list", name}, printed, toldOf(told));
     }
 }
 
