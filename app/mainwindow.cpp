@@ -1069,7 +1069,7 @@ void MainWindow::toggleMenuEntry() {
     for (EntryModel *model : models())
         model->favoritesChanged();
     if (search->isOpen() && search->query().trimmed().isEmpty())
-        listResults(search->query());
+        listResultsAgain(); // the favourites lead that list: the pick follows its entry
     tellOfWrites();
 }
 

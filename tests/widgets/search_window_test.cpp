@@ -217,6 +217,32 @@ TEST_F(Searching, APinShowsInTheFavouriteRoleOfTheEntryPinnedAlone) {
     EXPECT_FALSE(pinned(ui->acronymList, yw));
 }
 
+// Ctrl+D in the empty field lists it again: the result picked stays picked wherever it goes,
+// so a second Ctrl+D undoes the first.
+TEST_F(Searching, CtrlDTwiceInTheEmptyFieldTogglesThePickedResultAndNoOther) {
+    start();
+    press(Qt::Key_Down); // Angel 2
+    press(Qt::Key_D, Qt::ControlModifier);
+    press(Qt::Key_Down); // Automovil
+    press(Qt::Key_D, Qt::ControlModifier);
+    ASSERT_EQ(data->favorites().size(), 2u);
+    press(Qt::Key_F, Qt::ControlModifier);
+    press(Qt::Key_Down); // the second favourite
+    const auto picked = [this] {
+        return ui->searchResults->currentIndex().data(zib::EntryModel::KeyRole).toString();
+    };
+    const QString second = picked();
+    ASSERT_FALSE(second.isEmpty());
+
+    press(Qt::Key_D, Qt::ControlModifier);
+    ASSERT_EQ(data->favorites().size(), 1u);
+    EXPECT_NE(QString::fromStdString(data->favorites().front().key), second);
+    EXPECT_EQ(picked(), second) << "unpinned, it is listed among the recent entries, picked";
+    press(Qt::Key_D, Qt::ControlModifier);
+    EXPECT_EQ(data->favorites().size(), 2u) << "pinned again, and the other one left pinned";
+    EXPECT_EQ(picked(), second);
+}
+
 TEST_F(Searching, ARightPressCopiesAListRowFirstAndOnAPictureOnlyOpensTheMenu) {
     start();
     QWidget *rows = ui->emoticonList->viewport();
