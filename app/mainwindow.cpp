@@ -1,8 +1,8 @@
 #include "app/mainwindow.h"
 
 #include "app/emojipage.h"
+#include "app/entrymenu.h"
 #include "app/entrymodel.h"
-#include "app/favoritemenu.h"
 #include "app/layout.h"
 #include "app/searchpanel.h"
 #include "app/startup.h"
@@ -439,7 +439,7 @@ void MainWindow::buildSearch() {
     search = new SearchPanel(m_results, background);
     search->setGeometry(layout::kPages); // over the page, whichever shows
     search->setResultsFont(smallSans());
-    favoriteMenu = new FavoriteMenu(this);
+    entryMenu = new EntryMenu(this);
     for (const QString &keys : {QStringLiteral("Ctrl+F"), QStringLiteral("/")})
         connect(new QShortcut(QKeySequence(keys), this), &QShortcut::activated, this,
                 &MainWindow::openSearch);
@@ -448,7 +448,7 @@ void MainWindow::buildSearch() {
     connect(search, &SearchPanel::queryChanged, this, &MainWindow::listResults);
     connect(search, &SearchPanel::chosen, this, [this](int row) { copyEntryOf(m_results, row); });
     connect(search, &SearchPanel::menuRequested, this,
-            [this](int row, const QPoint &at) { offerFavoriteMenu(m_results, row, at); });
+            [this](int row, const QPoint &at) { offerEntryMenu(m_results, row, at); });
     connect(search, &SearchPanel::closed, this, [this] {
         QWidget *back = m_focusBeforeSearch;
         m_focusBeforeSearch = nullptr;
@@ -457,8 +457,8 @@ void MainWindow::buildSearch() {
         else
             emoticonList->setFocus(Qt::OtherFocusReason);
     });
-    connect(favoriteMenu, &FavoriteMenu::toggled, this, &MainWindow::toggleMenuEntry);
-    connect(favoriteMenu, &FavoriteMenu::imageChosen, this, [this] { copyPicture(m_menuEntry); });
+    connect(entryMenu, &EntryMenu::toggled, this, &MainWindow::toggleMenuEntry);
+    connect(entryMenu, &EntryMenu::imageChosen, this, [this] { copyPicture(m_menuEntry); });
 
     // The entries' own menus: a right press on a row picks it (and copies it) first.
     for (widgets::ListView *list : {emoticonList, acronymList, meaningList}) {
@@ -472,7 +472,7 @@ void MainWindow::buildSearch() {
         cell->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(cell, &QWidget::customContextMenuRequested, this,
                 [this, cell, n](const QPoint &at) {
-                    offerFavoriteMenu(m_pictures, n, cell->mapToGlobal(at));
+                    offerEntryMenu(m_pictures, n, cell->mapToGlobal(at));
                 });
     }
     const auto isFavorite = [this](const Entry &entry) { return m_userData.isFavorite(entry); };
@@ -1073,13 +1073,13 @@ void MainWindow::toggleMenuEntry() {
     tellOfWrites();
 }
 
-void MainWindow::offerFavoriteMenu(const EntryModel *model, int row, const QPoint &globalPosition) {
+void MainWindow::offerEntryMenu(const EntryModel *model, int row, const QPoint &globalPosition) {
     const Entry *entry = model->entryAt(row);
     if (!entry)
         return;
     m_menuEntry = *entry;
-    favoriteMenu->popUp(model->index(row).data(EntryModel::FavoriteRole).toBool(), globalPosition,
-                        entry->kind == Entry::Kind::Picture);
+    entryMenu->popUp(model->index(row).data(EntryModel::FavoriteRole).toBool(), globalPosition,
+                     entry->kind == Entry::Kind::Picture);
 }
 
 void MainWindow::offerMenuOfList(widgets::ListView *list, const QPoint &at) {
@@ -1089,7 +1089,7 @@ void MainWindow::offerMenuOfList(widgets::ListView *list, const QPoint &at) {
         return;
     const QPoint place =
         index.isValid() ? at : list->visualRect(list->model()->index(row, 0)).center();
-    offerFavoriteMenu(modelOf(list), row, list->viewport()->mapToGlobal(place));
+    offerEntryMenu(modelOf(list), row, list->viewport()->mapToGlobal(place));
 }
 
 bool MainWindow::openMenuByKey(QObject *watched, QEvent *event) {
@@ -1146,7 +1146,7 @@ EmojiPage &MainWindow::madeEmojiPage() {
     connect(emojiPage, &EmojiPage::chosen, this,
             [this](int row) { copyEntryOf(emojiPage->model(), row); });
     connect(emojiPage, &EmojiPage::menuRequested, this,
-            [this](int row, const QPoint &at) { offerFavoriteMenu(emojiPage->model(), row, at); });
+            [this](int row, const QPoint &at) { offerEntryMenu(emojiPage->model(), row, at); });
     return *emojiPage;
 }
 

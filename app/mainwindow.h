@@ -31,7 +31,7 @@ namespace zib {
 
 class EmojiPage;
 class EntryModel;
-class FavoriteMenu;
+class EntryMenu;
 class SearchPanel;
 class Startup;
 class UserData;
@@ -156,8 +156,8 @@ private:
     std::array<widgets::FlatButton *, kPaletteCells> paletteCells; // inside paletteBox
     widgets::ListView *acronymList;
     widgets::ListView *meaningList;
-    SearchPanel *search;        // over the page while it is open
-    FavoriteMenu *favoriteMenu; // the right button's menu of every entry
+    SearchPanel *search;  // over the page while it is open
+    EntryMenu *entryMenu; // the right button's menu of every entry
 
     Tray tray;
 
@@ -205,8 +205,8 @@ private:
     // Lists the open search's results again, the entry selected still selected where it is
     // listed: the user's files changed under the keys that move through them.
     void listResultsAgain();
-    // The favourite menu of the entry at row, with the item its FavoriteRole calls for.
-    void offerFavoriteMenu(const EntryModel *model, int row, const QPoint &globalPosition);
+    // The menu of the entry at row, with the item its FavoriteRole calls for.
+    void offerEntryMenu(const EntryModel *model, int row, const QPoint &globalPosition);
     // Every model of the window: the three lists', the palette's and the search's, and the
     // emoji page's once it is made.
     std::vector<EntryModel *> models() const;

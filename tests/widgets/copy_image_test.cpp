@@ -26,7 +26,7 @@ struct CopyImage : Shown {
         QContextMenuEvent event(QContextMenuEvent::Mouse, cell->rect().center(),
                                 cell->mapToGlobal(cell->rect().center()));
         QApplication::sendEvent(cell, &event);
-        ASSERT_TRUE(ui.favoriteMenu->isVisible()) << "cell " << n;
+        ASSERT_TRUE(ui.entryMenu->isVisible()) << "cell " << n;
     }
 
     // What the clipboard offers now, each type with its bytes.
@@ -70,7 +70,7 @@ TEST_F(CopyImage, TheItemIsOnEveryPictureAndOnNoOtherEntry) {
     for (int n = 0; n < kPaletteCount; ++n) {
         ASSERT_NO_FATAL_FAILURE(openCellMenu(n));
         EXPECT_TRUE(copyImage()->isVisible()) << "cell " << n;
-        ui.favoriteMenu->hide();
+        ui.entryMenu->hide();
     }
     for (widgets::ListView *list : {ui.emoticonList, ui.acronymList, ui.meaningList}) {
         if (!list->isVisible())
@@ -78,18 +78,18 @@ TEST_F(CopyImage, TheItemIsOnEveryPictureAndOnNoOtherEntry) {
         list->setFocus();
         list->pick(0);
         QTest::keyClick(list, Qt::Key_Menu);
-        ASSERT_TRUE(ui.favoriteMenu->isVisible()) << list->objectName().toStdString();
+        ASSERT_TRUE(ui.entryMenu->isVisible()) << list->objectName().toStdString();
         EXPECT_FALSE(copyImage()->isVisible()) << list->objectName().toStdString();
-        ui.favoriteMenu->hide();
+        ui.entryMenu->hide();
     }
     // A picture among the search's results has it; an emoticon there does not.
     for (const auto &[query, offered] : {std::pair{"dos figuras", true}, {"angel 2", false}}) {
         QTest::keyClick(w.focusWidget(), Qt::Key_F, Qt::ControlModifier);
         QTest::keyClicks(ui.searchField, QString::fromLatin1(query));
         QTest::keyClick(ui.searchField, Qt::Key_Menu);
-        ASSERT_TRUE(ui.favoriteMenu->isVisible()) << query;
+        ASSERT_TRUE(ui.entryMenu->isVisible()) << query;
         EXPECT_EQ(copyImage()->isVisible(), offered) << query;
-        ui.favoriteMenu->hide();
+        ui.entryMenu->hide();
         QTest::keyClick(ui.searchField, Qt::Key_Escape);
     }
 }

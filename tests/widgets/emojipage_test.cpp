@@ -181,9 +181,9 @@ TEST_F(EmojiWindow, TheMenuKeyPinsACellAndTheFilesKeepItAsAnEmoji) {
     w->showEmojiPage();
     press(Qt::Key_Right);
     press(Qt::Key_Menu);
-    ASSERT_TRUE(ui->favoriteMenu->isVisible());
-    EXPECT_EQ(ui->favoriteMenu->actions().value(0)->text(), QStringLiteral("Añadir a favoritos"));
-    QTest::keyClick(ui->favoriteMenu, Qt::Key_Return);
+    ASSERT_TRUE(ui->entryMenu->isVisible());
+    EXPECT_EQ(ui->entryMenu->actions().value(0)->text(), QStringLiteral("Añadir a favoritos"));
+    QTest::keyClick(ui->entryMenu, Qt::Key_Return);
     EXPECT_EQ(keptOf(data->favorites()),
               (std::vector<Kept>{{"cara sonriendo con ojos grandes", "😃"}}));
     EXPECT_EQ(said().last(),
@@ -193,12 +193,12 @@ TEST_F(EmojiWindow, TheMenuKeyPinsACellAndTheFilesKeepItAsAnEmoji) {
     QContextMenuEvent rightPress(QContextMenuEvent::Mouse, second,
                                  grid()->viewport()->mapToGlobal(second));
     QApplication::sendEvent(grid()->viewport(), &rightPress);
-    ASSERT_TRUE(ui->favoriteMenu->isVisible());
-    EXPECT_EQ(ui->favoriteMenu->actions().value(0)->text(), QStringLiteral("Quitar de favoritos"));
-    QTest::keyClick(ui->favoriteMenu, Qt::Key_Return);
+    ASSERT_TRUE(ui->entryMenu->isVisible());
+    EXPECT_EQ(ui->entryMenu->actions().value(0)->text(), QStringLiteral("Quitar de favoritos"));
+    QTest::keyClick(ui->entryMenu, Qt::Key_Return);
     EXPECT_TRUE(data->favorites().empty());
     press(Qt::Key_Menu);
-    QTest::keyClick(ui->favoriteMenu, Qt::Key_Return);
+    QTest::keyClick(ui->entryMenu, Qt::Key_Return);
 
     // A new window reads the pin back as the emoji it was, and copies it from the search.
     start();

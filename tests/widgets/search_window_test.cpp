@@ -2,8 +2,8 @@
 // Ctrl+F or "/", typing, Up and Down, Return, Escape, the menu key and Ctrl+D.
 
 #include "app/backgroundread.h"
+#include "app/entrymenu.h"
 #include "app/entrymodel.h"
-#include "app/favoritemenu.h"
 #include "app/searchpanel.h"
 #include "catalogs/search.h"
 #include "catalogs/tables.h"
@@ -58,7 +58,7 @@ protected:
         EXPECT_TRUE(home.isValid());
         return {home.filePath("config").toStdString(), home.filePath("state").toStdString()};
     }
-    QMenu *menu() const { return ui->favoriteMenu; }
+    QMenu *menu() const { return ui->entryMenu; }
     QString menuItem() const { return menu()->actions().value(0)->text(); }
 
     QTemporaryDir home;

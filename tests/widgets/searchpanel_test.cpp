@@ -1,4 +1,4 @@
-#include "app/favoritemenu.h"
+#include "app/entrymenu.h"
 #include "app/searchpanel.h"
 
 #include <QAction>
@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-using zib::FavoriteMenu;
+using zib::EntryMenu;
 using zib::SearchPanel;
 
 namespace {
@@ -142,14 +142,14 @@ TEST_F(SearchPanelTest, EscapeClosesAndOpeningAgainStartsEmpty) {
     EXPECT_EQ(queries.count(), 1);
 }
 
-TEST(FavoriteMenuTest, NamesWhatItsItemsDoAndRunsThemFromTheKeyboard) {
+TEST(EntryMenuTest, NamesWhatItsItemsDoAndRunsThemFromTheKeyboard) {
     QWidget owner;
     owner.show();
-    FavoriteMenu favorite(&owner);
-    QMenu *const menu = owner.findChild<QMenu *>(QStringLiteral("favoriteMenu"));
+    EntryMenu entryMenu(&owner);
+    QMenu *const menu = owner.findChild<QMenu *>(QStringLiteral("entryMenu"));
     ASSERT_NE(menu, nullptr);
-    QSignalSpy toggled(&favorite, &FavoriteMenu::toggled);
-    QSignalSpy imageChosen(&favorite, &FavoriteMenu::imageChosen);
+    QSignalSpy toggled(&entryMenu, &EntryMenu::toggled);
+    QSignalSpy imageChosen(&entryMenu, &EntryMenu::imageChosen);
     const auto shownItems = [menu] {
         QStringList items;
         for (const QAction *action : menu->actions())
@@ -158,7 +158,7 @@ TEST(FavoriteMenuTest, NamesWhatItsItemsDoAndRunsThemFromTheKeyboard) {
         return items;
     };
     for (const bool pinned : {false, true}) {
-        favorite.popUp(pinned, owner.mapToGlobal(QPoint(10, 10)));
+        entryMenu.popUp(pinned, owner.mapToGlobal(QPoint(10, 10)));
         ASSERT_TRUE(menu->isVisible());
         EXPECT_EQ(shownItems(), QStringList{pinned ? QString("Quitar de favoritos")
                                                    : QString("Añadir a favoritos")});
@@ -166,12 +166,12 @@ TEST(FavoriteMenuTest, NamesWhatItsItemsDoAndRunsThemFromTheKeyboard) {
         EXPECT_FALSE(menu->isVisible());
     }
     EXPECT_EQ(toggled.count(), 2);
-    favorite.popUp(false, owner.mapToGlobal(QPoint(10, 10)));
+    entryMenu.popUp(false, owner.mapToGlobal(QPoint(10, 10)));
     QTest::keyClick(menu, Qt::Key_Escape);
     EXPECT_EQ(toggled.count(), 2) << "Escape closes the menu and pins nothing";
 
     // A picture's menu offers its image too, below the pin.
-    favorite.popUp(false, owner.mapToGlobal(QPoint(10, 10)), true);
+    entryMenu.popUp(false, owner.mapToGlobal(QPoint(10, 10)), true);
     EXPECT_EQ(shownItems(),
               (QStringList{QString("Añadir a favoritos"), QString("Copiar la imagen")}));
     QTest::keyClick(menu, Qt::Key_Down);

@@ -54,8 +54,7 @@ struct Parts {
           search(findPart<zib::SearchPanel>(w, "search")),
           searchField(findPart<QLineEdit>(w, "searchField")),
           searchResults(findPart<QListView>(w, "searchResults")),
-          favoriteMenu(findPart<QMenu>(w, "favoriteMenu")),
-          windowMenu(findPart<QMenu>(w, "windowMenu")),
+          entryMenu(findPart<QMenu>(w, "entryMenu")), windowMenu(findPart<QMenu>(w, "windowMenu")),
           insertionAction(findPart<QAction>(w, "insertionAction")),
           startWithSessionAction(findPart<QAction>(w, "startWithSessionAction")),
           trayMenu(findPart<QMenu>(w, "trayMenu")), showAction(findPart<QAction>(w, "showAction")),
@@ -79,7 +78,7 @@ struct Parts {
     zib::SearchPanel *search;
     QLineEdit *searchField;
     QListView *searchResults;
-    QMenu *favoriteMenu, *windowMenu;
+    QMenu *entryMenu, *windowMenu;
     QAction *insertionAction, *startWithSessionAction;
     QMenu *trayMenu;
     QAction *showAction, *minimiseAction, *exitAction;

@@ -9,14 +9,14 @@ class QWidget;
 
 namespace zib {
 
-// The menu an entry opens on the right button or the menu key ("favoriteMenu", a child of its
+// The menu an entry opens on the right button or the menu key ("entryMenu", a child of its
 // owner): an item that pins it among the favourites or unpins it, and on a picture
 // "Copiar la imagen" ("copyImageAction", Ctrl+Shift+C), which copies the picture itself.
-class FavoriteMenu : public QObject {
+class EntryMenu : public QObject {
     Q_OBJECT
 
 public:
-    explicit FavoriteMenu(QWidget *owner);
+    explicit EntryMenu(QWidget *owner);
 
     // Opens at globalPosition and returns at once; toggled or imageChosen follows when an
     // item is chosen. `picture`: the entry is a picture, and the menu offers its image.
