@@ -14,7 +14,6 @@
 #include "paint/titlestrip.h"
 #include "paint/wholepixels.h"
 #include "platform/autostart.h"
-#include "platform/errors.h"
 #include "userstate/userdata.h"
 #include "userstate/userpaths.h"
 #include "widgets/accessible.h"
@@ -832,11 +831,7 @@ void MainWindow::focusPaletteCell(int cell) {
 void MainWindow::setPinned(bool on) {
     if (on && !m_canPin)
         return;
-    try {
-        m_desktop.setPinned(*this, on);
-    } catch (const platform::RuntimeError &) {
-        // A desktop that cannot pin leaves the window as it is, without a word.
-    }
+    m_desktop.setPinned(*this, on);
 }
 
 void MainWindow::pinAsTheBoxSays() {

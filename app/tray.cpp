@@ -2,8 +2,6 @@
 
 #include <QAction>
 
-#include <exception>
-
 namespace zib {
 
 Tray::Tray(platform::Desktop &desktop, QWidget &window)
@@ -30,30 +28,19 @@ void Tray::offerItemsFor(bool windowHidden) {
     m_exitAction->setVisible(!windowHidden);
 }
 
-template <typename Step> void Tray::trapped(Step &&step) {
-    try {
-        step();
-    } catch (const std::exception &error) {
-        m_desktop.messageBox(QString::fromLocal8Bit(error.what()), platform::MessageIcon::None,
-                             QString());
-    }
-}
-
 void Tray::showIcon(const QIcon &picture, const QString &title) {
-    trapped([&] { m_desktop.addTrayIcon({&m_window, picture, title}); });
+    m_desktop.addTrayIcon({&m_window, picture, title});
 }
 
 void Tray::hideIcon() {
-    trapped([&] { m_desktop.removeTrayIcon(); });
+    m_desktop.removeTrayIcon();
 }
 
 void Tray::rightPressed() {
     if (!m_listening)
         return;
-    trapped([&] {
-        m_desktop.activate(m_window);
-        m_desktop.popUpMenu(*m_menu);
-    });
+    m_desktop.activate(m_window);
+    m_desktop.popUpMenu(*m_menu);
 }
 
 } // namespace zib

@@ -41,9 +41,6 @@ public:
 
 private:
     void rightPressed();
-    // A desktop call that fails reports its error in a plain message box, and the caller goes
-    // on with its next step.
-    template <typename Step> void trapped(Step &&step);
 
     platform::Desktop &m_desktop;
     QWidget &m_window;

@@ -62,8 +62,6 @@ void Clock::pump() {
 
 void Desktop::log(const QString &call) {
     calls << call;
-    if (!throwIn.isEmpty() && call.startsWith(throwIn))
-        throw platform::RuntimeError(QStringLiteral("Error in ") + throwIn);
 }
 
 void Desktop::showWindow(QWidget &window) {

@@ -1,11 +1,9 @@
 #pragma once
 
-// A recording fake of the desktop: every call lands in `calls` in order. A call whose
-// record starts with `throwIn` raises a run-time error instead. The window calls also show
+// A recording fake of the desktop: every call lands in `calls` in order. The window calls also show
 // and hide the real widget, so a form driven through the fake loads and paints as usual.
 
 #include "platform/desktop.h"
-#include "platform/errors.h"
 
 #include <QObject>
 #include <QPointer>
@@ -76,7 +74,6 @@ public:
 class Desktop : public platform::Desktop {
 public:
     QStringList calls;
-    QString throwIn;
     QStringList boxes; // "text|icon|title" of each message box, icon 0 none, 64 information
     std::function<void()> onMessageBox; // runs while the box would be open
     bool pinnable = true;

@@ -258,14 +258,12 @@ TEST_F(OnTop, ClicksOnTheBoxUnpinAndPinTheWindow) {
     EXPECT_EQ(api.calls, QStringList({"unpin", "pin", "unpin"}));
 }
 
-TEST_F(OnTop, TheSwitchesLeaveTheBoxAloneAndPassOverRunTimeErrors) {
+TEST_F(OnTop, TheSwitchesLeaveTheBoxAlone) {
     w.setPinned(false);
     EXPECT_EQ(ui.onTopBox->checkState(), Qt::Checked);
-    api.throwIn = QStringLiteral("pin");
-    EXPECT_NO_THROW(w.setPinned(true));
-    api.throwIn = QStringLiteral("unpin");
-    EXPECT_NO_THROW(w.setPinned(false));
-    EXPECT_NO_THROW(w.pinAsTheBoxSays());
+    w.setPinned(true);
+    w.setPinned(false);
+    w.pinAsTheBoxSays();
     EXPECT_EQ(api.calls, QStringList({"unpin", "pin", "unpin", "pin"}));
 }
 

@@ -3,7 +3,6 @@
 
 #include "app/tray.h"
 #include "fake_desktop.h"
-#include "platform/errors.h"
 
 #include <QWidget>
 
@@ -80,17 +79,4 @@ TEST_F(TrayFixture, TheItemsOfferedFollowTheWindow) {
     EXPECT_EQ(offered(), QStringList({"Mostrar"}));
     tray.offerItemsFor(false);
     EXPECT_EQ(offered(), QStringList({"Minimizar", "-", "E&xit"}));
-}
-
-TEST_F(TrayFixture, AFailedDesktopCallIsShownAndTheNextStepRuns) {
-    desktop.throwIn = QStringLiteral("tray");
-    tray.showIcon(QIcon(), QStringLiteral("ZIB"));
-    tray.hideIcon();
-    EXPECT_EQ(desktop.boxes, QStringList({"Error in tray|0|", "Error in tray|0|"}));
-
-    desktop.boxes.clear();
-    desktop.throwIn = QStringLiteral("activate");
-    tray.listen();
-    desktop.trayRightPress();
-    EXPECT_EQ(desktop.boxes, QStringList({"Error in activate|0|"}));
 }
