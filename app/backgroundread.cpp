@@ -2,6 +2,8 @@
 
 #include <QThread>
 
+#include <algorithm>
+
 #include <malloc.h>
 
 namespace zib {
@@ -10,11 +12,14 @@ BackgroundRead::BackgroundRead(std::function<Read()> prepare, QObject *parent)
     : QObject(parent), m_prepare(std::move(prepare)) {}
 
 BackgroundRead::~BackgroundRead() {
-    for (QThread *thread : {m_thread, m_freeing})
-        if (thread) {
-            thread->wait();
-            delete thread;
-        }
+    if (m_thread) {
+        m_thread->wait();
+        delete m_thread;
+    }
+    for (QThread *freeing : m_freeing) {
+        freeing->wait();
+        delete freeing;
+    }
 }
 
 void BackgroundRead::start() {
@@ -42,8 +47,6 @@ void BackgroundRead::readDone() {
 void BackgroundRead::free(Leftovers leftovers) {
     if (!leftovers)
         return;
-    if (m_freeing)
-        endFreeing(m_freeing);
     QThread *const freeing = QThread::create([leftovers = std::move(leftovers)]() mutable {
         leftovers.reset();
         // Gives the freed pages back: the read's thread made them in an arena of its own,
@@ -53,17 +56,15 @@ void BackgroundRead::free(Leftovers leftovers) {
     connect(
         freeing, &QThread::finished, this, [this, freeing] { endFreeing(freeing); },
         Qt::QueuedConnection);
-    m_freeing = freeing;
+    m_freeing.push_back(freeing);
     freeing->start();
 }
 
 void BackgroundRead::endFreeing(QThread *freeing) {
-    // An end told late, of a thread already ended here, names none that runs now.
-    if (freeing != m_freeing)
-        return;
-    m_freeing->wait();
-    delete m_freeing;
-    m_freeing = nullptr;
+    // Told once the thread has finished: the wait only joins it.
+    m_freeing.erase(std::find(m_freeing.begin(), m_freeing.end(), freeing));
+    freeing->wait();
+    delete freeing;
 }
 
 } // namespace zib

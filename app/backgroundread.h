@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QThread;
 
@@ -31,7 +32,7 @@ public:
 
     void start();
     // A read runs, or what one replaced is being freed.
-    bool running() const { return m_thread != nullptr || m_freeing != nullptr; }
+    bool running() const { return m_thread != nullptr || !m_freeing.empty(); }
 
 signals:
     // A read's finish has run.
@@ -44,8 +45,8 @@ private:
 
     std::function<Read()> m_prepare;
     QThread *m_thread = nullptr;
-    QThread *m_freeing = nullptr;
-    Finish m_finish; // set by the read's thread before it ends
+    std::vector<QThread *> m_freeing; // each frees what one read replaced
+    Finish m_finish;                  // set by the read's thread before it ends
     bool m_again = false;
 };
 
