@@ -126,6 +126,8 @@ signals:
     void pageChanged(zib::MainWindow::Page page);
 
 protected:
+    // The arrows, Home and End move the focus through the palette's cells in their grid;
+    // Ctrl+Shift+C on a cell copies its picture, and the menu key opens a list entry's menu.
     bool eventFilter(QObject *watched, QEvent *event) override;
     // A left press on the background, the strip or the logo moves the window; a right press
     // there opens the window's menu.
@@ -133,7 +135,6 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
-    // The arrows, Home and End move the focus through the palette's cells in their grid.
 
 private:
     widgets::Surface *const background; // the client area, painted with the gradient
