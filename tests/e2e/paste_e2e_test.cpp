@@ -220,15 +220,16 @@ TEST_F(PasteCommand, XtermStalledForSecondsGetsTheTextAndPrimaryIsGivenBack) {
     ASSERT_TRUE(x->activate(terminal.window()));
     // The user's own PRIMARY, of a type that is no plain text.
     const QByteArray own = "<b>mío</b>";
-    x->start(QStringLiteral("primary"),
-             {QStringLiteral("xclip"), QStringLiteral("-quiet"), QStringLiteral("-selection"),
-              QStringLiteral("primary"), QStringLiteral("-t"), QStringLiteral("text/html"),
-              QStringLiteral("-i"), QDir(x->directory()).filePath(QStringLiteral("own"))});
     {
+        // Written before xclip starts, which reads it at once.
         QFile file(QDir(x->directory()).filePath(QStringLiteral("own")));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(own);
     }
+    x->start(QStringLiteral("primary"),
+             {QStringLiteral("xclip"), QStringLiteral("-quiet"), QStringLiteral("-selection"),
+              QStringLiteral("primary"), QStringLiteral("-t"), QStringLiteral("text/html"),
+              QStringLiteral("-i"), QDir(x->directory()).filePath(QStringLiteral("own"))});
     const auto primaryAs = [&](const char *type) {
         return x
             ->run({QStringLiteral("xclip"), QStringLiteral("-o"), QStringLiteral("-selection"),
