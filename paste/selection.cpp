@@ -163,8 +163,11 @@ SelectionServer::SelectionServer(xcb_connection_t *x, xcb_atom_t selection)
 }
 
 SelectionServer::~SelectionServer() {
+    // Let go at the time it was taken: the last-change time stays there, so the contents
+    // given back (or their owner) can take the selection again at that time, and an owner
+    // that took it since is left alone.
     if (m_owns)
-        xcb_set_selection_owner(m_x, XCB_WINDOW_NONE, m_selection, XCB_CURRENT_TIME);
+        xcb_set_selection_owner(m_x, XCB_WINDOW_NONE, m_selection, m_since);
     xcb_destroy_window(m_x, m_window);
     xcb_flush(m_x);
 }

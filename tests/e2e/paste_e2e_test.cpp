@@ -5,7 +5,9 @@
 // sent when no other program's window has the focus.
 
 #include "paste/paste.h"
+#include "paste/selection.h"
 #include "paste_targets.h"
+#include "xcbutil/xcb.h"
 #include "xsession.h"
 #include "zib_app.h"
 
@@ -152,6 +154,44 @@ TEST_F(Paste, NothingIsSentWhenNoOtherProgramsWindowHasTheFocus) {
         EXPECT_TRUE(waitFor([&] { return !c.window.text().isEmpty(); }));
         EXPECT_EQ(c.window.text(), QStringLiteral("x"));
     }
+}
+
+// The server's time now, from the property change it reports on `window`.
+xcb_timestamp_t serverTime(xcb_connection_t *x, xcb_window_t window) {
+    const xcb_atom_t clock = xcbutil::internAtom(x, "_ZIB_TEST_CLOCK");
+    xcb_change_property(x, XCB_PROP_MODE_REPLACE, window, clock, XCB_ATOM_INTEGER, 32, 0, nullptr);
+    xcb_flush(x);
+    while (auto event = xcbutil::own(xcb_wait_for_event(x)))
+        if ((event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY)
+            return reinterpret_cast<const xcb_property_notify_event_t *>(event.get())->time;
+    return XCB_CURRENT_TIME;
+}
+
+// A paste's selection, let go, keeps the time it was taken at: what was read before it is
+// given back at its owner's time, and that owner, whose clock is its last event, can take
+// the selection back later.
+TEST_F(Paste, ASelectionLetGoCanBeTakenAgainAtTheTimeItWasTaken) {
+    const xcbutil::Connection connection(
+        xcb_connect(x->display().toLocal8Bit().constData(), nullptr));
+    ASSERT_FALSE(xcb_connection_has_error(connection.get()));
+    xcb_connection_t *c = connection.get();
+    const xcb_window_t window = xcb_generate_id(c);
+    const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, window, x->root(), -1, -1, 1, 1, 0,
+                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &mask);
+    const xcb_atom_t clipboard = xcbutil::internAtom(c, "CLIPBOARD");
+    const xcb_timestamp_t taken = serverTime(c, window);
+    {
+        zib::paste::SelectionServer paste(c, clipboard);
+        ASSERT_TRUE(paste.offerText("(A)", taken));
+        // The clock moves on while the paste is read.
+        ASSERT_TRUE(waitFor([&] { return serverTime(c, window) > taken; }));
+    }
+    xcb_set_selection_owner(c, window, clipboard, taken);
+    const auto owner = xcbutil::own(
+        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, clipboard), nullptr));
+    ASSERT_TRUE(owner);
+    EXPECT_EQ(owner->owner, window) << "the selection could not be taken at its time again";
 }
 
 class PasteCommand : public Paste {
