@@ -431,14 +431,25 @@ void XSession::startSway() {
                            .arg(m_options.screen.height()) +
                        ready.arg(displayFile))
                           .toUtf8());
-    Process &sway = startDesktopProgram(
-        QStringLiteral("sway"),
-        {QStringLiteral("setpriv"), QStringLiteral("--reuid=%1").arg(user->pw_uid),
-         QStringLiteral("--regid=%1").arg(user->pw_gid), QStringLiteral("--clear-groups"),
-         QStringLiteral("--"), QStringLiteral("env"), QStringLiteral("HOME=") + home,
-         QStringLiteral("XDG_RUNTIME_DIR=") + runtime, QStringLiteral("WLR_BACKENDS=headless"),
-         QStringLiteral("WLR_RENDERER=pixman"), QStringLiteral("WLR_LIBINPUT_NO_DEVICES=1"),
-         QStringLiteral("sway"), QStringLiteral("-c"), config});
+    const QStringList argv{QStringLiteral("setpriv"),
+                           QStringLiteral("--reuid=%1").arg(user->pw_uid),
+                           QStringLiteral("--regid=%1").arg(user->pw_gid),
+                           QStringLiteral("--clear-groups"),
+                           QStringLiteral("--"),
+                           QStringLiteral("env"),
+                           QStringLiteral("HOME=") + home,
+                           QStringLiteral("XDG_RUNTIME_DIR=") + runtime,
+                           QStringLiteral("WLR_BACKENDS=headless"),
+                           QStringLiteral("WLR_RENDERER=pixman"),
+                           QStringLiteral("WLR_LIBINPUT_NO_DEVICES=1"),
+                           QStringLiteral("sway"),
+                           QStringLiteral("-c"),
+                           config};
+    // XWayland, as nobody, writes its keymap to /tmp/server-N.xkm and ends when a file of
+    // that name is another user's (a server of the machine's, or one killed, left it): with
+    // a /tmp of its own no file of another display's server is in its way.
+    Process &sway = startDesktopProgram(QStringLiteral("sway"),
+                                        m_options.waylandOnly ? argv : withPrivateTmp(argv));
     QByteArray display;
     const bool started = waitFor(
         [&] {
