@@ -192,7 +192,15 @@ TEST_F(AccessibleZib, TheTrayMenuIsInTheTreeWhileItIsOpen) {
     x->click(icons.front(), {8, 8}, 3);
     Accessible menu;
     waitFor([&] { return !(menu = openMenu()).isNull(); });
-    ASSERT_FALSE(menu.isNull()) << "no open menu among the application's windows";
+    if (menu.isNull()) {
+        // Whether the menu opened on the display at all, beside what the tree holds.
+        QStringList windows;
+        for (const Accessible &child : app.children())
+            windows << QString::fromStdString(child.describe());
+        FAIL() << "no open menu among the application's windows ("
+               << windows.join(QLatin1String("; ")).toStdString() << "); "
+               << popupWindows(*x, *zib).size() << " pop-ups of zib on the display";
+    }
     QStringList items;
     for (const Accessible &item : menu.children())
         if (item.hasState(QStringLiteral("showing")))
