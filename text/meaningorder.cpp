@@ -105,4 +105,13 @@ int compareMeaningKeys(const MeaningKey &a, const MeaningKey &b) {
     return int(a.words.size() > b.words.size()) - int(a.words.size() < b.words.size());
 }
 
+std::u32string meaningSortKey(std::string_view meaning) {
+    // Each word's letters, ended by a weight below every letter's so that a word sorts
+    // before the longer ones it starts, then its accents, as many as its letters.
+    std::u32string sortKey;
+    for (const MeaningKey::Word &word : meaningKey(meaning).words)
+        sortKey.append(word.letters).append(1, kIgnored).append(word.accents);
+    return sortKey;
+}
+
 } // namespace zib

@@ -22,4 +22,8 @@ MeaningKey meaningKey(std::string_view meaning); // UTF-8
 // Negative, zero or positive as a sorts before, with or after b.
 int compareMeaningKeys(const MeaningKey &a, const MeaningKey &b);
 
+// The same order in one string, quicker to sort many meanings by: meaningSortKey(a) compares
+// with meaningSortKey(b) as compareMeaningKeys compares their keys.
+std::u32string meaningSortKey(std::string_view meaning); // UTF-8
+
 } // namespace zib

@@ -229,11 +229,11 @@ Catalogs mergeCatalogs(const Catalogs &builtin, UserTable userEmoticons, UserTab
     if (depth == MergeDepth::Indexed)
         return merged;
 
-    std::vector<MeaningKey> keys;
+    std::vector<std::u32string> keys;
     keys.reserve(merged.acronyms.size());
     for (const Entry &row : merged.acronyms)
-        keys.push_back(meaningKey(row.copied));
-    auto before = [&](int a, int b) { return compareMeaningKeys(keys[a], keys[b]) < 0; };
+        keys.push_back(meaningSortKey(row.copied));
+    auto before = [&](int a, int b) { return keys[std::size_t(a)] < keys[std::size_t(b)]; };
     std::vector<int> added(merged.acronyms.size() - merged.builtinAcronymCount);
     std::iota(added.begin(), added.end(), int(merged.builtinAcronymCount));
     std::stable_sort(added.begin(), added.end(), before);

@@ -111,6 +111,21 @@ TEST(MeaningOrder, PlacesWhatTheBuiltInRowsDoNotShow) {
     EXPECT_EQ(compareMeaningKeys(meaningKey("n\u0303u"), meaningKey("ñu")), 0);
 }
 
+// The one-string key the user's rows are sorted by orders every pair as the key does.
+TEST(MeaningOrder, SortKeyComparesAsTheKey) {
+    std::vector<std::string> meanings = {
+        "+1",    "1 vez",     "A",        "A b",      "Ab", "Como", "Cómo", "Comp",
+        "co mo", "¿Que tal?", "que  TAL", "n\u0303u", "ñu", "",     "¡!",   "a ¡! b"};
+    for (const TableRow &row : kAcronyms)
+        meanings.emplace_back(row.copied);
+    const auto sign = [](int order) { return (order > 0) - (order < 0); };
+    for (const std::string &a : meanings)
+        for (const std::string &b : meanings)
+            ASSERT_EQ(sign(meaningSortKey(a).compare(meaningSortKey(b))),
+                      compareMeaningKeys(meaningKey(a), meaningKey(b)))
+                << a << " / " << b;
+}
+
 TEST(UserTables, ReadTheRowsAndReportEachLineThatCannotBeRead) {
     const std::string contents = "\xEF\xBB\xBF# my own faces\n"
                                  "Gato feliz\t^._.^\n"
