@@ -5,6 +5,7 @@
 #include <QAbstractListModel>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace zib {
@@ -31,6 +32,12 @@ public:
     // Replaces every entry; views lose their selection, as after any reset. Gives the entries
     // it held, for the caller to free where it costs no frame.
     std::vector<Entry> setEntries(std::vector<Entry> entries);
+    // Replaces every entry with count rows whose entries makeEntry makes, each only once a view
+    // or a caller asks for it: a list of many rows costs what its visible lines do. Gives the
+    // maker it held, for the caller to free with what it reads.
+    using EntryMaker = std::function<Entry(std::size_t row)>;
+    EntryMaker setEntriesMadeOnDemand(std::size_t count, EntryMaker makeEntry);
+    // The entries given to setEntries (none for those made on demand).
     const std::vector<Entry> &entries() const { return m_entries; }
     const Entry *entryAt(int row) const; // nullptr outside the entries
 
@@ -44,6 +51,9 @@ public:
 
 private:
     std::vector<Entry> m_entries;
+    std::size_t m_count = 0; // of the entries, given or made on demand
+    EntryMaker m_makeEntry;
+    mutable std::vector<std::unique_ptr<const Entry>> m_made; // by row, once asked for
     FavoriteTest m_isFavorite;
 };
 

@@ -7,6 +7,7 @@
 #include "app/searchpanel.h"
 #include "app/startup.h"
 #include "assets/desktopicon.h"
+#include "catalogs/emojisearch.h"
 #include "catalogs/palette.h"
 #include "catalogs/search.h"
 #include "catalogs/tables.h"
@@ -44,6 +45,7 @@
 #include <cstdio>
 #include <cstring>
 #include <numeric>
+#include <tuple>
 
 namespace zib {
 
@@ -205,12 +207,15 @@ QLabel *pictureLabel(QLabel *label, const QString &picture, QPoint at) {
     return label;
 }
 
-// The lists' entries with each emoticon's emoji after its code in what a reader says; a line
+// Line n of a list, an emoticon with its emoji after its code in what a reader says; a line
 // still shows the name alone.
-ListEntries namingEmoji(ListEntries lists) {
-    for (Entry &entry : lists.emoticons)
-        entry.spoken = emoji::namingEmoji(entry).spoken;
-    return lists;
+EntryModel::EntryMaker listLines(Entry::Kind list, std::shared_ptr<const Catalogs> catalogs) {
+    return [list, catalogs = std::move(catalogs)](std::size_t line) {
+        Entry entry = listEntry(list, line, *catalogs);
+        if (list == Entry::Kind::Emoticon)
+            entry.spoken = emoji::namingEmoji(entry).spoken;
+        return entry;
+    };
 }
 
 } // namespace
@@ -603,17 +608,21 @@ MainWindow::~MainWindow() {
 }
 
 void MainWindow::fillLists(bool copyFirst) {
-    showLists(namingEmoji(listEntries(m_userData.catalogs())));
+    showLists(m_userData.sharedCatalogs());
     if (copyFirst)
         emoticonList->pick(0); // shows and copies the first code
     m_recordCopies = true;     // the startup copy above is no user's
     m_started = true;
 }
 
-ListEntries MainWindow::showLists(ListEntries lists) {
-    return {modelOf(emoticonList)->setEntries(std::move(lists.emoticons)),
-            modelOf(acronymList)->setEntries(std::move(lists.acronyms)),
-            modelOf(meaningList)->setEntries(std::move(lists.meanings))};
+MainWindow::ListMakers MainWindow::showLists(const std::shared_ptr<const Catalogs> &catalogs) {
+    ListMakers replaced;
+    for (const auto &[list, kind, count] :
+         {std::tuple(emoticonList, Entry::Kind::Emoticon, catalogs->emoticons.size()),
+          std::tuple(acronymList, Entry::Kind::Acronym, catalogs->acronyms.size()),
+          std::tuple(meaningList, Entry::Kind::Meaning, catalogs->meaningOrder.size())})
+        replaced.push_back(modelOf(list)->setEntriesMadeOnDemand(count, listLines(kind, catalogs)));
+    return replaced;
 }
 
 void MainWindow::readUserFilesAgain() {
@@ -634,15 +643,14 @@ BackgroundRead::Read MainWindow::catalogRead() {
         auto read = std::make_shared<CatalogReading::Result>(reading.run());
         if (!read->changed) // a change told twice, read the first time
             return {};
-        auto lists = std::make_shared<ListEntries>(namingEmoji(listEntries(*read->files.catalogs)));
-        return [this, read, lists]() -> BackgroundRead::Leftovers {
+        return [this, read]() -> BackgroundRead::Leftovers {
             struct Replaced {
                 CatalogFiles files;
-                ListEntries lists;
+                ListMakers lists;
             };
             auto replaced = std::make_shared<Replaced>();
             tell(m_userData.adoptCatalogs(std::move(*read), &replaced->files));
-            replaced->lists = showListsKeepingPicks(std::move(*lists));
+            replaced->lists = showListsKeepingPicks(m_userData.sharedCatalogs());
             if (search->isOpen())
                 listResultsAgain();
             return replaced;
@@ -650,22 +658,24 @@ BackgroundRead::Read MainWindow::catalogRead() {
     };
 }
 
-ListEntries MainWindow::showListsKeepingPicks(ListEntries lists) {
+MainWindow::ListMakers
+MainWindow::showListsKeepingPicks(const std::shared_ptr<const Catalogs> &shared) {
     // The rows picked stay picked, and nothing is copied: the built-in rows keep their
     // places, a meaning is found again by its row.
-    const Catalogs &catalogs = m_userData.catalogs();
+    const Catalogs &catalogs = *shared;
     const int emoticon = emoticonList->pickedRow();
     const int acronym = acronymList->pickedRow();
     const Entry *picked = modelOf(meaningList)->entryAt(meaningList->pickedRow());
     const std::string meaning = picked ? picked->key : std::string();
     const QSignalBlocker quietNames(emoticonList), quietAcronyms(acronymList),
         quietMeanings(meaningList);
-    ListEntries replaced = showLists(std::move(lists));
+    ListMakers replaced = showLists(shared);
     emoticonList->pick(emoticon < int(catalogs.emoticons.size()) ? emoticon : -1);
     acronymList->pick(acronym < int(catalogs.acronyms.size()) ? acronym : -1);
-    const std::vector<Entry> &meanings = modelOf(meaningList)->entries();
-    const auto place = std::find_if(meanings.begin(), meanings.end(), [&](const Entry &entry) {
-        return !meaning.empty() && entry.key == meaning;
+    // A meaning line's key is its meaning.
+    const std::vector<int> &meanings = catalogs.meaningOrder;
+    const auto place = std::find_if(meanings.begin(), meanings.end(), [&](int row) {
+        return !meaning.empty() && catalogs.acronyms[std::size_t(row)].copied == meaning;
     });
     meaningList->pick(place == meanings.end() ? -1 : int(place - meanings.begin()));
     return replaced;
@@ -1008,24 +1018,37 @@ void MainWindow::openSearch() {
 }
 
 void MainWindow::listResults(const QString &query) {
-    const Catalogs &catalogs = m_userData.catalogs();
-    const bool recalled = query.trimmed().isEmpty();
-    std::vector<Entry> found =
-        recalled ? recalledResults(m_userData.favorites(), m_userData.recent(), catalogs)
-                 : searchResults(query.toStdString(), catalogs);
-    // A found emoji shows the form with the kept tone that it copies, once; a recalled entry
-    // stays as it was kept, so that its pin can be taken off.
-    std::vector<Entry> results;
-    std::vector<char> emojiListed(std::size_t(emoji::count()));
-    for (Entry &entry : found) {
-        Entry result = recalled ? std::move(entry) : emoji::copiedEntry(entry, m_skinTone);
-        if (!recalled && result.kind == Entry::Kind::Emoji && result.row >= 0 &&
-            result.row < emoji::count() &&
-            std::exchange(emojiListed[std::size_t(result.row)], char(1)))
-            continue;
-        results.push_back(emoji::namingEmoji(std::move(result)));
+    const std::shared_ptr<const Catalogs> catalogs = m_userData.sharedCatalogs();
+    if (query.trimmed().isEmpty()) {
+        // A recalled entry stays as it was kept, so that its pin can be taken off.
+        std::vector<Entry> results =
+            recalledResults(m_userData.favorites(), m_userData.recent(), *catalogs);
+        for (Entry &result : results)
+            result = emoji::namingEmoji(std::move(result));
+        m_results->setEntries(std::move(results));
+        return;
     }
-    m_results->setEntries(std::move(results));
+    // A found emoji shows the form with the kept tone that it copies, once.
+    auto hits = std::make_shared<std::vector<SearchHit>>();
+    std::vector<char> emojiListed(std::size_t(emoji::count()));
+    for (SearchHit hit : searchHits(query.toStdString(), *catalogs)) {
+        if (hit.entry->kind == Entry::Kind::Emoji) {
+            if (m_skinTone != emoji::Tone::None)
+                if (const int toned = emoji::copiedEntry(*hit.entry, m_skinTone).row;
+                    toned != hit.entry->row && toned >= 0 && toned < emoji::count())
+                    hit.entry = &emoji::foundEntry(toned);
+            const int row = hit.entry->row;
+            if (row >= 0 && row < emoji::count() &&
+                std::exchange(emojiListed[std::size_t(row)], char(1)))
+                continue;
+        }
+        hits->push_back(hit);
+    }
+    // A letter may find every row: only the lines a view shows are made. The hits point into
+    // the catalogs, which stay alive with them through a reload.
+    m_results->setEntriesMadeOnDemand(hits->size(), [catalogs, hits](std::size_t row) {
+        return emoji::namingEmoji(hitEntry((*hits)[row], *catalogs));
+    });
 }
 
 void MainWindow::listResultsAgain() {
@@ -1034,13 +1057,14 @@ void MainWindow::listResultsAgain() {
     listResults(search->query());
     if (!selected)
         return;
-    const std::vector<Entry> &results = m_results->entries();
-    const auto same = std::find_if(results.begin(), results.end(), [&](const Entry &result) {
-        return result.kind == selected->kind && result.key == selected->key &&
-               result.copied == selected->copied;
-    });
-    if (same != results.end())
-        search->selectRow(int(same - results.begin()));
+    for (int row = 0; row < m_results->rowCount(); ++row) {
+        const Entry &result = *m_results->entryAt(row);
+        if (result.kind == selected->kind && result.key == selected->key &&
+            result.copied == selected->copied) {
+            search->selectRow(row);
+            return;
+        }
+    }
 }
 
 void MainWindow::toggleFavorite() {

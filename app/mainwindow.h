@@ -173,12 +173,13 @@ private:
     EmojiPage *emojiPage = nullptr; // in pageStack from the first time it shows
 
     void fillLists(bool copyFirst);
-    // Each gives the lines the lists showed before.
-    ListEntries showLists(ListEntries lists);
+    // The lists' lines of catalogs, each made once it shows. Each gives the makers of the lines
+    // shown before, which hold the catalogs they read.
+    using ListMakers = std::vector<std::function<Entry(std::size_t)>>;
+    ListMakers showLists(const std::shared_ptr<const Catalogs> &catalogs);
     // The lists after the user's tables were read again, each picked row kept.
-    ListEntries showListsKeepingPicks(ListEntries lists);
-    // A read of the user's tables and of the lists' lines away from the window's thread,
-    // which then shows them.
+    ListMakers showListsKeepingPicks(const std::shared_ptr<const Catalogs> &catalogs);
+    // A read of the user's tables away from the window's thread, which then shows them.
     BackgroundRead::Read catalogRead();
     void buildTitleStrip();
     void buildPage();

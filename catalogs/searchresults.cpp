@@ -41,34 +41,34 @@ Entry recalledEntry(const Entry &kept, const Catalogs &catalogs) {
     return makeEntry(Entry::Kind::Emoticon, -1, false, kept.key, kept.copied);
 }
 
-std::vector<Entry> searchResults(std::string_view query, const Catalogs &catalogs) {
+std::vector<SearchHit> searchHits(std::string_view query, const Catalogs &catalogs) {
     const search::Scope scope{true, true, true, true, true};
-    std::vector<Entry> results;
+    const std::vector<search::Found> found = search::find(query, scope, catalogs);
+    std::vector<SearchHit> hits;
+    hits.reserve(found.size());
     std::unordered_set<std::string_view> meaningsShown;
-    for (const search::Found &found : search::find(query, scope, catalogs)) {
-        const Entry &entry = *found.entry;
-        if (!found.byMeaning)
-            results.push_back(entry);
-        else if (meaningsShown.insert(entry.copied).second)
-            results.push_back(entryFor(Entry::Kind::Meaning, entry.row, catalogs));
-    }
+    for (const search::Found &each : found)
+        if (!each.byMeaning || meaningsShown.insert(each.entry->copied).second)
+            hits.push_back({each.entry, each.byMeaning});
+    return hits;
+}
+
+Entry hitEntry(const SearchHit &hit, const Catalogs &catalogs) {
+    return hit.meaning ? entryFor(Entry::Kind::Meaning, hit.entry->row, catalogs) : *hit.entry;
+}
+
+std::vector<Entry> searchResults(std::string_view query, const Catalogs &catalogs) {
+    std::vector<Entry> results;
+    for (const SearchHit &hit : searchHits(query, catalogs))
+        results.push_back(hitEntry(hit, catalogs));
     return results;
 }
 
-ListEntries listEntries(const Catalogs &catalogs) {
-    const auto lines = [&catalogs](Entry::Kind kind, std::size_t count, const int *rows) {
-        std::vector<Entry> entries;
-        entries.reserve(count);
-        for (std::size_t n = 0; n < count; ++n) {
-            entries.push_back(entryFor(kind, rows ? rows[n] : int(n), catalogs));
-            entries.back().shown = entries.back().key;
-        }
-        return entries;
-    };
-    return {
-        lines(Entry::Kind::Emoticon, catalogs.emoticons.size(), nullptr),
-        lines(Entry::Kind::Acronym, catalogs.acronyms.size(), nullptr),
-        lines(Entry::Kind::Meaning, catalogs.meaningOrder.size(), catalogs.meaningOrder.data())};
+Entry listEntry(Entry::Kind list, std::size_t line, const Catalogs &catalogs) {
+    const int row = list == Entry::Kind::Meaning ? catalogs.meaningOrder[line] : int(line);
+    Entry entry = entryFor(list, row, catalogs);
+    entry.shown = entry.key;
+    return entry;
 }
 
 } // namespace zib
