@@ -109,3 +109,44 @@ TEST(EntryModel, NewEntriesResetTheViewsAndFavouritesOnlyChangeTheirRole) {
     EXPECT_EQ(model.rowCount(), 0);
     EXPECT_EQ(ModelWarnings::reported(), QStringList());
 }
+
+TEST(EntryModel, EntriesMadeOnDemandAreMadeOnceEachAndOnlyWhenAskedFor) {
+    ModelWarnings warnings;
+    EntryModel model;
+    QAbstractItemModelTester tester(&model,
+                                    QAbstractItemModelTester::FailureReportingMode::Warning);
+    QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+    std::vector<int> made;
+    const auto maker = [&made](const char *key) {
+        return [&made, key](std::size_t row) {
+            made.push_back(int(row));
+            Entry entry = kAngel;
+            entry.key = key + std::to_string(row);
+            return entry;
+        };
+    };
+
+    EXPECT_FALSE(model.setEntriesMadeOnDemand(100000, maker("a")));
+    EXPECT_EQ(resets.count(), 1);
+    EXPECT_EQ(model.rowCount(), 100000);
+    made.clear(); // what the tester asked for
+    EXPECT_EQ(model.index(99999).data(EntryModel::KeyRole), QStringLiteral("a99999"));
+    EXPECT_EQ(model.index(99999).data(Qt::DisplayRole), QStringLiteral("Angel 1"));
+    EXPECT_EQ(model.entryAt(7)->key, "a7");
+    EXPECT_EQ(model.entryAt(7), model.entryAt(7)) << "the same entry, made once";
+    EXPECT_EQ(model.entryAt(100000), nullptr);
+    EXPECT_EQ(made, (std::vector<int>{99999, 7}));
+
+    const EntryModel::EntryMaker held = model.setEntriesMadeOnDemand(2, maker("b"));
+    ASSERT_TRUE(held) << "gives back the maker it held";
+    EXPECT_EQ(held(3).key, "a3");
+    EXPECT_EQ(model.entryAt(1)->key, "b1") << "nothing kept from the entries before";
+    EXPECT_TRUE(model.entries().empty());
+
+    model.setEntries({kAsap});
+    EXPECT_EQ(model.rowCount(), 1);
+    EXPECT_EQ(model.entryAt(0)->key, "ASAP");
+    EXPECT_EQ(model.entryAt(1), nullptr);
+    EXPECT_EQ(resets.count(), 3);
+    EXPECT_EQ(ModelWarnings::reported(), QStringList());
+}
