@@ -65,6 +65,12 @@ public:
         return firstWith(text, textOf, [](int) { return true; });
     }
 
+    // The next row after row with its text, or -1; no hash is made.
+    int nextWithSameText(int row) const {
+        return row >= 0 && std::size_t(row) < m_next.size() ? m_next[std::size_t(row)] : -1;
+    }
+    std::size_t rowCount() const { return m_next.size(); }
+
 private:
     static std::uint32_t hashOf(std::string_view text) {
         return std::uint32_t(std::hash<std::string_view>()(text));

@@ -3,7 +3,7 @@
 #include "catalogs/emoji.h"
 #include "catalogs/search.h"
 
-#include <unordered_set>
+#include <cassert>
 
 namespace zib {
 
@@ -46,10 +46,20 @@ std::vector<SearchHit> searchHits(std::string_view query, const Catalogs &catalo
     const std::vector<search::Found> found = search::find(query, scope, catalogs);
     std::vector<SearchHit> hits;
     hits.reserve(found.size());
-    std::unordered_set<std::string_view> meaningsShown;
-    for (const search::Found &each : found)
-        if (!each.byMeaning || meaningsShown.insert(each.entry->copied).second)
-            hits.push_back({each.entry, each.byMeaning});
+    // Rows found by the same meaning share its rank, so the first of them comes first; it
+    // stands for the rows after it with that meaning, which the index chains without a hash.
+    const RowIndex &byMeaning = catalogs.acronymIndex.byText;
+    assert(byMeaning.rowCount() == catalogs.acronyms.size());
+    std::vector<char> meaningShown(catalogs.acronyms.size());
+    for (const search::Found &each : found) {
+        if (each.byMeaning) {
+            if (meaningShown[std::size_t(each.entry->row)])
+                continue;
+            for (int row = each.entry->row; row >= 0; row = byMeaning.nextWithSameText(row))
+                meaningShown[std::size_t(row)] = 1;
+        }
+        hits.push_back({each.entry, each.byMeaning});
+    }
     return hits;
 }
 
