@@ -23,6 +23,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -83,7 +84,12 @@ Figures measure(const zib::Catalogs &catalogs, int rounds) {
     zib::SearchPanel panel(&results, &zibWindow);
     panel.setGeometry(5, 120, 341, 111);
     QObject::connect(&panel, &zib::SearchPanel::queryChanged, [&](const QString &query) {
-        results.setEntries(zib::searchResults(query.toStdString(), catalogs));
+        // As the window lists them: the lines a view shows are made.
+        auto hits = std::make_shared<const std::vector<zib::SearchHit>>(
+            zib::searchHits(query.toStdString(), catalogs));
+        results.setEntriesMadeOnDemand(hits->size(), [&catalogs, hits](std::size_t row) {
+            return zib::hitEntry((*hits)[row], catalogs);
+        });
     });
     zibWindow.show();
     panel.open();
