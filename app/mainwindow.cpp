@@ -653,6 +653,8 @@ BackgroundRead::Read MainWindow::catalogRead() {
             replaced->lists = showListsKeepingPicks(m_userData.sharedCatalogs());
             if (search->isOpen())
                 listResultsAgain();
+            else // a closed search's lines would keep the old catalogs alive
+                m_results->setEntries({});
             return replaced;
         };
     };

@@ -322,6 +322,13 @@ TEST_F(Searching, ReadsOfTheUsersTablesThatRaceEndWithTheNewestAndFreeTheOlder) 
     std::vector<std::weak_ptr<const zib::Catalogs>> before;
     for (int n = 1; n <= 10; ++n) {
         before.push_back(data->sharedCatalogs());
+        if (n == 1) { // results listed, then out of sight, hold no catalogs either
+            press(Qt::Key_F, Qt::ControlModifier);
+            type(QStringLiteral("cara"));
+            ASSERT_FALSE(rowsShown().isEmpty());
+            press(Qt::Key_Escape);
+            ASSERT_FALSE(ui->search->isVisible());
+        }
         QFile file(QString::fromStdString(paths.emoticons()));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         for (int row = 0; row < n * 100; ++row)
