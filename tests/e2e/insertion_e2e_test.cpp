@@ -13,7 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -116,21 +118,121 @@ TEST_F(Insertion, ClicksOnEveryKindOfEntryArriveInTheFocusedFieldInOrder) {
     EXPECT_TRUE(clipboardBecomes(*x, QStringLiteral("Información")));
 }
 
-TEST_F(Insertion, ABusyChatGetsEachClickOnceInOrder) {
+// Whether a zib-paste that the process started still runs: an insertion is under way.
+bool insertionUnderWay(pid_t zibPid) {
+    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
+        if (entry.toInt() <= 0 || !stat.open(QIODevice::ReadOnly))
+            continue;
+        // "pid (comm) state ppid ...": the name may hold spaces, so read from its end.
+        const QByteArray line = stat.readAll();
+        const qsizetype nameEnd = line.lastIndexOf(')');
+        const QList<QByteArray> fields = line.mid(nameEnd + 2).split(' ');
+        if (fields.size() > 1 && fields[1].toInt() == zibPid &&
+            line.mid(line.indexOf('(') + 1, nameEnd - line.indexOf('(') - 1) == "zib-paste")
+            return true;
+    }
+    return false;
+}
+
+// A window a burst goes into, stalled as a busy program stalls, then read back.
+class BurstTarget {
+public:
+    virtual ~BurstTarget() = default;
+    virtual WindowId window() const = 0;
+    virtual pid_t pid() const = 0;
+    // Waits until the target shows `expected` (or a deadline passes) and returns what it
+    // shows; called once every insertion is over.
+    virtual QString received(const QString &expected) = 0;
+};
+
+class QtFieldTarget : public BurstTarget {
+public:
+    explicit QtFieldTarget(XSession &x) : m_field(x, QStringLiteral("chat")) {}
+    WindowId window() const override { return m_field.window(); }
+    pid_t pid() const override { return m_field.pid(); }
+    QString received(const QString &expected) override {
+        waitFor([&] { return m_field.text() == expected; }, 15s);
+        return m_field.text();
+    }
+
+private:
+    TextFieldWindow m_field;
+};
+
+class XtermTarget : public BurstTarget {
+public:
+    explicit XtermTarget(XSession &x) : m_terminal(x, QStringLiteral("terminal")) {}
+    WindowId window() const override { return m_terminal.window(); }
+    pid_t pid() const override { return m_terminal.pid(); }
+    QString received(const QString &expected) override {
+        waitFor([&] { return m_terminal.received() == expected; }, 15s);
+        return m_terminal.received();
+    }
+
+private:
+    TerminalWindow m_terminal;
+};
+
+// zenity shows its text only when it ends: Return, once the last insertion is over.
+class GtkEntryTarget : public BurstTarget {
+public:
+    explicit GtkEntryTarget(XSession &x) : m_entry(x, QStringLiteral("chat")) {}
+    WindowId window() const override { return m_entry.window(); }
+    pid_t pid() const override { return m_entry.pid(); }
+    QString received(const QString &) override {
+        return m_entry.submit().value_or(QStringLiteral("(zenity did not end)"));
+    }
+
+private:
+    GtkEntryWindow m_entry;
+};
+
+struct BurstTargetRow {
+    const char *name;
+    std::function<QString()> whyNoneCanRun;
+    std::function<std::unique_ptr<BurstTarget>(XSession &)> start;
+};
+
+void PrintTo(const BurstTargetRow &row, std::ostream *out) {
+    *out << row.name;
+}
+
+class ABusyTarget : public Insertion, public ::testing::WithParamInterface<BurstTargetRow> {};
+
+TEST_P(ABusyTarget, GetsEachClickOnceInOrder) {
+    if (const QString why = GetParam().whyNoneCanRun(); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
     launch();
     switchOnByKey();
-    TextFieldWindow field(*x, QStringLiteral("chat"));
-    ASSERT_TRUE(x->activate(field.window()));
-    kill(field.pid(), SIGSTOP);
+    const std::unique_ptr<BurstTarget> target = GetParam().start(*x);
+    ASSERT_TRUE(x->activate(target->window()));
+    kill(target->pid(), SIGSTOP);
     for (int visibleRow : {1, 2, 3}) // "Angel 2", "Automovil", "Avergonzado"
         x->click(window, row(kEmoticonList, visibleRow));
-    std::this_thread::sleep_for(1s); // the stall, while the first insertion waits
-    kill(field.pid(), SIGCONT);
-    EXPECT_TRUE(waitFor([&] { return field.text() == QStringLiteral("0:-)(au):-$"); }, 15s))
-        << "field holds \"" << field.text().toStdString() << '"';
-    EXPECT_TRUE(clipboardBecomes(*x, QStringLiteral(":-$")));
-    EXPECT_EQ(x->focusedWindow(), field.window());
+    std::this_thread::sleep_for(300ms); // the stall, while the first insertion waits
+    kill(target->pid(), SIGCONT);
+    // The clipboard gets the last text once the last insertion is over.
+    ASSERT_TRUE(waitFor(
+        [&] { return !insertionUnderWay(zib->pid()) && x->clipboard() == QStringLiteral(":-$"); },
+        15s))
+        << "the clipboard holds " << shown(x->clipboard());
+    EXPECT_EQ(x->focusedWindow(), target->window());
+    const QString expected = QStringLiteral("0:-)(au):-$");
+    EXPECT_EQ(target->received(expected), expected);
 }
+
+const auto noReason = [] { return QString(); };
+INSTANTIATE_TEST_SUITE_P(
+    Targets, ABusyTarget,
+    ::testing::Values(
+        BurstTargetRow{"QtField", noReason,
+                       [](XSession &x) { return std::make_unique<QtFieldTarget>(x); }},
+        BurstTargetRow{"Xterm", TerminalWindow::whyNoneCanRun,
+                       [](XSession &x) { return std::make_unique<XtermTarget>(x); }},
+        BurstTargetRow{"GtkEntry", noReason,
+                       [](XSession &x) { return std::make_unique<GtkEntryTarget>(x); }}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(Insertion, AClickTheChatNeverReadsIsNamedAndANoteTellsTheUser) {
     launch();

@@ -97,6 +97,30 @@ QString TerminalWindow::whyNoneCanRun() {
     return why;
 }
 
+GtkEntryWindow::GtkEntryWindow(XSession &x, const QString &title) : m_x(x) {
+    // No accessibility bridge: the session has no bus for it.
+    m_process = &x.start(
+        QStringLiteral("zenity"),
+        {QStringLiteral("zenity"), QStringLiteral("--entry"), QStringLiteral("--title"), title},
+        {QStringLiteral("GDK_BACKEND=x11"), QStringLiteral("NO_AT_BRIDGE=1"),
+         QStringLiteral("GTK_A11Y=none")});
+    m_window = waitForWindowTitled(x, *m_process, title);
+}
+
+pid_t GtkEntryWindow::pid() const {
+    return m_process->pid();
+}
+
+std::optional<QString> GtkEntryWindow::submit(Duration timeout) {
+    m_x.pressKeys({QStringLiteral("Return")});
+    if (!m_process->waitForExit(timeout))
+        return std::nullopt;
+    QString printed = QString::fromUtf8(m_process->output());
+    if (printed.endsWith(QLatin1Char('\n')))
+        printed.chop(1);
+    return printed;
+}
+
 QString TerminalWindow::received() const {
     QFile file(m_file);
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();

@@ -1,11 +1,13 @@
 #pragma once
 
 // Windows that a paste goes into, on an XSession: the test program with one text field
-// (paste_target), and xterm running cat into a file.
+// (paste_target), xterm running cat into a file, and zenity's GTK entry.
 
 #include "xsession.h"
 
 #include <QString>
+
+#include <optional>
 
 namespace zib::e2e {
 
@@ -45,6 +47,25 @@ public:
 
 private:
     QString m_file;
+    Process *m_process = nullptr;
+    WindowId m_window = 0;
+};
+
+// zenity --entry: a GTK 3 field, which reads the clipboard its own way (TARGETS first, its
+// own timestamps). It shows what it holds only at the end: Return prints it on stdout.
+class GtkEntryWindow {
+public:
+    // Starts zenity and waits for its window; throws if it does not show.
+    GtkEntryWindow(XSession &x, const QString &title);
+
+    WindowId window() const { return m_window; }
+    pid_t pid() const;
+    // Presses Return in the window, which must have the focus, and returns what zenity
+    // printed, without the line's end; nullopt if it did not end within the timeout.
+    std::optional<QString> submit(Duration timeout = 10s);
+
+private:
+    XSession &m_x;
     Process *m_process = nullptr;
     WindowId m_window = 0;
 };
