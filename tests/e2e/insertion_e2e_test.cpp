@@ -146,33 +146,23 @@ public:
     virtual QString received(const QString &expected) = 0;
 };
 
-class QtFieldTarget : public BurstTarget {
+// A window that shows what it has received at any time: the field, or the terminal's file.
+template <typename Window, QString (Window::*show)() const>
+class ReadableTarget : public BurstTarget {
 public:
-    explicit QtFieldTarget(XSession &x) : m_field(x, QStringLiteral("chat")) {}
-    WindowId window() const override { return m_field.window(); }
-    pid_t pid() const override { return m_field.pid(); }
+    ReadableTarget(XSession &x, const QString &title) : m_window(x, title) {}
+    WindowId window() const override { return m_window.window(); }
+    pid_t pid() const override { return m_window.pid(); }
     QString received(const QString &expected) override {
-        waitFor([&] { return m_field.text() == expected; }, 15s);
-        return m_field.text();
+        waitFor([&] { return (m_window.*show)() == expected; }, 15s);
+        return (m_window.*show)();
     }
 
 private:
-    TextFieldWindow m_field;
+    Window m_window;
 };
-
-class XtermTarget : public BurstTarget {
-public:
-    explicit XtermTarget(XSession &x) : m_terminal(x, QStringLiteral("terminal")) {}
-    WindowId window() const override { return m_terminal.window(); }
-    pid_t pid() const override { return m_terminal.pid(); }
-    QString received(const QString &expected) override {
-        waitFor([&] { return m_terminal.received() == expected; }, 15s);
-        return m_terminal.received();
-    }
-
-private:
-    TerminalWindow m_terminal;
-};
+using QtFieldTarget = ReadableTarget<TextFieldWindow, &TextFieldWindow::text>;
+using XtermTarget = ReadableTarget<TerminalWindow, &TerminalWindow::received>;
 
 // zenity shows its text only when it ends: Return, once the last insertion is over.
 class GtkEntryTarget : public BurstTarget {
@@ -226,10 +216,13 @@ const auto noReason = [] { return QString(); };
 INSTANTIATE_TEST_SUITE_P(
     Targets, ABusyTarget,
     ::testing::Values(
-        BurstTargetRow{"QtField", noReason,
-                       [](XSession &x) { return std::make_unique<QtFieldTarget>(x); }},
+        BurstTargetRow{
+            "QtField", noReason,
+            [](XSession &x) { return std::make_unique<QtFieldTarget>(x, QStringLiteral("chat")); }},
         BurstTargetRow{"Xterm", TerminalWindow::whyNoneCanRun,
-                       [](XSession &x) { return std::make_unique<XtermTarget>(x); }},
+                       [](XSession &x) {
+                           return std::make_unique<XtermTarget>(x, QStringLiteral("terminal"));
+                       }},
         BurstTargetRow{"GtkEntry", noReason,
                        [](XSession &x) { return std::make_unique<GtkEntryTarget>(x); }}),
     [](const auto &info) { return std::string(info.param.name); });
