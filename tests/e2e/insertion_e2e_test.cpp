@@ -188,9 +188,10 @@ void PrintTo(const BurstTargetRow &row, std::ostream *out) {
     *out << row.name;
 }
 
-class ABusyTarget : public Insertion, public ::testing::WithParamInterface<BurstTargetRow> {};
+class InsertionIntoABusyTarget : public Insertion,
+                                 public ::testing::WithParamInterface<BurstTargetRow> {};
 
-TEST_P(ABusyTarget, GetsEachClickOnceInOrder) {
+TEST_P(InsertionIntoABusyTarget, GetsEachClickOnceInOrder) {
     if (const QString why = GetParam().whyNoneCanRun(); !why.isEmpty())
         GTEST_SKIP() << why.toStdString();
     launch();
@@ -214,7 +215,7 @@ TEST_P(ABusyTarget, GetsEachClickOnceInOrder) {
 
 const auto noReason = [] { return QString(); };
 INSTANTIATE_TEST_SUITE_P(
-    Targets, ABusyTarget,
+    Targets, InsertionIntoABusyTarget,
     ::testing::Values(
         BurstTargetRow{
             "QtField", noReason,
