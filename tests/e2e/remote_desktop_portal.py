@@ -5,13 +5,13 @@ Every request is answered with a Response signal on its request object, after th
 reply, as the real portal does. Each call is noted as one line in the file the parameter
 "log" names ("ready" once the portal is on the bus):
   CreateSession
-  SelectDevices types=1 persist=2 restore=TOKEN     (restore= empty when none was given)
+  SelectDevices types=1 persist=2 restore=TOKEN     (restore= empty without a token)
   Start answer=CODE
   keysym 0xHEX pressed|released
   Close
 Parameters: "log" (the file), "answers" (the codes Start answers with, one a call, 0 after
 the list runs out: 0 granted, 1 cancelled by the user, 2 refused), "devices" (the
-AvailableDeviceTypes, 7 unless given). Start grants a keyboard and a new restore token each
+AvailableDeviceTypes, 7 by default). Start grants a keyboard and a new restore token each
 time: granted-1, granted-2, ...
 '''
 
