@@ -29,17 +29,27 @@ namespace {
 } // namespace
 
 QStringList XSession::withPrivateTmp(const QStringList &argv) const {
-    // The session's folder lives under /tmp: it is bound back into the private /tmp, so the
-    // compositor's sockets in the runtime folder are the ones every program sees. mount -c
-    // leaves "." to the kernel, which finds the folder the shell stands in, under the tmpfs.
-    const QString script =
-        QStringLiteral("cd \"$1\" && mount -t tmpfs tmpfs /tmp && mkdir -p \"$1\" && "
-                       "mount -c --bind . \"$1\" && mkdir -m 1777 /tmp/.X11-unix && shift && "
-                       "exec \"$@\"");
-    return QStringList{QStringLiteral("unshare"), QStringLiteral("--mount"),
-                       QStringLiteral("--"),      QStringLiteral("sh"),
-                       QStringLiteral("-c"),      script,
-                       QStringLiteral("sh"),      m_dir.path()} +
+    // A tmpfs is made ready beside the session, with the session's folder and the build's
+    // bound into it where they lie under /tmp, and then moved over /tmp: the compositor's
+    // sockets in the runtime folder are the ones every program sees, and the programs under
+    // test keep their paths (KWin finds a client's desktop entry by its executable's path).
+    const QString script = QStringLiteral(
+        "set -e; stage=\"$1/.private-tmp\"; mkdir -p \"$stage\"; "
+        "mount -t tmpfs tmpfs \"$stage\"; "
+        "for folder in \"$1\" \"$2\"; do case \"$folder\" in /tmp/*) "
+        "mkdir -p \"$stage${folder#/tmp}\"; mount --bind \"$folder\" \"$stage${folder#/tmp}\";; "
+        "esac; done; "
+        "mkdir -m 1777 \"$stage/.X11-unix\"; mount --move \"$stage\" /tmp; "
+        "cd \"$1\"; shift 2; exec \"$@\"");
+    return QStringList{QStringLiteral("unshare"),
+                       QStringLiteral("--mount"),
+                       QStringLiteral("--"),
+                       QStringLiteral("sh"),
+                       QStringLiteral("-c"),
+                       script,
+                       QStringLiteral("sh"),
+                       m_dir.path(),
+                       QDir(QStringLiteral(ZIB_BUILD_DIR)).canonicalPath()} +
            argv;
 }
 
